@@ -1,0 +1,36 @@
+# Installs the Debian packages that building, running and testing need.
+# Sourced by ./run and ./test; installs only what is missing.
+
+TIRAVO_BUILD_PACKAGES=(
+    cmake ninja-build g++ pkg-config ccache
+    qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
+    libqt6sql6-sqlite libqt6sql6-psql
+    libsodium-dev libkainjow-mustache-dev libqrencode-dev libbenchmark-dev
+)
+TIRAVO_RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core)
+TIRAVO_TEST_PACKAGES=(postgresql postgresql-client poppler-utils)
+
+tiravo_as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+tiravo_install() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    tiravo_as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    tiravo_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Configures and builds one build tree.
+# $1: folder, $2: target ("all" for everything), further args go to cmake.
+tiravo_build() {
+    local dir=$1 target=$2; shift 2
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
+    cmake --build "$dir" --target "$target"
+}

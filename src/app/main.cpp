@@ -1,0 +1,61 @@
+#include "core/Common.h"
+#include "core/Database.h"
+#include "core/Messages.h"
+#include "ui/FirstStartDialog.h"
+#include "ui/MDIMain.h"
+#include "ui/MessageBoxMessenger.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTextStream>
+
+using namespace tiravo;
+
+namespace {
+
+// The first administrator password: TIRAVO_ADMIN_PASSWORD for an unattended
+// install, else asked for in a dialog. Upper-cased like everything typed at
+// the login, so that the administrator can log in with it.
+std::optional<QString> askAdminPassword(const QString& databaseName)
+{
+    QString password = qEnvironmentVariable("TIRAVO_ADMIN_PASSWORD").trimmed();
+    if (password.isEmpty()) {
+        FirstStartDialog dialog(databaseName);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        password = dialog.password();
+    }
+    for (QChar& c : password)
+        c = QChar(static_cast<char16_t>(UpperKey(c.unicode())));
+    return password;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tiravo"));
+    QApplication::setApplicationDisplayName(AppTitle);
+
+    MessageBoxMessenger messenger;
+    SetMessenger(&messenger);
+
+    const DataSource source = SelectDataSource(QApplication::arguments());
+    const OpenResult opened =
+        OpenDatabase(source, [&] { return askAdminPassword(source.describe()); });
+    if (!opened.ok) {
+        QTextStream(stderr) << opened.error << Qt::endl;
+        if (!opened.cancelled)
+            MsgBox(opened.error, AppTitle, MsgIcon::Critical);
+        return 1;
+    }
+
+    MDIMain window;
+    // Without a window manager (a kiosk session) maximising alone does nothing.
+    window.setGeometry(window.screen()->availableGeometry());
+    window.showMaximized();
+    const int code = QApplication::exec();
+    CloseDatabase();
+    return code;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+namespace tiravo {
+
+// Values shared by the whole program.
+extern QString CurrentUser; // name of the logged-in user as typed at the login
+extern int CurrentUserId;   // admin.userid of that user
+extern int HallMenuIndex;   // index of the Book Seats entry chosen last
+
+// The one date format of the program (dd/MM/yyyy once SetShortDateFormat has
+// run): dates are shown, typed and turned into text this way everywhere.
+// Nothing machine-wide is changed.
+void SetShortDateFormat();
+QString ShortDateFormat();
+QString FormatDate(const QDate& date);
+// Reads a date in the program's format; an invalid QDate when the text is not one.
+QDate ParseDate(const QString& text);
+
+// The upper-case form of a typed character code; codes that are not letters
+// (digits, signs, Backspace, Enter) come back unchanged.
+int UpperKey(int keyCode);
+
+// The 24-hour show-time text H:MM: hour without a leading zero, two-digit minutes.
+QString TimeKey(const QTime& time);
+// The same text from a time given as text, in the 12-hour form h:mm:ss AM/PM
+// or in a 24-hour form (H:MM or H:MM:SS); empty for text that is no time.
+QString TimeKey(const QString& timeText);
+// Reads a show time stored as H:MM text.
+QTime ParseTimeKey(const QString& text);
+
+} // namespace tiravo

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace tiravo {
+
+// The name of the program's one connection.
+inline const QString DataSourceName = QStringLiteral("Tiravo");
+
+enum class Engine { SQLite, PostgreSQL };
+
+// Where the database lives: a SQLite file, or a PostgreSQL server named by a
+// postgresql:// URL. Credentials come from libpq's own service and password
+// files (or the URL itself); the program stores none.
+struct DataSource
+{
+    Engine engine = Engine::SQLite;
+    QString path; // SQLite file
+    QUrl url;     // PostgreSQL server
+
+    // A name for messages: the file path, or the URL without its password.
+    QString describe() const;
+    static DataSource fromText(const QString& text);
+};
+
+// The file tiravo.db in the program's folder, or in the user's application-data
+// folder when the program's folder is not writable.
+QString DefaultDatabasePath();
+
+// The data source named by a --database option in args, else by the
+// environment variable TIRAVO_DATABASE, else the default file.
+DataSource SelectDataSource(const QStringList& args);
+
+// Registers the connection named by the DSN attribute with the given Qt SQL
+// driver; the attributes are "KEY=value" entries: DSN (name), DBQ (SQLite file)
+// or URL (PostgreSQL). True when the driver is available and the entries usable.
+bool ConfigureDataSource(const QString& driver, const QStringList& attributes);
+
+// Registers the SQLite file at path under name; false (and nothing registered)
+// when no file exists there.
+bool RegisterDataSource(const QString& name, const QString& path);
+
+// Asked for the administrator's first password when a database is created;
+// std::nullopt cancels the creation.
+using AdminPasswordProvider = std::function<std::optional<QString>()>;
+
+struct OpenResult
+{
+    bool ok = false;
+    bool cancelled = false; // the first-start password was not given
+    bool created = false;   // the schema was created by this call
+    QString error;          // names the database and the reason
+};
+
+// Opens DbConnection on the data source, closing it first if it is open. A
+// database without tables is created: every table, the colours, the booking
+// lock and the user ADMIN with the password that askPassword gives.
+OpenResult OpenDatabase(const DataSource& source, const AdminPasswordProvider& askPassword);
+void CloseDatabase();
+
+} // namespace tiravo

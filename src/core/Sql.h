@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+namespace tiravo {
+
+// The one database connection of the program.
+QSqlDatabase DbConnection();
+bool IsPostgres();
+
+// The result of a query, read in full when it is opened so that the number of
+// rows is known at once and no statement stays open on the connection. Date
+// columns (showdt, dtfrom, dtto) read back as QDate on every engine.
+class Recordset
+{
+public:
+    Recordset() = default;
+
+    bool ok() const { return ok_; }
+    const QString& error() const { return error_; }
+
+    int RecordCount() const { return rows_.size(); }
+    bool isEmpty() const { return rows_.isEmpty(); }
+    bool eof() const { return pos_ >= rows_.size(); }
+    void MoveFirst() { pos_ = 0; }
+    void MoveNext()
+    {
+        if (pos_ < rows_.size())
+            ++pos_;
+    }
+    int AbsolutePosition() const { return pos_; }
+    void setAbsolutePosition(int row) { pos_ = qBound(0, row, int(rows_.size())); }
+    // Runs the query again; the position moves to the first row.
+    bool Requery();
+    // Searches forward from the current row for a row that meets the criterion;
+    // stays past the last row (eof) when none does.
+    bool Find(const std::function<bool(const Recordset&)>& criterion);
+
+    int fieldCount() const { return names_.size(); }
+    QString fieldName(int field) const { return names_.value(field); }
+    // Fields of the current row; a null QVariant past the last row.
+    QVariant value(int field) const;
+    QVariant value(const QString& name) const; // without regard to case
+    QVariant rowValue(int row, int field) const { return rows_.value(row).value(field); }
+
+private:
+    friend Recordset OpenRecordset(const QString&, const QVariantList&);
+    bool run();
+
+    QString query_;
+    QVariantList params_;
+    QStringList names_;
+    QList<QVariantList> rows_;
+    int pos_ = 0;
+    bool ok_ = false;
+    QString error_;
+};
+
+// Placeholders, in statements and queries alike:
+//   '?'   a text value; unset gives the empty text
+//   #?#   a date value (QDate, or text in the program's date format); unset gives NULL
+//   ?     any value; unset (a null QVariant) gives NULL
+// Values are bound, never pasted into the text, so any text is stored as given.
+// A failure shows "Error :" and the reason and comes back as a failed result,
+// so that the caller can stop.
+Recordset OpenRecordset(const QString& query, const QVariantList& values = {});
+bool ExecuteSql(const QString& statement, const QVariantList& values = {});
+
+// The first field of the first row, or a null QVariant; *ok tells failure apart.
+QVariant QueryValue(const QString& query, const QVariantList& values = {}, bool* ok = nullptr);
+
+// The id rule: the largest id of the table plus one, 1 for an empty table.
+// Read it inside the transaction of the insert, so that a race fails on the
+// primary key instead of duplicating. 0 when the query fails (reported).
+qint64 NextId(const QString& table, const QString& idColumn);
+
+// Doubles apostrophes and removes question marks; kept for texts that are
+// built into statements by hand (none of ours are).
+QString QuoteSql(const QVariant& value);
+
+// The statement with every placeholder turned into a bound '?', and the
+// values to bind, in order.
+struct BoundStatement
+{
+    QString sql;
+    QVariantList values;
+};
+BoundStatement BindPlaceholders(const QString& statement, const QVariantList& values);
+
+// A write transaction: BEGIN IMMEDIATE on SQLite (waits for other writers up
+// to the busy time-out instead of failing later), BEGIN on PostgreSQL. Rolled
+// back on destruction unless committed. A Transaction opened while another is
+// open joins it: only the outermost one commits or rolls back.
+class Transaction
+{
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool ok() const { return ok_; }
+    bool commit();
+    void rollback();
+
+private:
+    bool ok_ = false;
+    bool outermost_ = false;
+    bool finished_ = false;
+};
+
+// The few SQL expressions that differ between the engines.
+QString SqlHourOf(const QString& timeColumn); // the hour of an H:MM text, as a number
+QString SqlCharCode(const QString& textColumn); // the code of the first character
+
+// The failure text that ExecuteSql and OpenRecordset show.
+void ReportError(const QString& reason);
+
+} // namespace tiravo

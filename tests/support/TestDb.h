@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/Database.h"
+
+#include <QString>
+
+namespace tiravo::test {
+
+// Every database test runs once per engine: SQLite in a temporary file, and
+// the PostgreSQL server named by TIRAVO_TEST_PG (started by ./test), in a
+// database of the test program's own.
+namespace TestDb {
+
+// The password of ADMIN in every test database.
+inline const QString AdminPassword = QStringLiteral("SECRET");
+
+// Adds the column "engine" with one row per engine; call from initTestCase_data().
+void addEngineRows();
+
+// The engine of the current global data row (the test must have added the rows).
+QString currentEngine();
+
+// An empty database of the engine (a new SQLite file, or an emptied PostgreSQL
+// schema), not opened. Fails the test when the PostgreSQL server is not given.
+DataSource emptySource(const QString& engine);
+
+// Opens DbConnection on a new database of the engine with every table created.
+bool openFresh(const QString& engine);
+
+// openFresh for the engine of the current global data row.
+bool openFresh();
+
+} // namespace TestDb
+} // namespace tiravo::test
