@@ -30,7 +30,9 @@ tiravo_install() {
 tiravo_build() {
     local dir=$1 target=$2; shift 2
     local launcher=()
+    # ccache shares its results between clones of the project.
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR=$PWD
     cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
     cmake --build "$dir" --target "$target"
 }

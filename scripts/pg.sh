@@ -30,12 +30,18 @@ tiravo_pg_start() {
         fi
     fi
     TIRAVO_PG_DIR=$dir
-    TIRAVO_PG_PORT=$(tiravo_pg_free_port)
     tiravo_pg_as_owner "$TIRAVO_PG_BIN/initdb" -D "$dir/data" -U tiravo -A trust -E UTF8 >"$dir/initdb.log" 2>&1 \
         || { cat "$dir/initdb.log"; return 1; }
-    tiravo_pg_as_owner "$TIRAVO_PG_BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-        -o "-p $TIRAVO_PG_PORT -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" start >/dev/null \
-        || { cat "$dir/server.log"; return 1; }
+    # Another test run may take the same free port at the same moment: try the next.
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        TIRAVO_PG_PORT=$(tiravo_pg_free_port)
+        tiravo_pg_as_owner "$TIRAVO_PG_BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
+            -o "-p $TIRAVO_PG_PORT -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" \
+            start >/dev/null && break
+        [ "$attempt" -eq 5 ] && { cat "$dir/server.log"; return 1; }
+        sleep $((RANDOM % 3 + 1))
+    done
     tiravo_pg_as_owner "$TIRAVO_PG_BIN/createdb" -h 127.0.0.1 -p "$TIRAVO_PG_PORT" -U tiravo tiravo
     echo "PostgreSQL test server on 127.0.0.1:$TIRAVO_PG_PORT ($dir)"
 }
