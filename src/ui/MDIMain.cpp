@@ -1,6 +1,7 @@
 #include "MDIMain.h"
 
 #include "core/Messages.h"
+#include "core/Sql.h"
 
 #include <QAction>
 #include <QMenu>
@@ -96,6 +97,28 @@ void MDIMain::CloseAllScreens()
     for (auto& [type, screen] : screens_) {
         if (screen && screen->isWindow())
             screen->close();
+    }
+}
+
+void LoadHallMenu()
+{
+    MDIMain* main = MDIMain::instance();
+    if (!main)
+        return;
+    const Recordset halls = OpenRecordset(QStringLiteral("select hallname,hallid from hall order by 1"));
+    if (!halls.ok())
+        return;
+    if (halls.isEmpty()) {
+        MsgBox(QStringLiteral("Currently no hall configured!"), QStringLiteral("No Record"),
+               MsgIcon::Information);
+        return;
+    }
+    for (int i = 0; i < halls.RecordCount(); ++i) {
+        if (i >= main->MnuHall1.size())
+            main->MnuHall1.append(main->MnuBooking->addAction(QString()));
+        main->MnuHall1[i]->setText(halls.rowValue(i, 0).toString() +
+                                   QStringLiteral(" - Window Booking"));
+        main->MnuHall1[i]->setVisible(true);
     }
 }
 

@@ -98,6 +98,10 @@ Screen* MDIMain::ShowScreen(bool child)
     return screen;
 }
 
+// Names the Book Seats entries after the halls, in the order of their names,
+// adding entries as needed; never hides one.
+void LoadHallMenu();
+
 // Closes a screen: its child window when it has one, else the screen itself.
 // Screens are discarded on closing.
 void CloseScreen(QWidget* screen);
