@@ -15,18 +15,20 @@
 #include <QStandardPaths>
 #include <QUrlQuery>
 
-namespace tiravo {
+namespace tiravo
+{
 
-namespace {
+namespace
+{
 
 const QString DatabaseFileName = QStringLiteral("tiravo.db");
 const int BusyTimeoutMs = 10000;
 
 QString errorText(const QSqlError& error)
 {
-    QString text = error.databaseText().trimmed();
+    QString text = error.databaseText().simplified();
     if (text.isEmpty())
-        text = error.driverText().trimmed();
+        text = error.driverText().simplified();
     return text.isEmpty() ? QStringLiteral("unknown error") : text;
 }
 
@@ -169,9 +171,9 @@ OpenResult OpenDatabase(const DataSource& source, const AdminPasswordProvider& a
     if (sqlite && existed)
         registered = RegisterDataSource(DataSourceName, source.path);
     else if (sqlite)
-        registered = ConfigureDataSource(QStringLiteral("QSQLITE"),
-                                         {QStringLiteral("DSN=") + DataSourceName,
-                                          QStringLiteral("DBQ=") + source.path});
+        registered =
+            ConfigureDataSource(QStringLiteral("QSQLITE"), {QStringLiteral("DSN=") + DataSourceName,
+                                                            QStringLiteral("DBQ=") + source.path});
     else
         registered = ConfigureDataSource(QStringLiteral("QPSQL"),
                                          {QStringLiteral("DSN=") + DataSourceName,
@@ -181,28 +183,34 @@ OpenResult OpenDatabase(const DataSource& source, const AdminPasswordProvider& a
                            : QStringLiteral("the PostgreSQL driver is not available or the "
                                             "address is not valid"));
 
-    QSqlDatabase db = DbConnection();
-    if (!db.open())
-        return fail(errorText(db.lastError()));
-
-    if (sqlite) {
+    // The connection handle is dropped before a failure closes the connection.
+    QString failure;
+    const bool hasSchema = [&] {
+        QSqlDatabase db = DbConnection();
+        if (!db.open()) {
+            failure = errorText(db.lastError());
+            return false;
+        }
+        QSqlQuery query(db);
         // WAL lets counters read while one of them writes; the first statement
         // also shows whether the file is a database at all.
-        QSqlQuery pragma(db);
-        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-            return fail(errorText(pragma.lastError()));
-    }
-
-    QSqlQuery probe(db);
-    const QString probeSql =
-        sqlite ? QStringLiteral("select count(*) from sqlite_master where type='table' and "
-                                "name='admin'")
-               : QStringLiteral("select count(*) from information_schema.tables where "
-                                "table_schema=current_schema() and table_name='admin'");
-    if (!probe.exec(probeSql) || !probe.next())
-        return fail(errorText(probe.lastError()));
-    const bool hasSchema = probe.value(0).toLongLong() > 0;
-    probe.finish();
+        if (sqlite && !query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+            failure = errorText(query.lastError());
+            return false;
+        }
+        const QString probe =
+            sqlite ? QStringLiteral("select count(*) from sqlite_master where type='table' and "
+                                    "name='admin'")
+                   : QStringLiteral("select count(*) from information_schema.tables where "
+                                    "table_schema=current_schema() and table_name='admin'");
+        if (!query.exec(probe) || !query.next()) {
+            failure = errorText(query.lastError());
+            return false;
+        }
+        return query.value(0).toLongLong() > 0;
+    }();
+    if (!failure.isEmpty())
+        return fail(failure);
 
     if (!hasSchema) {
         const std::optional<QString> password = askPassword ? askPassword() : std::nullopt;
