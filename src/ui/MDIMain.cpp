@@ -2,14 +2,17 @@
 
 #include "core/Messages.h"
 #include "core/Sql.h"
+#include "ui/FrmSeatPlan.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 
-namespace tiravo {
+namespace tiravo
+{
 
-namespace {
+namespace
+{
 MDIMain* mainWindow = nullptr;
 }
 
@@ -49,6 +52,7 @@ void MDIMain::buildMenus()
     MnuHall = MnuMaster->addAction(QStringLiteral("Hall"));
     MnuClass = MnuMaster->addAction(QStringLiteral("Class"));
     MnuSeat = MnuMaster->addAction(QStringLiteral("Seat"));
+    connect(MnuSeat, &QAction::triggered, this, [this] { ShowScreen<FrmSeatPlan>(); });
     mnuSep = MnuMaster->addSeparator();
     MnuDistributor = MnuMaster->addAction(QStringLiteral("Distributor"));
     MnuMovie = MnuMaster->addAction(QStringLiteral("Movie"));
@@ -105,7 +109,8 @@ void LoadHallMenu()
     MDIMain* main = MDIMain::instance();
     if (!main)
         return;
-    const Recordset halls = OpenRecordset(QStringLiteral("select hallname,hallid from hall order by 1"));
+    const Recordset halls =
+        OpenRecordset(QStringLiteral("select hallname,hallid from hall order by 1"));
     if (!halls.ok())
         return;
     if (halls.isEmpty()) {
@@ -135,7 +140,8 @@ void CentreOnMain(QWidget* screen)
     MDIMain* main = MDIMain::instance();
     if (!main)
         return;
-    QWidget* frame = screen->parentWidget() && !screen->isWindow() ? screen->parentWidget() : screen;
+    QWidget* frame =
+        screen->parentWidget() && !screen->isWindow() ? screen->parentWidget() : screen;
     const QSize inner = main->mdiArea()->viewport()->size();
     if (frame->isWindow()) {
         const QPoint origin = main->mdiArea()->viewport()->mapToGlobal(QPoint(0, 0));
