@@ -8,11 +8,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
-namespace tiravo
-{
+namespace tiravo {
 
-namespace
-{
+namespace {
 MDIMain* mainWindow = nullptr;
 }
 
@@ -109,8 +107,7 @@ void LoadHallMenu()
     MDIMain* main = MDIMain::instance();
     if (!main)
         return;
-    const Recordset halls =
-        OpenRecordset(QStringLiteral("select hallname,hallid from hall order by 1"));
+    const Recordset halls = OpenRecordset(QStringLiteral("select hallname,hallid from hall order by 1"));
     if (!halls.ok())
         return;
     if (halls.isEmpty()) {
@@ -140,8 +137,7 @@ void CentreOnMain(QWidget* screen)
     MDIMain* main = MDIMain::instance();
     if (!main)
         return;
-    QWidget* frame =
-        screen->parentWidget() && !screen->isWindow() ? screen->parentWidget() : screen;
+    QWidget* frame = screen->parentWidget() && !screen->isWindow() ? screen->parentWidget() : screen;
     const QSize inner = main->mdiArea()->viewport()->size();
     if (frame->isWindow()) {
         const QPoint origin = main->mdiArea()->viewport()->mapToGlobal(QPoint(0, 0));
