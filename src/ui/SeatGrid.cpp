@@ -253,6 +253,7 @@ SeatGrid::SeatGrid(QWidget* parent) : QWidget(parent)
     setAccessibleName(QStringLiteral("Seat plan"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layoutCells();
+    announceCursor(QAccessible::Focus);
 }
 
 void SeatGrid::refresh()
@@ -291,6 +292,9 @@ void SeatGrid::setCursorCell(int cell)
 
 void SeatGrid::announceCursor(int eventType)
 {
+    // The grid's description names the cell under the cursor, so that it is
+    // heard on entering the grid as well.
+    setAccessibleDescription(CellDescription(cells_, cursor_));
     if (!hasFocus())
         return;
     QAccessibleEvent event(this, QAccessible::Event(eventType));
