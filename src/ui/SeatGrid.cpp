@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QToolTip>
 
 namespace tiravo
 {
@@ -373,6 +374,21 @@ int SeatGrid::cellAt(const QPoint& pos) const
     if (place >= SeatsPerRow || row >= cells_.rowCount())
         return -1;
     return CellIndexOf(row, place);
+}
+
+bool SeatGrid::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // A cell's tip is its row letter, for cells far from the letters.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int cell = cellAt(help->pos());
+        if (cell >= 0)
+            QToolTip::showText(help->globalPos(), cells_.tag(cell), this, cellRect(cell));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void SeatGrid::resizeEvent(QResizeEvent* event)

@@ -59,6 +59,7 @@ Q_SIGNALS:
     void cellPressed(int cell, bool range);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
