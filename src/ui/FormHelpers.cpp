@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 namespace tiravo {
@@ -59,6 +60,8 @@ private:
 
 bool FillCombo(QComboBox* combo, const QString& query, const QVariantList& values)
 {
+    // Filling is not a choice of the user: no selection handler runs.
+    const QSignalBlocker blocker(combo);
     combo->clear();
     const Recordset rs = OpenRecordset(query, values);
     if (!rs.ok())

@@ -48,7 +48,10 @@ void TestFormHelpers::fillCombo()
 {
     QComboBox combo;
     combo.addItem(QStringLiteral("stale"));
+    int changes = 0;
+    connect(&combo, &QComboBox::currentIndexChanged, this, [&] { ++changes; });
     QVERIFY(FillCombo(&combo, QStringLiteral("select hallname,hallid from hall order by 1")));
+    QCOMPARE(changes, 0); // filling selects nothing, not even for a moment
     QCOMPARE(combo.count(), 2);
     QCOMPARE(combo.itemText(0), QStringLiteral("SCREEN 1"));
     QCOMPARE(combo.itemData(0).toInt(), 3);
