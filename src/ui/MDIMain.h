@@ -14,6 +14,8 @@ class QMenu;
 
 namespace tiravo {
 
+class ReportControl;
+
 // The main window: the frame of every screen and the owner of the menus.
 class MDIMain : public QMainWindow
 {
@@ -66,6 +68,9 @@ public:
     QAction* MnuCancel = nullptr;
     QMenu* MnuHelp = nullptr;
     QAction* MnuAbout = nullptr;
+
+    // The report control that every print goes through.
+    ReportControl* CryRep = nullptr;
 
 private:
     void buildMenus();
