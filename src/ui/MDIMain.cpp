@@ -1,5 +1,7 @@
 #include "MDIMain.h"
 
+#include "FrmReport.h"
+#include "ReportControl.h"
 #include "core/Messages.h"
 #include "core/Sql.h"
 #include "ui/FrmSeatPlan.h"
@@ -20,6 +22,7 @@ MDIMain::MDIMain(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(AppTitle + QStringLiteral(" (Multiplex)"));
     mdiArea_ = new QMdiArea(this);
     setCentralWidget(mdiArea_);
+    CryRep = new ReportControl(this);
     buildMenus();
 }
 
@@ -69,6 +72,12 @@ void MDIMain::buildMenus()
     MnuRepTele = mnureports->addAction(QStringLiteral("Tele Booking"));
     MnuRepComp = mnureports->addAction(QStringLiteral("Compliment Booking"));
     MnuCancel = mnureports->addAction(QStringLiteral("Cancel Ticket"));
+    connect(mnuGen, &QAction::triggered, this, [] { ShowReports(QStringLiteral("GENERAL")); });
+    connect(MnuRepWindow, &QAction::triggered, this, [] { ShowReports(QStringLiteral("WINDOW")); });
+    connect(MnuRepTele, &QAction::triggered, this, [] { ShowReports(QStringLiteral("TELE")); });
+    connect(MnuRepComp, &QAction::triggered, this,
+            [] { ShowReports(QStringLiteral("COMPLIMENT")); });
+    connect(MnuCancel, &QAction::triggered, this, [] { ShowReports(QStringLiteral("CANCEL")); });
 
     MnuHelp = menuBar()->addMenu(QStringLiteral("Tiravo &Help"));
     MnuAbout = MnuHelp->addAction(QStringLiteral("About Tiravo"));
