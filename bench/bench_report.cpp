@@ -1,0 +1,259 @@
+// The selection formula and a month's report of a busy multiplex: 10,000
+// tickets over 30 show dates, rendered to a PDF file, in total and stage by
+// stage (reading the tickets, filling the template, painting the pages).
+// SQLite always; PostgreSQL too when TIRAVO_TEST_PG names a server.
+
+#include "core/Database.h"
+#include "core/ReportData.h"
+#include "core/ReportFormula.h"
+#include "core/ReportTemplate.h"
+#include "core/Sql.h"
+#include "ui/ReportControl.h"
+#include "ui/ReportPainter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace tiravo;
+
+namespace {
+
+constexpr int TicketCount = 10000;
+const QDate FirstDay(2003, 3, 1);
+const QDate LastDay(2003, 3, 30);
+
+QTemporaryDir& tempDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString reportsDir()
+{
+    return QStringLiteral(TIRAVO_REPORTS_DIR);
+}
+
+QString monthFormula()
+{
+    return QStringLiteral("{BookingHdr.ShowDt}>=Date (2003,03,01) and "
+                          "{BookingHdr.ShowDt}<=Date (2003,03,30)");
+}
+
+// Five halls with a class each, a run per hall with five shows, and the
+// tickets of a month, most of them sold at the window.
+bool fillMonth()
+{
+    static const char* const statuses[] = {"ONLINE", "ONLINE", "ONLINE",     "ONLINE", "ONLINE",
+                                           "ONLINE", "TELE",   "COMPLIMENT", "CANCEL", "ONLINE"};
+    static const char* const shows[] = {"MORNING", "NOON", "MATINEE", "EVENING", "NIGHT"};
+    static const char* const times[] = {"9:30", "12:30", "15:30", "18:30", "21:30"};
+    Transaction t;
+    if (!ExecuteSql(QStringLiteral("insert into distributor (did,name) values (1,'REELS')")))
+        return false;
+    int sno = 0;
+    for (int h = 1; h <= 5; ++h) {
+        if (!ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (?,'?')"),
+                        {h, QStringLiteral("SCREEN %1").arg(h)}) ||
+            !ExecuteSql(QStringLiteral("insert into class (classid,class,hallid,colorid,colorcode,"
+                                       "charge,tax,surcharge) values (?,'GOLD',?,1,'1',120,18,"
+                                       "2.5)"),
+                        {h, h}) ||
+            !ExecuteSql(QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,dtfrom) "
+                                       "values (?,'?',?,1,5,#?#)"),
+                        {h, QStringLiteral("THE LONG FEATURE FILM NUMBER %1").arg(h), h, FirstDay}))
+            return false;
+        for (int s = 1; s <= 5; ++s) {
+            if (!ExecuteSql(
+                    QStringLiteral("insert into moviedetail (sno,movid,showid,showname,"
+                                   "timefrom) values (?,?,?,'?','?')"),
+                    {++sno, h, s, QLatin1String(shows[s - 1]), QLatin1String(times[s - 1])}))
+                return false;
+        }
+    }
+    int seat = 0;
+    for (int i = 1; i <= TicketCount; ++i) {
+        const int hall = 1 + i % 5;
+        const int show = 1 + (i / 5) % 5;
+        const int seats = 1 + i % 4;
+        const QDate date = FirstDay.addDays((i - 1) * 30 / TicketCount);
+        if (!ExecuteSql(QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,"
+                                       "showname,classid,movid,noofseats,amount,tax,surcharge,"
+                                       "total,status,bookedby) values (?,#?#,?,?,'?',?,?,?,?,?,?,?,"
+                                       "'?','CASHIER')"),
+                        {i, date, show, hall, QLatin1String(shows[show - 1]), hall, hall, seats,
+                         120.0 * seats, 18.0 * seats, 2.5 * seats, 140.5 * seats,
+                         QLatin1String(statuses[i % 10])}))
+            return false;
+        for (int k = 0; k < seats; ++k) {
+            if (!ExecuteSql(QStringLiteral("insert into bookingdtl (sno,ticketno,row,seatno) "
+                                           "values (?,?,'?',?)"),
+                            {++seat, i, QString(QChar('A' + i % 20)), 1 + k}))
+                return false;
+        }
+    }
+    return t.commit();
+}
+
+// Opens the engine's database with the month in it (filled on first use).
+bool openMonth(benchmark::State& state)
+{
+    const bool postgres = state.range(0) == 1;
+    DataSource source;
+    if (postgres) {
+        const QString url = qEnvironmentVariable("TIRAVO_TEST_PG");
+        if (url.isEmpty()) {
+            state.SkipWithError("TIRAVO_TEST_PG is not set");
+            return false;
+        }
+        source = DataSource::fromText(url);
+    } else {
+        source = DataSource::fromText(tempDir().filePath(QStringLiteral("month.db")));
+    }
+    const OpenResult result =
+        OpenDatabase(source, [] { return std::optional<QString>(QStringLiteral("BENCH")); });
+    if (!result.ok) {
+        state.SkipWithError(result.error.toUtf8().constData());
+        return false;
+    }
+    static bool filled[2] = {false, false};
+    if (!filled[postgres]) {
+        for (const char* table :
+             {"bookingdtl", "bookinghdr", "moviedetail", "movie", "class", "hall", "distributor"})
+            ExecuteSql(QStringLiteral("delete from ") + QLatin1String(table));
+        if (!fillMonth()) {
+            state.SkipWithError("cannot fill the month");
+            return false;
+        }
+        filled[postgres] = true;
+    }
+    return true;
+}
+
+void BM_ParseFormula(benchmark::State& state)
+{
+    const QString formula =
+        ReportFormulaFor(QStringLiteral("WINDOW"), QDate(2003, 3, 7), QDate(2003, 3, 14));
+    for (auto _ : state) {
+        const ParsedFormula parsed = ParseFormula(formula);
+        benchmark::DoNotOptimize(parsed.ok);
+    }
+}
+BENCHMARK(BM_ParseFormula)->Unit(benchmark::kMicrosecond);
+
+// The whole print of the month to a PDF file, as the reports screen runs it.
+void BM_MonthReportToPdf(benchmark::State& state)
+{
+    if (!openMonth(state))
+        return;
+    QDir(tempDir().path()).mkpath(QStringLiteral("prints"));
+    qputenv("TIRAVO_PRINT_DIR", tempDir().filePath(QStringLiteral("prints")).toLocal8Bit());
+    ReportControl control;
+    for (auto _ : state) {
+        ResetReport(control);
+        control.setSelectionFormula(monthFormula());
+        control.setReportFileName(reportsDir() + QStringLiteral("/general.rpt"));
+        control.setConnect(QStringLiteral("uid=admin"));
+        if (!control.PrintReport()) {
+            state.SkipWithError("the print failed");
+            break;
+        }
+        state.PauseTiming();
+        QFile::remove(control.lastPrintFile());
+        state.ResumeTiming();
+    }
+    CloseDatabase();
+}
+BENCHMARK(BM_MonthReportToPdf)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"postgres"})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LoadMonthTickets(benchmark::State& state)
+{
+    if (!openMonth(state))
+        return;
+    const ReportFilter filter = ParseFormula(monthFormula()).filter;
+    for (auto _ : state) {
+        const ReportTickets data = LoadReportTickets(filter);
+        benchmark::DoNotOptimize(data.tickets.size());
+    }
+    CloseDatabase();
+}
+BENCHMARK(BM_LoadMonthTickets)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"postgres"})
+    ->Unit(benchmark::kMillisecond);
+
+struct Month {
+    ReportFilter filter = ParseFormula(monthFormula()).filter;
+    LoadedTemplate loaded = LoadReportTemplate(reportsDir() + QStringLiteral("/general.rpt"));
+    QList<ReportTicket> tickets;
+};
+
+bool loadMonth(benchmark::State& state, Month& month)
+{
+    if (!openMonth(state))
+        return false;
+    month.tickets = LoadReportTickets(month.filter).tickets;
+    CloseDatabase();
+    if (!month.loaded.ok || month.tickets.size() != TicketCount) {
+        state.SkipWithError("no month to render");
+        return false;
+    }
+    return true;
+}
+
+void BM_FillMonthTemplate(benchmark::State& state)
+{
+    Month month;
+    if (!loadMonth(state, month))
+        return;
+    for (auto _ : state) {
+        const RenderedReport report =
+            RenderReport(month.loaded.report, month.filter, month.tickets);
+        benchmark::DoNotOptimize(report.blocks.size());
+    }
+}
+BENCHMARK(BM_FillMonthTemplate)->Arg(0)->ArgNames({"postgres"})->Unit(benchmark::kMillisecond);
+
+void BM_PaintMonthPdf(benchmark::State& state)
+{
+    Month month;
+    if (!loadMonth(state, month))
+        return;
+    const RenderedReport report = RenderReport(month.loaded.report, month.filter, month.tickets);
+    const QString file = tempDir().filePath(QStringLiteral("month.pdf"));
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        SetupPrinter(printer, report);
+        QString error;
+        if (!PaintReport(report, printer, &error)) {
+            state.SkipWithError(error.toUtf8().constData());
+            break;
+        }
+    }
+    state.counters["pdf_kib"] = double(QFileInfo(file).size()) / 1024;
+}
+BENCHMARK(BM_PaintMonthPdf)->Arg(0)->ArgNames({"postgres"})->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
