@@ -147,6 +147,8 @@ bool ReportControl::PrintReport()
         SetupPrinter(printer, report);
         QPrintPreviewDialog preview(&printer, qobject_cast<QWidget*>(parent()));
         preview.setWindowTitle(AppTitle + QStringLiteral(" - ") + report.title);
+        if (const QWidget* owner = preview.parentWidget())
+            preview.resize(owner->window()->size() * 0.9);
         bool painted = true;
         connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
             painted = PaintReport(report, *target, &error) && painted;

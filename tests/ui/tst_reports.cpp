@@ -53,6 +53,7 @@ private Q_SLOTS:
 
     void reportPrintsToPdf_data();
     void reportPrintsToPdf();
+    void longReportRunsOverPages();
     void ticketPrintsOnTicketPage();
     void failurePrintsNothing_data();
     void failurePrintsNothing();
@@ -102,58 +103,55 @@ QString TestReports::print(const QString& formula, const QString& templateName)
 
 void TestReports::reportPrintsToPdf_data()
 {
-    QTest::addColumn<QAction*>("entry");
+    // The menu entry by its tag: the entries exist only with the main window.
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QDate>("from");
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
-    // Filled in reportPrintsToPdf: the menu entries exist only with the window.
-    QTest::newRow("window") << static_cast<QAction*>(nullptr)
-                            << QStringList{"Window Booking",
-                                           "07/03/2003 to 14/03/2003",
-                                           "Show date 07/03/2003 (Fri)",
-                                           "O'NEIL & SONS <2>",
-                                           "EVENING 18:45",
-                                           "375.00",
-                                           "200.00",
-                                           "Total of the report: 2 ticket(s)",
-                                           "575.00",
+
+    QTest::newRow("window") << "window" << FixtureFrom
+                            << QStringList{"Window Booking", "07/03/2003 to 14/03/2003",
+                                           "Show date 07/03/2003 (Fri)", "O'NEIL & SONS <2>",
+                                           "EVENING 18:45", "375.00", "200.00",
+                                           "Total of the report: 2 ticket(s)", "575.00",
                                            "Page 1 of 1"}
                             << QStringList{"TELE", "CANCEL", "06/03/2003", "15/03/2003", "&amp;"};
-    QTest::newRow("tele") << static_cast<QAction*>(nullptr)
-                          << QStringList{"Tele Booking", "PHONE",
-                                         "Total of the report: 1 ticket(s)"}
+    QTest::newRow("tele") << "tele" << FixtureFrom
+                          << QStringList{"Tele Booking", "PHONE", "Total of the report: 1 ticket(s)"}
                           << QStringList{"ONLINE"};
-    QTest::newRow("compliment") << static_cast<QAction*>(nullptr)
+    QTest::newRow("compliment") << "compliment" << FixtureFrom
                                 << QStringList{"Compliment Booking", "COMPLIMENT", "MONSOON"}
                                 << QStringList{"ONLINE"};
-    QTest::newRow("cancel") << static_cast<QAction*>(nullptr)
+    QTest::newRow("cancel") << "cancel" << FixtureFrom
                             << QStringList{"Cancelled Tickets", "Value of all cancelled tickets",
                                            "200.00", "125.00", "325.00"}
                             << QStringList{"Window Booking", "ONLINE"};
-    QTest::newRow("general") << static_cast<QAction*>(nullptr)
-                             << QStringList{"General Report",
-                                            "All show dates",
-                                            "06/03/2003",
-                                            "15/03/2003",
-                                            "Total of the report: 8 ticket(s)",
-                                            "By status",
-                                            "COMPLIMENT"}
+    QTest::newRow("general") << "general" << FixtureFrom
+                             << QStringList{"General Report", "All show dates", "06/03/2003",
+                                            "15/03/2003", "Total of the report: 8 ticket(s)",
+                                            "By status", "COMPLIMENT"}
                              << QStringList{};
+    QTest::newRow("no ticket") << "window" << FixtureTo.addDays(7)
+                               << QStringList{"Window Booking", "21/03/2003 to 14/03/2003",
+                                              "No tickets for this report.", "Page 1 of 1"}
+                               << QStringList{"Total of the report", "By status"};
 }
 
 void TestReports::reportPrintsToPdf()
 {
+    QFETCH(QString, entry);
+    QFETCH(QDate, from);
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
-    const QString tag = QString::fromLatin1(QTest::currentDataTag());
-    QAction* entry = tag == QLatin1String("window")       ? main_->MnuRepWindow
-                     : tag == QLatin1String("tele")       ? main_->MnuRepTele
-                     : tag == QLatin1String("compliment") ? main_->MnuRepComp
-                     : tag == QLatin1String("cancel")     ? main_->MnuCancel
-                                                          : main_->mnuGen;
-    entry->trigger();
+    const QHash<QString, QAction*> entries{{"window", main_->MnuRepWindow},
+                                           {"tele", main_->MnuRepTele},
+                                           {"compliment", main_->MnuRepComp},
+                                           {"cancel", main_->MnuCancel},
+                                           {"general", main_->mnuGen}};
+    entries.value(entry)->trigger();
     auto* screen = main_->findChild<FrmReport*>();
     QVERIFY(screen);
-    screen->DTPFrom->setDate(FixtureFrom);
+    screen->DTPFrom->setDate(from);
     screen->DTPTo->setDate(FixtureTo);
     QTest::mouseClick(screen->CmdPrint, Qt::LeftButton);
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
@@ -164,6 +162,40 @@ void TestReports::reportPrintsToPdf()
         QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
     for (const QString& s : absent)
         QVERIFY2(!text.contains(s), qPrintable(s + QStringLiteral(" present in:\n") + text));
+}
+
+void TestReports::longReportRunsOverPages()
+{
+    {
+        Transaction t;
+        for (int no = 101; no <= 200; ++no) {
+            QVERIFY(ExecuteSql(QStringLiteral(
+                                   "insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
+                                   "classid,movid,noofseats,amount,tax,surcharge,total,status,"
+                                   "bookedby) values (?,#?#,1,1,'MORNING',1,1,1,100,20,5,125,"
+                                   "'ONLINE','ANITA')"),
+                               {no, FixtureFrom}));
+        }
+        QVERIFY(t.commit());
+    }
+    const QString file = print(ReportFormulaFor(QStringLiteral("WINDOW"), FixtureFrom, FixtureFrom),
+                               QStringLiteral("/general.rpt"));
+    QVERIFY(QFile::exists(file));
+    const QString pages =
+        QRegularExpression(QStringLiteral("Pages: +(\\d+)")).match(run("pdfinfo", {file})).captured(1);
+    QVERIFY2(pages.toInt() >= 3, qPrintable(pages));
+    // A later page repeats the column captions and the show date it continues.
+    const QString second =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"),
+                                          QStringLiteral("2"), QStringLiteral("-l"),
+                                          QStringLiteral("2"), file, QStringLiteral("-")});
+    QVERIFY2(second.contains(QRegularExpression(QStringLiteral("Ticket No +Hall +Movie"))),
+             qPrintable(second));
+    QVERIFY2(second.contains(QLatin1String("Show date 07/03/2003 (Fri)")), qPrintable(second));
+    QVERIFY2(second.contains(QStringLiteral("Page 2 of ") + pages), qPrintable(second));
+    const QString all = pdfText(file);
+    QVERIFY(all.contains(QLatin1String("Total of the report: 101 ticket(s)")));
+    QVERIFY(all.contains(QLatin1String("12875.00"))); // 375 + 100 x 125
 }
 
 void TestReports::ticketPrintsOnTicketPage()
