@@ -1,10 +1,10 @@
 #include "MDIMain.h"
 
-#include "FrmReport.h"
-#include "ReportControl.h"
 #include "core/Messages.h"
 #include "core/Sql.h"
+#include "ui/FrmReport.h"
 #include "ui/FrmSeatPlan.h"
+#include "ui/ReportControl.h"
 
 #include <QAction>
 #include <QMenu>
