@@ -43,12 +43,13 @@ namespace tiravo {
 // group-header, the detail rows and a group-footer, then the total); then
 // report-footer.
 //
-// The values the bands can use: theatre, title, range, printed, user, count,
-// empty, totals{count seats amount tax surcharge total}, statuses[status
-// count seats total], dates[date weekday count seats amount tax surcharge
-// total tickets[...]], tickets[ticketno showdate weekday hall movie show
-// start class seats seatlist amount tax surcharge total status cashier qr
-// cancelled].
+// The values the bands can use: theatre, title, range, printed, user (absent
+// when nobody is logged in), count, empty, totals.count .seats .amount .tax
+// .surcharge .total, statuses[status count seats amount tax surcharge total],
+// dates[date weekday count seats amount tax surcharge total tickets[...]].
+// The [ticket] band and the detail rows see one ticket: ticketno showdate
+// weekday hall movie show start class seats seatlist amount tax surcharge
+// total status cashier qr cancelled; the group rows see their date's values.
 
 struct ReportPage {
     QSizeF sizeMm{210, 297};
