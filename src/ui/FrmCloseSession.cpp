@@ -46,6 +46,11 @@ FrmCloseSession::FrmCloseSession(QWidget* parent) : QWidget(parent)
     panel->addWidget(passLabel);
     panel->addWidget(TxtPAss, 1);
     panel->addWidget(CmdOK1);
+    TxtPAss->setMinimumWidth(160);
+    // Room for the panel while it is hidden, so that showing it moves nothing.
+    QSizePolicy keepRoom = FrAdmin->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    FrAdmin->setSizePolicy(keepRoom);
     FrAdmin->setVisible(false);
 
     connect(CmdOK, &QPushButton::clicked, this, &FrmCloseSession::CmdOK_Click);
@@ -86,9 +91,6 @@ void FrmCloseSession::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!placed_) {
         placed_ = true;
-        // Room for the password panel, so that showing it moves nothing.
-        if (QWidget* frame = parentWidget())
-            frame->resize(frame->width(), frame->height() + FrAdmin->sizeHint().height() + 8);
         CentreOnMain(this);
         CmbUser->setFocus();
     }
