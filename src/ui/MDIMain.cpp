@@ -208,8 +208,9 @@ void MDIMain::OpenBooking(int index)
     auto* text = new QLabel(caption);
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
-    screen->resize(640, 420);
-    AddChild(screen)->show();
+    QMdiSubWindow* window = AddChild(screen);
+    window->resize(720, 480);
+    window->show();
     QApplication::restoreOverrideCursor();
 }
 
