@@ -93,6 +93,7 @@ private Q_SLOTS:
     void startUpLogsInThenLoadsHalls();
     void rightsFollowTheUser();
     void cancelAfterLogOffEndsProgram();
+    void logOffStopsWhenStatusWriteFails();
     void exitAsksFirst();
     void loadHallMenu_data();
     void loadHallMenu();
@@ -352,6 +353,24 @@ void TestShell::cancelAfterLogOffEndsProgram()
 
     QVERIFY(OpenDatabase(source, [] { return std::nullopt; }).ok);
     QCOMPARE(statusOf(QStringLiteral("JOHN")), QStringLiteral("OUT"));
+}
+
+void TestShell::logOffStopsWhenStatusWriteFails()
+{
+    MDIMain main;
+    answerLogin(QStringLiteral("JOHN"), QStringLiteral("JOHNS PW"));
+    QVERIFY(main.ShowLogin());
+    QVERIFY(RefuseWrites(QStringLiteral("admin"), QStringLiteral("update")));
+    answerLogin(QString(), QString(), 0); // cancels a login shown by mistake
+    main.MnuLogOff->trigger();
+    QTest::qWait(50);
+    QCOMPARE(messenger_.shown.size(), 1);
+    QVERIFY(messenger_.last().startsWith(QStringLiteral("Error :")));
+    messenger_.clear();
+    // The session goes on: the user can try again or exit.
+    QVERIFY(!main.isEnding());
+    QCOMPARE(CurrentUser, QStringLiteral("JOHN"));
+    QCOMPARE(statusOf(QStringLiteral("JOHN")), QStringLiteral("IN"));
 }
 
 void TestShell::exitAsksFirst()

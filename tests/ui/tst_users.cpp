@@ -9,6 +9,7 @@
 #include "ui/FrmCloseSession.h"
 #include "ui/FrmCreate.h"
 #include "ui/frmAbout.h"
+#include "ui/frmLogin.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 
 using namespace tiravo;
 using namespace tiravo::test;
@@ -84,6 +86,7 @@ private Q_SLOTS:
     void aboutBox();
     void systemInfo_data();
     void systemInfo();
+    void keyboardAndCaptions();
 
 private:
     ScriptedMessenger messenger_;
@@ -464,6 +467,66 @@ void TestUsers::systemInfo()
         if (program != started)
             QVERIFY(!QFile::exists(bin.filePath(program + QStringLiteral(".ran"))));
     }
+}
+
+namespace
+{
+
+// The controls of the list in the order that Tab visits them.
+QList<QWidget*> tabOrder(QWidget* screen, const QList<QWidget*>& controls)
+{
+    QList<QWidget*> visited;
+    QWidget* w = controls.first();
+    do {
+        if (controls.contains(w) && !visited.contains(w))
+            visited.append(w);
+        w = w->nextInFocusChain();
+    } while (w != controls.first() && w != screen);
+    return visited;
+}
+
+// Every box is named by its caption label, which is its buddy.
+void checkCaptions(QWidget* screen)
+{
+    const auto labels = screen->findChildren<QLabel*>();
+    for (QWidget* box : screen->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLineEdit*>(box) && !qobject_cast<QComboBox*>(box))
+            continue;
+        const bool captioned = std::any_of(labels.begin(), labels.end(),
+                                           [box](QLabel* label) { return label->buddy() == box; });
+        QVERIFY2(captioned, qPrintable(box->accessibleName()));
+        QVERIFY(!box->accessibleName().isEmpty());
+    }
+}
+
+} // namespace
+
+void TestUsers::keyboardAndCaptions()
+{
+    frmLogin login;
+    checkCaptions(&login);
+    QCOMPARE(login.lblLabels.at(0)->buddy(), login.txtUserName);
+    QCOMPARE(tabOrder(&login, {login.txtUserName, login.txtPassword, login.cmdOK, login.cmdCancel}),
+             (QList<QWidget*>{login.txtUserName, login.txtPassword, login.cmdOK, login.cmdCancel}));
+    QVERIFY(login.cmdOK->isDefault());
+
+    FrmCreate create;
+    checkCaptions(&create);
+    const QList<QWidget*> createOrder = {create.TxtUser, create.TxtPwd, create.TxtConfirm,
+                                         create.CmdSave, create.CmdExit};
+    QCOMPARE(tabOrder(&create, createOrder), createOrder);
+
+    FrmChangePwd change;
+    checkCaptions(&change);
+    const QList<QWidget*> changeOrder = {change.CmbUser,    change.TxtOld,  change.TxtNew,
+                                         change.TxtConfirm, change.CmdSave, change.CmdExit};
+    QCOMPARE(tabOrder(&change, changeOrder), changeOrder);
+
+    FrmCloseSession close;
+    checkCaptions(&close);
+    const QList<QWidget*> closeOrder = {close.CmbUser, close.CmdOK, close.CmdCancel, close.TxtPAss,
+                                        close.CmdOK1};
+    QCOMPARE(tabOrder(&close, closeOrder), closeOrder);
 }
 
 QTEST_MAIN(TestUsers)
