@@ -6,7 +6,6 @@
 #include "ui/MessageBoxMessenger.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QTextStream>
 
 using namespace tiravo;
@@ -36,7 +35,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tiravo"));
-    QApplication::setApplicationDisplayName(AppTitle);
+    QApplication::setApplicationVersion(QStringLiteral("1.0.1"));
 
     MessageBoxMessenger messenger;
     SetMessenger(&messenger);
@@ -51,10 +50,13 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // Shows the main window, asks for the login and fills the Book Seats menu;
+    // Cancel at the login ends the program here.
     MDIMain window;
-    // Without a window manager (a kiosk session) maximising alone does nothing.
-    window.setGeometry(window.screen()->availableGeometry());
-    window.showMaximized();
+    if (!window.Load()) {
+        CloseDatabase();
+        return 0;
+    }
     const int code = QApplication::exec();
     CloseDatabase();
     return code;

@@ -10,7 +10,10 @@
 #include <unordered_map>
 
 class QAction;
+class QLabel;
 class QMenu;
+class QStatusBar;
+class QTimer;
 
 namespace tiravo {
 
@@ -28,6 +31,31 @@ public:
     static MDIMain* instance();
 
     QMdiArea* mdiArea() const { return mdiArea_; }
+
+    // The start-up after the database is open: shows the window maximised,
+    // asks for the login and names the Book Seats entries after the halls.
+    // False when the login was cancelled: the program is to end.
+    bool Load();
+
+    // Shows the login modally; false when it was cancelled.
+    bool ShowLogin();
+
+    // Closes every other window, marks the user "OUT" and asks for a new
+    // login; Cancel there ends the program.
+    void LogOff();
+
+    // A Book Seats entry was chosen: a new booking window for the hall of
+    // that entry.
+    void OpenBooking(int index);
+
+    // Ends the program without a question and without touching any status
+    // (Cancel at the login).
+    void EndProgram();
+    bool isEnding() const { return ending_; }
+
+    // Panel number (1 to 5) of the status bar: date, time, "TIRAVO(MULTIPLEX)",
+    // "USER :", the logged-in user.
+    QLabel* SBarPanel(int number) const;
 
     // Shows the one instance of a screen, creating it on first use, or brings
     // it to the front when it is open already. Child screens live inside the
@@ -71,13 +99,22 @@ public:
 
     // The report control that every print goes through.
     ReportControl* CryRep = nullptr;
+    QStatusBar* SBar = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildMenus();
+    void buildStatusBar();
+    void updateClock();
     QWidget* findScreen(std::type_index type) const;
     void remember(std::type_index type, QWidget* screen);
 
     QMdiArea* mdiArea_ = nullptr;
+    QList<QLabel*> panels_;
+    QTimer* clock_ = nullptr;
+    bool ending_ = false;
     std::unordered_map<std::type_index, QPointer<QWidget>> screens_;
 };
 
@@ -106,6 +143,13 @@ Screen* MDIMain::ShowScreen(bool child)
 // Names the Book Seats entries after the halls, in the order of their names,
 // adding entries as needed; never hides one.
 void LoadHallMenu();
+
+// Shows the administrator's menus to ADMIN and hides them from everyone else.
+void ApplyUserRights();
+
+// Marks a screen that is closed only with its own buttons: its child window
+// gets no close, minimise or maximise button. Call before the screen is added.
+void WithoutCloseButton(QWidget* screen);
 
 // Closes a screen: its child window when it has one, else the screen itself.
 // Screens are discarded on closing.

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tiravo
+{
+
+// The user who gets the administrator menus and may always log in again.
+inline const QString AdminUser = QStringLiteral("ADMIN");
+
+// --- Login and session status (admin.status "IN" / "OUT") ---
+
+enum class LoginCheck {
+    LoggedIn,
+    UnknownUser,     // no user of that name (exact, case included)
+    WrongPassword,   // the password does not match the stored hash
+    AlreadyLoggedIn, // the user is "IN" at another counter (never for ADMIN)
+    Failed           // a query or status write failed (reported)
+};
+
+struct LoginResult {
+    LoginCheck check = LoginCheck::Failed;
+    int userId = 0; // admin.userid of the user, once the name is known
+};
+
+// Checks the name, then the password, then the session state, and marks the
+// user "IN". ADMIN logs in even while "IN". The status is read and written in
+// one transaction, so two counters cannot both log one user in; the user is
+// logged in only when every write succeeded.
+LoginResult LogIn(const QString& userName, const QString& password);
+
+// Marks the user "OUT" (log off, exit). False when the write failed (reported).
+bool LogOut(int userId);
+
+// Marks one user "OUT", or every user when userId is empty.
+bool TerminateSession(std::optional<int> userId);
+
+// True when the password, without leading and trailing blanks, is ADMIN's.
+// False also when there is no user ADMIN; *ok tells a failed query apart.
+bool CheckAdminPassword(const QString& password, bool* ok = nullptr);
+
+// --- User accounts ---
+
+struct UserRow {
+    int userId = 0;
+    QString name;
+};
+
+// Every user, in the order of their ids; std::nullopt when the query failed (reported).
+std::optional<QList<UserRow>> ListUsers();
+
+// True when a listed name is the name itself or begins with it followed by a
+// word break, without regard to case: JOHN is taken by JOHN and by JOHN SMITH,
+// not by JOHNNY.
+bool UserNameTaken(const QStringList& names, const QString& name);
+
+// Adds a user, logged out, with name and password stripped of leading and
+// trailing blanks and the password kept as a hash. The new id (largest + 1),
+// 0 when something failed (reported; nothing is stored).
+int AddUser(const QString& name, const QString& password);
+
+// Renames a user and sets a new password, both stripped of leading and
+// trailing blanks. No duplicate test: that is left to the caller.
+bool UpdateUser(int userId, const QString& name, const QString& password);
+
+enum class PasswordChange { Changed, OldPasswordWrong, Failed };
+
+// Sets the new password (stripped of leading and trailing blanks) when the old
+// one matches the stored one exactly, blanks and case included.
+PasswordChange ChangePassword(int userId, const QString& oldPassword, const QString& newPassword);
+
+} // namespace tiravo

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tiravo
+{
+
+// The captions of the Book Seats entries: one per hall, in the order of the
+// hall names ("SCREEN 1 - Window Booking"). std::nullopt when the query failed
+// (reported).
+std::optional<QStringList> HallMenuCaptions();
+
+// The caption of a booking window for the hall named hallName.
+QString BookingCaption(const QString& hallName);
+
+// The system-information programs looked for, in order of preference.
+QStringList SystemInfoPrograms();
+
+// The full path of the first of those programs found on the search path (and
+// in the system folders /usr/sbin and /sbin); empty when none is installed.
+QString FindSystemInfoProgram();
+
+} // namespace tiravo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/Sql.h"
+
+#include <QString>
+
+namespace tiravo::test
+{
+
+// Makes the database refuse every `operation` ("insert", "update", "delete")
+// on the table with the error "refused", on either engine: a fixture for the
+// paths where a write fails.
+inline bool RefuseWrites(const QString& table, const QString& operation)
+{
+    const QString name = QStringLiteral("refuse_%1_%2").arg(table, operation);
+    if (IsPostgres()) {
+        return ExecuteSql(QStringLiteral("create or replace function refuse_write() returns "
+                                         "trigger language plpgsql as $$ begin raise exception "
+                                         "'refused'; end $$")) &&
+               ExecuteSql(QStringLiteral("create trigger %1 before %2 on %3 for each row "
+                                         "execute function refuse_write()")
+                              .arg(name, operation, table));
+    }
+    return ExecuteSql(QStringLiteral("create trigger %1 before %2 on %3 begin select "
+                                     "raise(abort, 'refused'); end")
+                          .arg(name, operation, table));
+}
+
+} // namespace tiravo::test
