@@ -2,56 +2,34 @@
 // back by id) on each engine. PostgreSQL runs when TIRAVO_TEST_PG names a
 // server, as ./test sets it.
 
+#include "BenchDb.h"
 #include "core/Database.h"
 #include "core/Sql.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 using namespace tiravo;
+using namespace tiravo::bench;
 
 namespace {
 
-QTemporaryDir& tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 const auto password = [] { return std::optional<QString>(QStringLiteral("BENCH")); };
 
-bool openEngine(benchmark::State& state, bool postgres)
+bool openEngine(benchmark::State& state)
 {
-    DataSource source;
-    if (postgres) {
-        const QString url = qEnvironmentVariable("TIRAVO_TEST_PG");
-        if (url.isEmpty()) {
-            state.SkipWithError("TIRAVO_TEST_PG is not set");
-            return false;
-        }
-        source = DataSource::fromText(url);
-    } else {
-        source = DataSource::fromText(tempDir().filePath(QStringLiteral("bench.db")));
-    }
-    const OpenResult result = OpenDatabase(source, password);
-    if (!result.ok) {
-        state.SkipWithError(result.error.toUtf8().constData());
+    if (!OpenBenchDatabase(state, QStringLiteral("bench.db")))
         return false;
-    }
     ExecuteSql(QStringLiteral("delete from hall"));
     return true;
 }
 
 void BM_OpenDatabase(benchmark::State& state)
 {
-    if (!openEngine(state, state.range(0) == 1))
+    DataSource source;
+    if (!openEngine(state) || !BenchSource(state, QStringLiteral("bench.db"), &source))
         return;
-    const bool postgres = state.range(0) == 1;
-    const DataSource source =
-        postgres ? DataSource::fromText(qEnvironmentVariable("TIRAVO_TEST_PG"))
-                 : DataSource::fromText(tempDir().filePath(QStringLiteral("bench.db")));
     for (auto _ : state) {
         const OpenResult result = OpenDatabase(source, password);
         benchmark::DoNotOptimize(result.ok);
@@ -62,7 +40,7 @@ BENCHMARK(BM_OpenDatabase)->Arg(0)->Arg(1)->ArgNames({"postgres"})->Unit(benchma
 
 void BM_StatementRoundTrip(benchmark::State& state)
 {
-    if (!openEngine(state, state.range(0) == 1))
+    if (!openEngine(state))
         return;
     qint64 id = 1;
     for (auto _ : state) {

@@ -3,6 +3,7 @@
 // stage (reading the tickets, filling the template, painting the pages).
 // SQLite always; PostgreSQL too when TIRAVO_TEST_PG names a server.
 
+#include "BenchDb.h"
 #include "core/Database.h"
 #include "core/ReportData.h"
 #include "core/ReportFormula.h"
@@ -14,22 +15,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QPrinter>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace tiravo;
+using namespace tiravo::bench;
 
 namespace {
 
 constexpr int TicketCount = 10000;
 const QDate FirstDay(2003, 3, 1);
 const QDate LastDay(2003, 3, 30);
-
-QTemporaryDir& tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
 
 QString reportsDir()
 {
@@ -100,24 +95,9 @@ bool fillMonth()
 // Opens the engine's database with the month in it (filled on first use).
 bool openMonth(benchmark::State& state)
 {
-    const bool postgres = state.range(0) == 1;
-    DataSource source;
-    if (postgres) {
-        const QString url = qEnvironmentVariable("TIRAVO_TEST_PG");
-        if (url.isEmpty()) {
-            state.SkipWithError("TIRAVO_TEST_PG is not set");
-            return false;
-        }
-        source = DataSource::fromText(url);
-    } else {
-        source = DataSource::fromText(tempDir().filePath(QStringLiteral("month.db")));
-    }
-    const OpenResult result =
-        OpenDatabase(source, [] { return std::optional<QString>(QStringLiteral("BENCH")); });
-    if (!result.ok) {
-        state.SkipWithError(result.error.toUtf8().constData());
+    const bool postgres = UsesPostgres(state);
+    if (!OpenBenchDatabase(state, QStringLiteral("month.db")))
         return false;
-    }
     static bool filled[2] = {false, false};
     if (!filled[postgres]) {
         for (const char* table :
@@ -148,8 +128,8 @@ void BM_MonthReportToPdf(benchmark::State& state)
 {
     if (!openMonth(state))
         return;
-    QDir(tempDir().path()).mkpath(QStringLiteral("prints"));
-    qputenv("TIRAVO_PRINT_DIR", tempDir().filePath(QStringLiteral("prints")).toLocal8Bit());
+    QDir(TempDir().path()).mkpath(QStringLiteral("prints"));
+    qputenv("TIRAVO_PRINT_DIR", TempDir().filePath(QStringLiteral("prints")).toLocal8Bit());
     ReportControl control;
     for (auto _ : state) {
         ResetReport(control);
@@ -227,7 +207,7 @@ void BM_PaintMonthPdf(benchmark::State& state)
     if (!loadMonth(state, month))
         return;
     const RenderedReport report = RenderReport(month.loaded.report, month.filter, month.tickets);
-    const QString file = tempDir().filePath(QStringLiteral("month.pdf"));
+    const QString file = TempDir().filePath(QStringLiteral("month.pdf"));
     for (auto _ : state) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);

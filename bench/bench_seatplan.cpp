@@ -3,6 +3,7 @@
 // each engine. PostgreSQL runs when TIRAVO_TEST_PG names a server, as ./test
 // sets it.
 
+#include "BenchDb.h"
 #include "core/Database.h"
 #include "core/SeatPlan.h"
 #include "core/Sql.h"
@@ -12,10 +13,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace tiravo;
+using namespace tiravo::bench;
 
 namespace
 {
@@ -23,12 +24,6 @@ namespace
 constexpr qint64 BenchHall = 901;
 constexpr qint64 BenchClass = 901;
 const QSize ScreenSize(1280, 960);
-
-QTemporaryDir& tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
 
 SeatCells fullPlan()
 {
@@ -42,24 +37,8 @@ SeatCells fullPlan()
 // Opens the engine's database with one hall whose one class has 1,000 seats.
 bool openWithFullHall(benchmark::State& state)
 {
-    const bool postgres = state.range(0) == 1;
-    DataSource source;
-    if (postgres) {
-        const QString url = qEnvironmentVariable("TIRAVO_TEST_PG");
-        if (url.isEmpty()) {
-            state.SkipWithError("TIRAVO_TEST_PG is not set");
-            return false;
-        }
-        source = DataSource::fromText(url);
-    } else {
-        source = DataSource::fromText(tempDir().filePath(QStringLiteral("seatplan.db")));
-    }
-    const OpenResult result =
-        OpenDatabase(source, [] { return std::optional<QString>(QStringLiteral("BENCH")); });
-    if (!result.ok) {
-        state.SkipWithError(result.error.toUtf8().constData());
+    if (!OpenBenchDatabase(state, QStringLiteral("seatplan.db")))
         return false;
-    }
     const bool ready =
         ExecuteSql(QStringLiteral("delete from seat where hallid=?"), {BenchHall}) &&
         ExecuteSql(QStringLiteral("delete from class where hallid=?"), {BenchHall}) &&
