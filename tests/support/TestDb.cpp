@@ -1,5 +1,7 @@
 #include "TestDb.h"
 
+#include "core/Sql.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -127,6 +129,19 @@ bool openFresh(const QString& engine)
 bool openFresh()
 {
     return openFresh(currentEngine());
+}
+
+QStringList rows(const QString& query)
+{
+    const Recordset rs = OpenRecordset(query);
+    QStringList out;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        QStringList fields;
+        for (int f = 0; f < rs.fieldCount(); ++f)
+            fields.append(rs.rowValue(r, f).toString());
+        out.append(fields.join(QLatin1Char('|')));
+    }
+    return out;
 }
 
 } // namespace tiravo::test::TestDb

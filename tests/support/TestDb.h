@@ -3,6 +3,7 @@
 #include "core/Database.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tiravo::test {
 
@@ -29,6 +30,9 @@ bool openFresh(const QString& engine);
 
 // openFresh for the engine of the current global data row.
 bool openFresh();
+
+// The rows of a query as "field|field|..." texts, to compare a table as a whole.
+QStringList rows(const QString& query);
 
 } // namespace TestDb
 } // namespace tiravo::test

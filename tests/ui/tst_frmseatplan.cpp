@@ -17,18 +17,11 @@ using namespace tiravo::test;
 namespace
 {
 
+// Every stored seat, in a form that compares as a whole.
 QStringList storedSeats()
 {
-    const Recordset rs = OpenRecordset(QStringLiteral(
+    return TestDb::rows(QStringLiteral(
         "select seatid,classid,hallid,row,seatno,position from seat order by seatid"));
-    QStringList rows;
-    for (int r = 0; r < rs.RecordCount(); ++r) {
-        QStringList fields;
-        for (int f = 0; f < rs.fieldCount(); ++f)
-            fields.append(rs.rowValue(r, f).toString());
-        rows.append(fields.join(QLatin1Char('|')));
-    }
-    return rows;
 }
 
 // The seats of a grid row as "place:number".
