@@ -47,7 +47,7 @@ FrmClass::FrmClass(QWidget* parent)
                           {2, 3});
     placeButtons({CmdDelete, CmdSave, CmdExit});
     setTabChain({TxtName, CmbHall, TxtCharge, TxtTax, TxtSurcharge});
-    resize(820, 440);
+    setPreferredSize(QSize(820, 440));
 
     connect(CmbHall, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
@@ -126,6 +126,7 @@ void FrmClass::Save()
     clearFields();
     ReFill();
     CanAdd = true;
+    FocusFirstField();
 }
 
 void FrmClass::Delete()
@@ -159,6 +160,7 @@ void FrmClass::Delete()
            MsgIcon::Information);
     clearFields();
     CanAdd = true;
+    FocusFirstField();
 }
 
 } // namespace tiravo

@@ -55,7 +55,7 @@ FrmDistributor::FrmDistributor(QWidget* parent)
     placeButtons({CmdSave, CmdDelete, CmdExit});
     setTabChain({TxtName, TxtCompany, TxtAdd1, txtcity, CmbState, TxtRes, TxtOff, TxtMobile, TxtAmt,
                  txtmail});
-    resize(900, 520);
+    setPreferredSize(QSize(900, 520));
 
     FillStates(CmbState);
     CmbState->setCurrentIndex(-1);
@@ -111,6 +111,7 @@ void FrmDistributor::Save()
     LblId->clear();
     ReFill();
     CanAdd = true;
+    FocusFirstField();
 }
 
 void FrmDistributor::Delete()

@@ -23,7 +23,7 @@ FrmHall::FrmHall(QWidget* parent)
     LvwHall = createList(QStringLiteral("Halls"), {QStringLiteral("Hall Name")});
     placeButtons({CmdDelete, CmdSave, CmdExit});
     setTabChain({TxtName});
-    resize(560, 400);
+    setPreferredSize(QSize(560, 400));
 
     OpenList(OpenHallList(), {1}, {LblId, TxtName});
 }
@@ -60,6 +60,7 @@ void FrmHall::Save()
     ReFill();
     CanAdd = true;
     LoadHallMenu();
+    FocusFirstField();
 }
 
 void FrmHall::Delete()
@@ -93,6 +94,7 @@ void FrmHall::Delete()
            MsgIcon::Information);
     clearFields();
     CanAdd = true;
+    FocusFirstField();
 }
 
 } // namespace tiravo

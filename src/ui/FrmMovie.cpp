@@ -93,7 +93,7 @@ FrmMovie::FrmMovie(QWidget* parent)
     for (int slot = 0; slot < ShowSlots; ++slot)
         tabChain << ChkShow.at(slot) << DtpTime.at(slot);
     setTabChain(tabChain);
-    resize(1120, 560);
+    setPreferredSize(QSize(1120, 560));
 
     connect(CmbHall, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
@@ -176,6 +176,7 @@ void FrmMovie::Clear()
     resetFields();
     DTP->setDate(QDate::currentDate());
     CanAdd = true;
+    FocusFirstField();
 }
 
 void FrmMovie::Save()
@@ -219,7 +220,10 @@ void FrmMovie::Save()
     if (const auto clash = ThreeHourClash(enabled)) {
         MsgBox(QStringLiteral("There must be atleast 3 hr difference!"), QStringLiteral("Error"),
                MsgIcon::Critical);
-        DtpTime.at(clash->second)->setFocus();
+        QTimeEdit* later = DtpTime.at(clash->second);
+        later->setFocus();
+        // Typing replaces the hour, as typing replaces a selected text.
+        later->setSelectedSection(QDateTimeEdit::HourSection);
         return;
     }
 
@@ -248,6 +252,7 @@ void FrmMovie::Save()
     resetFields();
     ReFill();
     CanAdd = true;
+    FocusFirstField();
 }
 
 void FrmMovie::Delete()

@@ -203,6 +203,7 @@ void MasterScreen::setTabChain(const QList<QWidget*>& controls)
 {
     // Keeps the field grid from spreading its rows over the whole height.
     fields_->setRowStretch(fields_->rowCount(), 1);
+    firstField_ = controls.value(0);
     QList<QWidget*> chain = controls;
     if (list_)
         chain.append(list_);
@@ -210,6 +211,23 @@ void MasterScreen::setTabChain(const QList<QWidget*>& controls)
         chain.append(button);
     for (int i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+}
+
+void MasterScreen::FocusFirstField()
+{
+    if (firstField_)
+        firstField_->setFocus();
+}
+
+void MasterScreen::setPreferredSize(const QSize& size)
+{
+    preferred_ = size;
+    resize(size);
+}
+
+QSize MasterScreen::sizeHint() const
+{
+    return preferred_.isValid() ? preferred_ : QWidget::sizeHint();
 }
 
 void MasterScreen::OpenList(const Recordset& rs, const QList<int>& listFields,
@@ -346,6 +364,7 @@ void MasterScreen::showEvent(QShowEvent* event)
     if (centred_)
         return;
     centred_ = true;
+    FocusFirstField();
     QTimer::singleShot(0, this, [this] { CentreOnMain(this); });
 }
 

@@ -56,6 +56,8 @@ public:
     // Picks the record of a list row, as a click or Enter on the row does.
     virtual void PickRow(int row);
 
+    QSize sizeHint() const override;
+
 protected:
     struct ButtonCaptions {
         QString remove; // CmdDelete
@@ -78,8 +80,13 @@ protected:
     void setListBelow();
     // Puts the buttons into Frame1 in this order.
     void placeButtons(const QList<QPushButton*>& buttons);
-    // Tab order: the given controls, then the list, then the buttons.
+    // Tab order: the given controls, then the list, then the buttons. The
+    // first control has the focus when the screen opens.
     void setTabChain(const QList<QWidget*>& controls);
+    // Back to the first field, ready for the next record.
+    void FocusFirstField();
+    // The size the screen opens with.
+    void setPreferredSize(const QSize& size);
 
     // Opens rsMain and fills the list: listFields are the field positions of
     // the list's columns, fetchControls the controls that LocalFetch fills
@@ -117,6 +124,8 @@ private:
     QList<int> rightAligned_;
     QList<QWidget*> fetchControls_;
     QList<QPushButton*> buttons_;
+    QWidget* firstField_ = nullptr;
+    QSize preferred_;
     QGridLayout* fields_ = nullptr;
     QBoxLayout* body_ = nullptr;
     QHash<QObject*, KeyRules> rules_;
