@@ -451,6 +451,7 @@ void TestMasterScreens::classChecks()
     QCOMPARE(stored.value(2).toDouble(), tax.toDouble());
     QCOMPARE(stored.value(3).toDouble(), 0.0);
     QCOMPARE(screen.ClrId, hall == 0 ? 2 : 1);
+    QCOMPARE(QApplication::focusWidget(), screen.TxtName); // ready for the next class
     QCOMPARE(screen.TxtName->text(), QString());
     QCOMPARE(screen.CmbHall->currentIndex(), -1);
     QCOMPARE(screen.TxtTax->text(), QString());
