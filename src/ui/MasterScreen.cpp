@@ -180,11 +180,6 @@ QLabel* MasterScreen::addField(const QString& caption, QWidget* control,
     return label;
 }
 
-void MasterScreen::setListBelow()
-{
-    body_->setDirection(QBoxLayout::TopToBottom);
-}
-
 void MasterScreen::placeButtons(const QList<QPushButton*>& buttons)
 {
     buttons_ = buttons;

@@ -76,8 +76,6 @@ protected:
     // row of the field grid. The accessible name defaults to the caption.
     QLabel* addField(const QString& caption, QWidget* control, const QString& accessibleName = {});
     QGridLayout* fieldGrid() const { return fields_; }
-    // The list beside the fields (the default) or below them.
-    void setListBelow();
     // Puts the buttons into Frame1 in this order.
     void placeButtons(const QList<QPushButton*>& buttons);
     // Tab order: the given controls, then the list, then the buttons. The
