@@ -13,6 +13,10 @@
 #include "core/Shell.h"
 #include "frmAbout.h"
 #include "frmLogin.h"
+#include "ui/FrmClass.h"
+#include "ui/FrmDistributor.h"
+#include "ui/FrmHall.h"
+#include "ui/FrmMovie.h"
 #include "ui/FrmSeatPlan.h"
 #include "ui/ReportControl.h"
 
@@ -98,6 +102,10 @@ void MDIMain::buildMenus()
     mnuSep = MnuMaster->addSeparator();
     MnuDistributor = MnuMaster->addAction(QStringLiteral("Distributor"));
     MnuMovie = MnuMaster->addAction(QStringLiteral("Movie"));
+    connect(MnuHall, &QAction::triggered, this, [this] { ShowScreen<FrmHall>(false); });
+    connect(MnuClass, &QAction::triggered, this, [this] { ShowScreen<FrmClass>(); });
+    connect(MnuDistributor, &QAction::triggered, this, [this] { ShowScreen<FrmDistributor>(); });
+    connect(MnuMovie, &QAction::triggered, this, [this] { ShowScreen<FrmMovie>(); });
 
     MnuBooking = menuBar()->addMenu(QStringLiteral("&Book Seats"));
     for (int i = 0; i < 5; ++i) {

@@ -1,0 +1,100 @@
+#include "FrmHall.h"
+
+#include "core/Masters.h"
+#include "core/Messages.h"
+#include "ui/MDIMain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+namespace tiravo
+{
+
+FrmHall::FrmHall(QWidget* parent)
+    : MasterScreen(QStringLiteral("Hall"),
+                   {QStringLiteral("&Delete  (F4)"), QStringLiteral("&Save   (F7)"),
+                    QStringLiteral("E&xit      (F8)")},
+                   parent)
+{
+    TxtName = new QLineEdit(this);
+    addField(QStringLiteral("  Hall Name"), TxtName);
+    SelectAllOnFocus(TxtName);
+    LvwHall = createList(QStringLiteral("Halls"), {QStringLiteral("Hall Name")});
+    placeButtons({CmdDelete, CmdSave, CmdExit});
+    setTabChain({TxtName});
+    setPreferredSize(QSize(560, 400));
+
+    OpenList(OpenHallList(), {1}, {LblId, TxtName});
+}
+
+void FrmHall::clearFields()
+{
+    TxtName->clear();
+    LblId->clear();
+}
+
+void FrmHall::Save()
+{
+    if (TxtName->text().isEmpty()) {
+        MsgBox(QStringLiteral("Enter the name of the Hall!"), QStringLiteral("Compulsory Field"),
+               MsgIcon::Critical);
+        TxtName->setFocus();
+        return;
+    }
+    qint64 id = CanAdd ? 0 : LblId->text().toLongLong();
+    switch (SaveHall(id, TxtName->text())) {
+    case SaveOutcome::Saved:
+        break;
+    case SaveOutcome::Duplicate:
+        MsgBox(QStringLiteral("Duplicate name!"), QStringLiteral("Redundancy"), MsgIcon::Critical);
+        TxtName->setFocus();
+        return;
+    case SaveOutcome::Missing:
+        RecordGone();
+        return;
+    default:
+        return;
+    }
+    clearFields();
+    ReFill();
+    CanAdd = true;
+    LoadHallMenu();
+    FocusFirstField();
+}
+
+void FrmHall::Delete()
+{
+    if (LblId->text().isEmpty() || TxtName->text().isEmpty())
+        return;
+    const qint64 id = LblId->text().toLongLong();
+    const QString refused = QStringLiteral("Sorry! Hall cannot be deleted");
+    const std::optional<bool> used = HallInUse(id);
+    if (!used)
+        return;
+    if (*used) {
+        MsgBox(refused, QStringLiteral("Error"), MsgIcon::Critical);
+        return;
+    }
+    if (!AskYesNo(QStringLiteral("Do you want to delete record of hall ") + TxtName->text() +
+                      QStringLiteral("?"),
+                  QStringLiteral("Delete Confirmation ")))
+        return;
+    switch (DeleteHall(id)) {
+    case DeleteOutcome::Deleted:
+        break;
+    case DeleteOutcome::InUse:
+        MsgBox(refused, QStringLiteral("Error"), MsgIcon::Critical);
+        return;
+    case DeleteOutcome::Failed:
+        return;
+    }
+    ReFill();
+    MsgBox(QStringLiteral("Record is deleted!!"), QStringLiteral("Confirmed"),
+           MsgIcon::Information);
+    clearFields();
+    CanAdd = true;
+    FocusFirstField();
+}
+
+} // namespace tiravo
