@@ -7,7 +7,6 @@
 #include "core/Database.h"
 
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 namespace tiravo::bench {

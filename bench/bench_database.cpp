@@ -7,7 +7,6 @@
 #include "core/Sql.h"
 
 #include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 using namespace tiravo;
@@ -15,7 +14,9 @@ using namespace tiravo::bench;
 
 namespace {
 
-const auto password = [] { return std::optional<QString>(QStringLiteral("BENCH")); };
+const auto password = [] {
+    return std::optional<QString>(QStringLiteral("BENCH"));
+};
 
 bool openEngine(benchmark::State& state)
 {
@@ -54,7 +55,11 @@ void BM_StatementRoundTrip(benchmark::State& state)
     ExecuteSql(QStringLiteral("delete from hall"));
     CloseDatabase();
 }
-BENCHMARK(BM_StatementRoundTrip)->Arg(0)->Arg(1)->ArgNames({"postgres"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StatementRoundTrip)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"postgres"})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -169,7 +169,8 @@ BENCHMARK(BM_LoadMonthTickets)
     ->ArgNames({"postgres"})
     ->Unit(benchmark::kMillisecond);
 
-struct Month {
+struct Month
+{
     ReportFilter filter = ParseFormula(monthFormula()).filter;
     LoadedTemplate loaded = LoadReportTemplate(reportsDir() + QStringLiteral("/general.rpt"));
     QList<ReportTicket> tickets;

@@ -18,8 +18,7 @@
 using namespace tiravo;
 using namespace tiravo::bench;
 
-namespace
-{
+namespace {
 
 constexpr qint64 BenchHall = 901;
 constexpr qint64 BenchClass = 901;

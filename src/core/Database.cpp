@@ -15,11 +15,9 @@
 #include <QStandardPaths>
 #include <QUrlQuery>
 
-namespace tiravo
-{
+namespace tiravo {
 
-namespace
-{
+namespace {
 
 const QString DatabaseFileName = QStringLiteral("tiravo.db");
 const int BusyTimeoutMs = 10000;

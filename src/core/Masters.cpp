@@ -2,11 +2,9 @@
 
 #include <QSet>
 
-namespace tiravo
-{
+namespace tiravo {
 
-namespace
-{
+namespace {
 
 // The count of a "select count(*) ..." query; nullopt when it failed (reported).
 std::optional<qint64> countOf(const QString& query, const QVariantList& values)

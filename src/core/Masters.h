@@ -5,8 +5,7 @@
 #include <QString>
 #include <optional>
 
-namespace tiravo
-{
+namespace tiravo {
 
 // What became of a save of a master record.
 enum class SaveOutcome {
@@ -53,7 +52,8 @@ DeleteOutcome DeleteHall(qint64 hallId);
 
 inline constexpr int ColourSlots = 5;
 
-struct ClassRecord {
+struct ClassRecord
+{
     qint64 classId = 0; // 0 adds a new class
     QString name;
     qint64 hallId = 0;
@@ -80,7 +80,8 @@ DeleteOutcome DeleteClass(qint64 classId);
 
 // ---- Distributors ----
 
-struct DistributorRecord {
+struct DistributorRecord
+{
     qint64 did = 0; // 0 adds a new distributor
     QString name;
     QString company;

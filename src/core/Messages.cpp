@@ -9,8 +9,7 @@ namespace {
 class StderrMessenger final : public Messenger
 {
 public:
-    MsgAnswer show(const QString& text, const QString& title, MsgIcon,
-                   MsgButtons buttons) override
+    MsgAnswer show(const QString& text, const QString& title, MsgIcon, MsgButtons buttons) override
     {
         QTextStream(stderr) << title << ": " << text << Qt::endl;
         return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;

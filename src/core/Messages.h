@@ -27,8 +27,8 @@ public:
 void SetMessenger(Messenger* messenger);
 Messenger& CurrentMessenger();
 
-MsgAnswer MsgBox(const QString& text, const QString& title = AppTitle,
-                 MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok);
+MsgAnswer MsgBox(const QString& text, const QString& title = AppTitle, MsgIcon icon = MsgIcon::None,
+                 MsgButtons buttons = MsgButtons::Ok);
 
 // A Yes/No question with the question icon; true on Yes.
 bool AskYesNo(const QString& text, const QString& title);

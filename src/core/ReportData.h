@@ -10,7 +10,8 @@
 namespace tiravo {
 
 // One ticket as the reports and the ticket print show it.
-struct ReportTicket {
+struct ReportTicket
+{
     qint64 ticketNo = 0;
     QDate showDate;
     int showId = 0;
@@ -32,7 +33,8 @@ struct ReportTicket {
     QStringList seatList; // "A7", "A8", ... in the order they were booked
 };
 
-struct ReportTickets {
+struct ReportTickets
+{
     bool ok = false; // false when a query failed (already reported)
     QList<ReportTicket> tickets;
 };

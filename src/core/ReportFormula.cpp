@@ -8,7 +8,8 @@ QString ReportKind;
 
 namespace {
 
-struct Field {
+struct Field
+{
     const char* name;
     FormulaCondition::Kind kind;
 };

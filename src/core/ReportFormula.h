@@ -21,7 +21,8 @@ QString ReportFormulaFor(const QString& kind, const QDate& from, const QDate& to
 QString ReportTemplateFor(const QString& kind);
 
 // One comparison of a selection formula: a bookinghdr column against a value.
-struct FormulaCondition {
+struct FormulaCondition
+{
     enum class Kind { Number, Text, Date };
 
     QString field;  // as the formula spells it, e.g. "Status"
@@ -34,7 +35,8 @@ struct FormulaCondition {
 // A selection formula turned into a filter on bookinghdr. The column names come
 // from a fixed list and every value is bound, so nothing of the formula's text
 // reaches the SQL.
-struct ReportFilter {
+struct ReportFilter
+{
     QList<FormulaCondition> conditions;
 
     bool isEmpty() const { return conditions.isEmpty(); }
@@ -49,7 +51,8 @@ struct ReportFilter {
     QVariant value(const QString& field, const QString& op) const;
 };
 
-struct ParsedFormula {
+struct ParsedFormula
+{
     bool ok = false;
     ReportFilter filter;
     QString error; // why the formula was refused, for a message

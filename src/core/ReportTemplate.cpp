@@ -62,7 +62,8 @@ QString fromUtf8(const std::string& s)
     return QString::fromStdString(s);
 }
 
-struct CompiledRow {
+struct CompiledRow
+{
     std::unique_ptr<mstch::mustache> line; // the cells joined by cellSeparator
     QList<ReportCell> cells;               // column and span of each rendered cell
 };
@@ -87,7 +88,8 @@ RowKind rowKindOf(const QString& band)
     return RowKind::Detail;
 }
 
-struct Section {
+struct Section
+{
     QString name;
     int line = 0; // of the header
     QStringList lines;
@@ -111,7 +113,8 @@ bool parseColor(const QString& text)
 
 } // namespace
 
-struct ReportTemplate::Compiled {
+struct ReportTemplate::Compiled
+{
     std::map<QString, std::unique_ptr<mstch::mustache>> html;
     std::map<int, CompiledRow> rows;
     std::unique_ptr<mstch::mustache> footer;
@@ -422,7 +425,8 @@ void put(mstch::data& object, const char* key, mstch::data&& value)
     object[key] = std::move(value);
 }
 
-struct Sums {
+struct Sums
+{
     int count = 0;
     qint64 seats = 0;
     double amount = 0, tax = 0, surcharge = 0, total = 0;
@@ -525,7 +529,8 @@ RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& fi
     put(root, "count", mstch::data(std::to_string(tickets.size())));
     put(root, "empty", mstch::data(tickets.isEmpty()));
 
-    struct Group {
+    struct Group
+    {
         QDate date;
         qsizetype first = 0, last = 0;
         Sums sums;

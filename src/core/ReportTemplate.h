@@ -51,7 +51,8 @@ namespace tiravo {
 // weekday hall movie show start class seats seatlist amount tax surcharge
 // total status cashier qr cancelled; the group rows see their date's values.
 
-struct ReportPage {
+struct ReportPage
+{
     QSizeF sizeMm{210, 297};
     bool landscape = false;
     QMarginsF marginsMm{12, 12, 12, 12};
@@ -61,7 +62,8 @@ struct ReportPage {
     QString footer;
 };
 
-struct ReportColumn {
+struct ReportColumn
+{
     QString caption;
     double width = 1;
     Qt::Alignment alignment = Qt::AlignLeft;
@@ -69,7 +71,8 @@ struct ReportColumn {
 
 enum class RowKind { Columns, GroupHeader, Detail, GroupFooter, Total };
 
-struct RowStyle {
+struct RowStyle
+{
     bool bold = false;
     bool italic = false;
     QString shade;
@@ -79,18 +82,21 @@ struct RowStyle {
     double spaceAboveMm = 0;
 };
 
-struct ReportCell {
+struct ReportCell
+{
     QString text;
     int column = 0;
     int span = 1;
 };
 
-struct ReportRow {
+struct ReportRow
+{
     RowKind kind = RowKind::Detail;
     QList<ReportCell> cells;
 };
 
-struct ReportBlock {
+struct ReportBlock
+{
     enum class Type { Html, Rows, PageBreak };
     Type type = Type::Html;
     QString html;
@@ -115,7 +121,8 @@ public:
     std::unique_ptr<Compiled> compiled;
 };
 
-struct LoadedTemplate {
+struct LoadedTemplate
+{
     bool ok = false;
     ReportTemplate report;
     QString error; // the file and the reason it cannot be used
@@ -128,7 +135,8 @@ LoadedTemplate LoadReportTemplate(const QString& path);
 LoadedTemplate ParseReportTemplate(const QString& text, const QString& name);
 
 // A report ready to be laid out on pages.
-struct RenderedReport {
+struct RenderedReport
+{
     QString title;
     ReportPage page;
     QList<ReportColumn> columns;

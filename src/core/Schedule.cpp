@@ -5,11 +5,9 @@
 #include <QSet>
 #include <algorithm>
 
-namespace tiravo
-{
+namespace tiravo {
 
-namespace
-{
+namespace {
 
 const char* const showNames[ShowSlots] = {"MORNING", "NOON", "MATINEE", "EVENING", "NIGHT"};
 

@@ -9,8 +9,7 @@
 #include <optional>
 #include <utility>
 
-namespace tiravo
-{
+namespace tiravo {
 
 // The five daily shows. The slot index (0 to 4) orders them; the show id
 // stored with a show is the slot index plus one.
@@ -18,7 +17,8 @@ inline constexpr int ShowSlots = 5;
 QString ShowName(int slot);            // "MORNING", "NOON", "MATINEE", "EVENING", "NIGHT"
 int ShowIdOf(const QString& showName); // 1 to 5; 0 for any other text
 
-struct ShowTime {
+struct ShowTime
+{
     int slot = 0;
     QTime time;
 };
@@ -30,7 +30,8 @@ struct ShowTime {
 std::optional<std::pair<int, int>> ThreeHourClash(const QList<ShowTime>& shows);
 
 // A run: one movie in one hall from a start date, open while it has no end.
-struct Run {
+struct Run
+{
     qint64 movid = 0; // 0 for a new run; AddRun sets it
     QString name;
     qint64 hallId = 0;
@@ -47,7 +48,8 @@ enum class RunOutcome {
     Failed,    // a statement failed (reported); nothing written
 };
 
-struct RunResult {
+struct RunResult
+{
     RunOutcome outcome = RunOutcome::Failed;
     int clashSlot = -1;   // ShowClash: the first of the run's shows that is taken
     QString takenBy;      // DateTaken: the name of the closed run

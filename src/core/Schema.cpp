@@ -24,16 +24,19 @@ QStringList SchemaStatements(Engine engine)
 {
     const bool pg = engine == Engine::PostgreSQL;
     const QString real = pg ? QStringLiteral("double precision") : QStringLiteral("real");
-    auto t = [&](QString sql) { return sql.replace(QLatin1String("REAL"), real); };
+    auto t = [&](QString sql) {
+        return sql.replace(QLatin1String("REAL"), real);
+    };
 
     // "user" and "full" are keywords in PostgreSQL and stay quoted everywhere.
     return {
         QStringLiteral("create table admin (userid integer primary key, \"user\" text not null, "
                        "pwd text not null, status text not null)"),
         QStringLiteral("create table hall (hallid integer primary key, hallname text not null)"),
-        t(QStringLiteral("create table class (classid integer primary key, class text not null, "
-                         "hallid integer not null, colorid integer not null, colorcode text not "
-                         "null, charge REAL not null, tax REAL not null, surcharge REAL not null)")),
+        t(QStringLiteral(
+            "create table class (classid integer primary key, class text not null, "
+            "hallid integer not null, colorid integer not null, colorcode text not "
+            "null, charge REAL not null, tax REAL not null, surcharge REAL not null)")),
         QStringLiteral("create table color (id integer primary key, code integer not null)"),
         QStringLiteral("create table seat (seatid integer primary key, classid integer not null, "
                        "hallid integer not null, row text not null, seatno integer not null, "
@@ -78,11 +81,10 @@ QStringList SchemaStatements(Engine engine)
 bool HasSchema(bool* ok)
 {
     const QString query =
-        IsPostgres()
-            ? QStringLiteral("select count(*) from information_schema.tables where "
-                             "table_schema = current_schema() and table_name = 'admin'")
-            : QStringLiteral("select count(*) from sqlite_master where type = 'table' and "
-                             "name = 'admin'");
+        IsPostgres() ? QStringLiteral("select count(*) from information_schema.tables where "
+                                      "table_schema = current_schema() and table_name = 'admin'")
+                     : QStringLiteral("select count(*) from sqlite_master where type = 'table' and "
+                                      "name = 'admin'");
     bool queryOk = false;
     const QVariant count = QueryValue(query, {}, &queryOk);
     if (ok)
@@ -115,9 +117,10 @@ bool CreateSchema(const QString& adminPasswordHash)
     }
     if (!ExecuteSql(QStringLiteral("insert into permission (\"full\") values (0)")))
         return false;
-    if (!ExecuteSql(QStringLiteral(
-                        "insert into admin (userid,\"user\",pwd,status) values (1,'ADMIN','?','OUT')"),
-                    {adminPasswordHash}))
+    if (!ExecuteSql(
+            QStringLiteral(
+                "insert into admin (userid,\"user\",pwd,status) values (1,'ADMIN','?','OUT')"),
+            {adminPasswordHash}))
         return false;
     return transaction.commit();
 }

@@ -4,8 +4,7 @@
 
 #include <QSet>
 
-namespace tiravo
-{
+namespace tiravo {
 
 QString RowLetter(int row)
 {

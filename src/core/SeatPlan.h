@@ -3,8 +3,7 @@
 #include <QString>
 #include <array>
 
-namespace tiravo
-{
+namespace tiravo {
 
 // The grid every hall is laid out on, in the designer and at the counter:
 // rows lettered "A" to "T" of 50 cells, numbered row by row. The cell index
@@ -56,7 +55,8 @@ inline constexpr int SeatPictureCount = int(SeatPicture::NoSeat) + 1;
 // The picture in words, for screen readers ("seat", "empty", "booked" ...).
 QString SeatPictureName(SeatPicture picture);
 
-struct SeatCell {
+struct SeatCell
+{
     SeatPicture picture = SeatPicture::Start;
     int number = 0;       // seat number shown on the cell; 0 shows none
     int classColor = -1;  // colour number of the seat's class (red in the low byte); -1 none
@@ -114,7 +114,8 @@ void ClickCell(SeatCells& cells, int& lastCell, int index, bool range);
 bool LoadSeatPlan(qint64 hallId, qint64 classId, SeatCells& cells);
 
 enum class SaveOutcome { Saved, Conflict, Failed };
-struct SeatPlanSave {
+struct SeatPlanSave
+{
     SaveOutcome outcome = SaveOutcome::Failed;
     int conflictCell = -1; // the first cell that another class of the hall holds
 };

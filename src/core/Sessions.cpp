@@ -3,11 +3,9 @@
 #include "Password.h"
 #include "Sql.h"
 
-namespace tiravo
-{
+namespace tiravo {
 
-namespace
-{
+namespace {
 
 const QString StatusIn = QStringLiteral("IN");
 

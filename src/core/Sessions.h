@@ -5,8 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace tiravo
-{
+namespace tiravo {
 
 // The user who gets the administrator menus and may always log in again.
 inline const QString AdminUser = QStringLiteral("ADMIN");
@@ -21,7 +20,8 @@ enum class LoginCheck {
     Failed           // a query or status write failed (reported)
 };
 
-struct LoginResult {
+struct LoginResult
+{
     LoginCheck check = LoginCheck::Failed;
     int userId = 0; // admin.userid of the user, once the name is known
 };
@@ -44,7 +44,8 @@ bool CheckAdminPassword(const QString& password, bool* ok = nullptr);
 
 // --- User accounts ---
 
-struct UserRow {
+struct UserRow
+{
     int userId = 0;
     QString name;
 };

@@ -4,8 +4,7 @@
 
 #include <QStandardPaths>
 
-namespace tiravo
-{
+namespace tiravo {
 
 std::optional<QStringList> HallMenuCaptions()
 {

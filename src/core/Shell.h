@@ -4,8 +4,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace tiravo
-{
+namespace tiravo {
 
 // The captions of the Book Seats entries: one per hall, in the order of the
 // hall names ("SCREEN 1 - Window Booking"). std::nullopt when the query failed

@@ -101,7 +101,8 @@ QString SqlHourOf(const QString& timeColumn)
 
 QString SqlCharCode(const QString& textColumn)
 {
-    return (IsPostgres() ? QStringLiteral("ascii(%1)") : QStringLiteral("unicode(%1)")).arg(textColumn);
+    return (IsPostgres() ? QStringLiteral("ascii(%1)") : QStringLiteral("unicode(%1)"))
+        .arg(textColumn);
 }
 
 void ReportError(const QString& reason)
@@ -114,7 +115,9 @@ BoundStatement BindPlaceholders(const QString& statement, const QVariantList& va
     BoundStatement out;
     out.sql.reserve(statement.size());
     int index = 0;
-    auto next = [&]() { return index < values.size() ? values.at(index++) : (++index, QVariant()); };
+    auto next = [&]() {
+        return index < values.size() ? values.at(index++) : (++index, QVariant());
+    };
 
     const int n = statement.size();
     for (int i = 0; i < n;) {

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <functional>
 
 namespace tiravo {
@@ -116,7 +115,7 @@ private:
 };
 
 // The few SQL expressions that differ between the engines.
-QString SqlHourOf(const QString& timeColumn); // the hour of an H:MM text, as a number
+QString SqlHourOf(const QString& timeColumn);   // the hour of an H:MM text, as a number
 QString SqlCharCode(const QString& textColumn); // the code of the first character
 
 // The failure text that ExecuteSql and OpenRecordset show.

@@ -16,10 +16,10 @@ FirstStartDialog::FirstStartDialog(const QString& databaseName, QWidget* parent)
     setWindowTitle(QStringLiteral("Tiravo - New Database"));
     setModal(true);
 
-    auto* intro = new QLabel(
-        QStringLiteral("A new database is created at\n%1\n\nChoose the password of the "
-                       "administrator ADMIN. Letters are typed in upper case.")
-            .arg(databaseName));
+    auto* intro =
+        new QLabel(QStringLiteral("A new database is created at\n%1\n\nChoose the password of the "
+                                  "administrator ADMIN. Letters are typed in upper case.")
+                       .arg(databaseName));
     intro->setWordWrap(true);
 
     TxtPwd = new QLineEdit;

@@ -43,8 +43,8 @@ public:
             upper.append(QChar(static_cast<char16_t>(UpperKey(c.unicode()))));
         if (upper == text)
             return false;
-        QKeyEvent replaced(key->type(), key->key(), key->modifiers(), upper,
-                           key->isAutoRepeat(), ushort(key->count()));
+        QKeyEvent replaced(key->type(), key->key(), key->modifiers(), upper, key->isAutoRepeat(),
+                           ushort(key->count()));
         busy_ = true;
         QCoreApplication::sendEvent(widget, &replaced);
         busy_ = false;
@@ -138,13 +138,40 @@ void ClearForm(QWidget* screen)
 
 void FillStates(QComboBox* combo)
 {
-    static const char* const states[] = {
-        "ANDAMAN AND NICOBAR ISLANDS", "ANDRA PRADESH", "ARUNACHAL PRADESH", "ASSAM", "BIHAR",
-        "CHANDIGARH", "DADRA AND NAGAR HAVELI", "DAMAN AND DIU", "DELHI", "GOA", "GUJARAT",
-        "HARYANA", "HIMACHAL PRADESH", "JAMMU AND KASHMIR", "JHARKHAND", "KARNATAKA", "KERELA",
-        "LAKSHADWEEP", "MADHYA PRADESH", "MAHARASHTRA", "MANIPUR", "MEGHALAYA", "MIZORAM",
-        "NAGALAND", "ORISSA", "PONDICHERRY", "PUNJAB", "RAJASTHAN", "SIKKIM", "TAMIL NADU",
-        "TRIPURA", "UTTAR PRADESH", "UTRAKHAND", "WEST BENGAL"};
+    static const char* const states[] = {"ANDAMAN AND NICOBAR ISLANDS",
+                                         "ANDRA PRADESH",
+                                         "ARUNACHAL PRADESH",
+                                         "ASSAM",
+                                         "BIHAR",
+                                         "CHANDIGARH",
+                                         "DADRA AND NAGAR HAVELI",
+                                         "DAMAN AND DIU",
+                                         "DELHI",
+                                         "GOA",
+                                         "GUJARAT",
+                                         "HARYANA",
+                                         "HIMACHAL PRADESH",
+                                         "JAMMU AND KASHMIR",
+                                         "JHARKHAND",
+                                         "KARNATAKA",
+                                         "KERELA",
+                                         "LAKSHADWEEP",
+                                         "MADHYA PRADESH",
+                                         "MAHARASHTRA",
+                                         "MANIPUR",
+                                         "MEGHALAYA",
+                                         "MIZORAM",
+                                         "NAGALAND",
+                                         "ORISSA",
+                                         "PONDICHERRY",
+                                         "PUNJAB",
+                                         "RAJASTHAN",
+                                         "SIKKIM",
+                                         "TAMIL NADU",
+                                         "TRIPURA",
+                                         "UTTAR PRADESH",
+                                         "UTRAKHAND",
+                                         "WEST BENGAL"};
     for (const char* state : states)
         combo->addItem(QString::fromLatin1(state));
 }

@@ -15,8 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace tiravo
-{
+namespace tiravo {
 
 bool FillUserCombo(QComboBox* combo)
 {

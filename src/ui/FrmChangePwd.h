@@ -6,8 +6,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-namespace tiravo
-{
+namespace tiravo {
 
 // Changes the password of a user who knows the old one.
 class FrmChangePwd : public QWidget

@@ -9,8 +9,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
-namespace tiravo
-{
+namespace tiravo {
 
 FrmClass::FrmClass(QWidget* parent)
     : MasterScreen(QStringLiteral("Class"),

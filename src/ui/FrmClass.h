@@ -6,8 +6,7 @@ class QComboBox;
 class QLineEdit;
 class QTreeWidget;
 
-namespace tiravo
-{
+namespace tiravo {
 
 // The seat classes of the halls, each with its charge, tax and surcharge per
 // seat and a colour slot of its own within its hall.

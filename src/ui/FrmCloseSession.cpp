@@ -16,8 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace tiravo
-{
+namespace tiravo {
 
 FrmCloseSession::FrmCloseSession(QWidget* parent) : QWidget(parent)
 {

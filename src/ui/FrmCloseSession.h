@@ -7,8 +7,7 @@ class QFrame;
 class QLineEdit;
 class QPushButton;
 
-namespace tiravo
-{
+namespace tiravo {
 
 // Ends the session of one user, or of all users, whose program stopped
 // without logging off; asks for ADMIN's password first.

@@ -15,8 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace tiravo
-{
+namespace tiravo {
 
 const QString FrmCreate::PasswordMask = QStringLiteral("********");
 

@@ -8,8 +8,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace tiravo
-{
+namespace tiravo {
 
 // The user accounts: adds users and renames them or sets their password.
 class FrmCreate : public QWidget

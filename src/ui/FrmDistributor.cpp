@@ -9,8 +9,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
-namespace tiravo
-{
+namespace tiravo {
 
 FrmDistributor::FrmDistributor(QWidget* parent)
     : MasterScreen(QStringLiteral("Distributor"),

@@ -6,8 +6,7 @@ class QComboBox;
 class QLineEdit;
 class QTreeWidget;
 
-namespace tiravo
-{
+namespace tiravo {
 
 // The film distributors that the movie runs name.
 class FrmDistributor : public MasterScreen

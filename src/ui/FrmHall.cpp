@@ -8,8 +8,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
-namespace tiravo
-{
+namespace tiravo {
 
 FrmHall::FrmHall(QWidget* parent)
     : MasterScreen(QStringLiteral("Hall"),

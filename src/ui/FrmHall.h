@@ -5,8 +5,7 @@
 class QLineEdit;
 class QTreeWidget;
 
-namespace tiravo
-{
+namespace tiravo {
 
 // The halls of the multiplex: a window of its own. Every save renames the
 // Book Seats entries after the halls.

@@ -15,8 +15,7 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 
-namespace tiravo
-{
+namespace tiravo {
 
 FrmMovie::FrmMovie(QWidget* parent)
     : MasterScreen(QStringLiteral("Movie"),

@@ -13,8 +13,7 @@ class QPushButton;
 class QTimeEdit;
 class QTreeWidget;
 
-namespace tiravo
-{
+namespace tiravo {
 
 // The movie runs and their daily shows: one movie in one hall from a start
 // date, with one to five shows a day. A run with tickets is locked: only its

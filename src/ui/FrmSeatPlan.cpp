@@ -14,8 +14,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-namespace tiravo
-{
+namespace tiravo {
 
 FrmSeatPlan::FrmSeatPlan(QWidget* parent) : QWidget(parent)
 {

@@ -9,8 +9,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
-namespace tiravo
-{
+namespace tiravo {
 
 // The seat plan designer: the seats of one class of a hall are laid out on
 // the grid and saved as that class's plan.

@@ -7,16 +7,16 @@
 #include "core/Common.h"
 #include "core/Database.h"
 #include "core/Messages.h"
-#include "core/Sql.h"
-#include "ui/FrmReport.h"
 #include "core/Sessions.h"
 #include "core/Shell.h"
+#include "core/Sql.h"
 #include "frmAbout.h"
 #include "frmLogin.h"
 #include "ui/FrmClass.h"
 #include "ui/FrmDistributor.h"
 #include "ui/FrmHall.h"
 #include "ui/FrmMovie.h"
+#include "ui/FrmReport.h"
 #include "ui/FrmSeatPlan.h"
 #include "ui/ReportControl.h"
 
@@ -342,7 +342,8 @@ void CentreOnMain(QWidget* screen)
     MDIMain* main = MDIMain::instance();
     if (!main)
         return;
-    QWidget* frame = screen->parentWidget() && !screen->isWindow() ? screen->parentWidget() : screen;
+    QWidget* frame =
+        screen->parentWidget() && !screen->isWindow() ? screen->parentWidget() : screen;
     const QSize inner = main->mdiArea()->viewport()->size();
     if (frame->isWindow()) {
         const QPoint origin = main->mdiArea()->viewport()->mapToGlobal(QPoint(0, 0));

@@ -5,7 +5,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-
 #include <typeindex>
 #include <unordered_map>
 
@@ -60,8 +59,7 @@ public:
     // Shows the one instance of a screen, creating it on first use, or brings
     // it to the front when it is open already. Child screens live inside the
     // main window; the others are windows of their own.
-    template <class Screen>
-    Screen* ShowScreen(bool child = true);
+    template <class Screen> Screen* ShowScreen(bool child = true);
 
     // Adds a new child window holding the screen (for screens that may be
     // open several times, such as the booking screen).
@@ -118,8 +116,7 @@ private:
     std::unordered_map<std::type_index, QPointer<QWidget>> screens_;
 };
 
-template <class Screen>
-Screen* MDIMain::ShowScreen(bool child)
+template <class Screen> Screen* MDIMain::ShowScreen(bool child)
 {
     if (auto* open = qobject_cast<Screen*>(findScreen(typeid(Screen)))) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget()))

@@ -18,11 +18,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-namespace tiravo
-{
+namespace tiravo {
 
-namespace
-{
+namespace {
 
 // F4, F7 and F8 work whichever control of the screen has the focus, when the
 // key is released. The control gets the key first and keeps it; the screen

@@ -16,8 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
-namespace tiravo
-{
+namespace tiravo {
 
 // What the screens that keep the reference data share: a list of every record
 // of their table beside the edit controls of one record, the hidden id of the
@@ -59,7 +58,8 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    struct ButtonCaptions {
+    struct ButtonCaptions
+    {
         QString remove; // CmdDelete
         QString save;   // CmdSave
         QString exit;   // CmdExit
@@ -109,7 +109,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    struct KeyRules {
+    struct KeyRules
+    {
         std::function<QWidget*()> enter;
         bool digitsOnly = false;
         bool selectOnFocus = false;

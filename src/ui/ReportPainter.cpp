@@ -112,7 +112,8 @@ private:
     // <img src="qr:TEXT"> becomes a QR code object of the page's qr-size.
     void replaceQrImages(QTextDocument& doc) const
     {
-        struct Found {
+        struct Found
+        {
             int position;
             QString text;
         };
@@ -152,7 +153,8 @@ private:
 };
 
 // One thing placed on a page.
-struct Placed {
+struct Placed
+{
     enum class What { Html, Captions, Row };
     What what = What::Html;
     int page = 0;

@@ -10,11 +10,9 @@
 #include <QPointer>
 #include <QToolTip>
 
-namespace tiravo
-{
+namespace tiravo {
 
-namespace
-{
+namespace {
 
 constexpr int Margin = 4;
 
@@ -23,7 +21,8 @@ QColor colorFromNumber(int number)
     return QColor(number & 0xff, (number >> 8) & 0xff, (number >> 16) & 0xff);
 }
 
-struct SeatLook {
+struct SeatLook
+{
     QColor ground;
     QColor seat;
 };
@@ -227,8 +226,7 @@ private:
     mutable QHash<int, QAccessible::Id> ids_;
 };
 
-namespace
-{
+namespace {
 
 QAccessibleInterface* seatGridAccessible(const QString& className, QObject* object)
 {

@@ -8,8 +8,7 @@
 
 class QPainter;
 
-namespace tiravo
-{
+namespace tiravo {
 
 // Paints one seat picture stretched to the rectangle (for legends as well as
 // the grid). NoSeat paints nothing.

@@ -13,11 +13,9 @@
 #include <QSvgRenderer>
 #include <QTimer>
 
-namespace tiravo
-{
+namespace tiravo {
 
-namespace
-{
+namespace {
 
 // A cinema ticket with its notches and perforation.
 const char TicketSvg[] = R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64">
@@ -66,8 +64,7 @@ class DialogKeysFilter final : public QObject
 public:
     DialogKeysFilter(QWidget* screen, QPushButton* defaultButton, QPushButton* cancelButton)
         : QObject(screen), screen_(screen), default_(defaultButton), cancel_(cancelButton)
-    {
-    }
+    {}
 
     bool eventFilter(QObject*, QEvent* event) override
     {

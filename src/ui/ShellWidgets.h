@@ -9,8 +9,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace tiravo
-{
+namespace tiravo {
 
 // A caption label for an edit control: the label is the control's buddy (its
 // mnemonic focuses the control) and names it for screen readers.

@@ -13,8 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace tiravo
-{
+namespace tiravo {
 
 frmAbout::frmAbout(QWidget* parent) : QWidget(parent)
 {

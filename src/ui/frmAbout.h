@@ -5,8 +5,7 @@
 class QLabel;
 class QPushButton;
 
-namespace tiravo
-{
+namespace tiravo {
 
 // The program's title and version; starts the machine's system-information program.
 class frmAbout : public QWidget

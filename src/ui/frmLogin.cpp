@@ -17,8 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace tiravo
-{
+namespace tiravo {
 
 frmLogin::frmLogin(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)

@@ -7,8 +7,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace tiravo
-{
+namespace tiravo {
 
 // The login: checks the user's name and password, refuses a user who is
 // logged in at another counter, and prepares the main window for the user.

@@ -20,14 +20,22 @@ void TestCommon::timeKeyFromText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("afternoon") << "1:30:00 PM" << "13:30";
-    QTest::newRow("morning, two-digit hour") << "10:05:00 AM" << "10:05";
-    QTest::newRow("half past midnight") << "12:30:00 AM" << "0:30";
-    QTest::newRow("half past noon") << "12:30:00 PM" << "12:30";
-    QTest::newRow("evening") << "9:05:00 PM" << "21:05";
-    QTest::newRow("24-hour text") << "22:00" << "22:00";
-    QTest::newRow("24-hour with seconds") << "07:45:10" << "7:45";
-    QTest::newRow("not a time") << "soon" << "";
+    QTest::newRow("afternoon") << "1:30:00 PM"
+                               << "13:30";
+    QTest::newRow("morning, two-digit hour") << "10:05:00 AM"
+                                             << "10:05";
+    QTest::newRow("half past midnight") << "12:30:00 AM"
+                                        << "0:30";
+    QTest::newRow("half past noon") << "12:30:00 PM"
+                                    << "12:30";
+    QTest::newRow("evening") << "9:05:00 PM"
+                             << "21:05";
+    QTest::newRow("24-hour text") << "22:00"
+                                  << "22:00";
+    QTest::newRow("24-hour with seconds") << "07:45:10"
+                                          << "7:45";
+    QTest::newRow("not a time") << "soon"
+                                << "";
 }
 
 void TestCommon::timeKeyFromText()

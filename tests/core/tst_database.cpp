@@ -1,8 +1,8 @@
-#include "support/ScriptedMessenger.h"
-#include "support/TestDb.h"
 #include "core/Password.h"
 #include "core/Schema.h"
 #include "core/Sql.h"
+#include "support/ScriptedMessenger.h"
+#include "support/TestDb.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -1,5 +1,5 @@
-#include "support/ScriptedMessenger.h"
 #include "core/Database.h"
+#include "support/ScriptedMessenger.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -49,9 +49,8 @@ void TestDataSource::selection_data()
     QTest::newRow("option beats environment")
         << QStringList{"tiravo", "--database", "postgres://db:5433/x"} << "/tmp/other.db"
         << int(Engine::PostgreSQL) << "postgres://db:5433/x";
-    QTest::newRow("option with equals sign")
-        << QStringList{"tiravo", "--database=/tmp/counter.db"} << "" << int(Engine::SQLite)
-        << "/tmp/counter.db";
+    QTest::newRow("option with equals sign") << QStringList{"tiravo", "--database=/tmp/counter.db"}
+                                             << "" << int(Engine::SQLite) << "/tmp/counter.db";
 }
 
 void TestDataSource::selection()

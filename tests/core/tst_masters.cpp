@@ -11,8 +11,7 @@ using namespace tiravo::test;
 
 Q_DECLARE_METATYPE(tiravo::SaveOutcome)
 
-namespace
-{
+namespace {
 
 QVariant valueOf(const QString& query, const QVariantList& values = {})
 {

@@ -10,8 +10,7 @@ using namespace tiravo::test;
 
 Q_DECLARE_METATYPE(tiravo::RunOutcome)
 
-namespace
-{
+namespace {
 
 // "10:00 - 13:00 - -": the time of each slot in slot order, "-" for a slot
 // that is not a show.

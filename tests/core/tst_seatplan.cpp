@@ -8,8 +8,7 @@
 using namespace tiravo;
 using namespace tiravo::test;
 
-namespace
-{
+namespace {
 
 // A grid as the designer shows it after choosing a class: every cell empty
 // but the given seats, numbered row by row.

@@ -1,6 +1,6 @@
+#include "core/Sql.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
-#include "core/Sql.h"
 
 #include <QTest>
 
@@ -47,12 +47,12 @@ void TestStatements::executeSqlBindsValues_data()
     const QVariant null;
     QTest::newRow("no placeholder") << "insert into probe (s) values ('plain')" << QVariantList{}
                                     << "s" << QVariant(QStringLiteral("plain"));
-    QTest::newRow("bare, unset") << "insert into probe (n) values (?)" << QVariantList{null}
-                                 << "n" << null;
+    QTest::newRow("bare, unset") << "insert into probe (n) values (?)" << QVariantList{null} << "n"
+                                 << null;
     QTest::newRow("bare, value") << "insert into probe (n) values (?)" << QVariantList{5} << "n"
                                  << QVariant(5);
-    QTest::newRow("bare, missing value") << "insert into probe (n) values (?)" << QVariantList{}
-                                         << "n" << null;
+    QTest::newRow("bare, missing value")
+        << "insert into probe (n) values (?)" << QVariantList{} << "n" << null;
     QTest::newRow("quoted apostrophe")
         << "insert into probe (s) values ('?')" << QVariantList{QStringLiteral("O'Neil")} << "s"
         << QVariant(QStringLiteral("O'Neil"));
@@ -132,9 +132,12 @@ void TestStatements::quoteSql_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("question marks removed") << "a?b?c" << "abc";
-    QTest::newRow("apostrophe doubled") << "it's" << "it''s";
-    QTest::newRow("plain") << "SCREEN 1" << "SCREEN 1";
+    QTest::newRow("question marks removed") << "a?b?c"
+                                            << "abc";
+    QTest::newRow("apostrophe doubled") << "it's"
+                                        << "it''s";
+    QTest::newRow("plain") << "SCREEN 1"
+                           << "SCREEN 1";
 }
 
 void TestStatements::quoteSql()
@@ -212,9 +215,11 @@ void TestStatements::recordset()
     QCOMPARE(rs.value(QStringLiteral("dtfrom")).toDate(), QDate(2026, 1, 10));
     QVERIFY(rs.value(QStringLiteral("dtto")).isNull());
 
-    QVERIFY(rs.Find([](const Recordset& r) { return r.value(1).toString() == QLatin1String("B"); }));
+    QVERIFY(
+        rs.Find([](const Recordset& r) { return r.value(1).toString() == QLatin1String("B"); }));
     QCOMPARE(rs.AbsolutePosition(), 1);
-    QVERIFY(!rs.Find([](const Recordset& r) { return r.value(1).toString() == QLatin1String("A"); }));
+    QVERIFY(
+        !rs.Find([](const Recordset& r) { return r.value(1).toString() == QLatin1String("A"); }));
     QVERIFY(rs.eof());
 
     QVERIFY(ExecuteSql(QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,dtfrom) "

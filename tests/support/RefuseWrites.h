@@ -4,8 +4,7 @@
 
 #include <QString>
 
-namespace tiravo::test
-{
+namespace tiravo::test {
 
 // Makes the database refuse every `operation` ("insert", "update", "delete")
 // on the table with the error "refused", on either engine: a fixture for the

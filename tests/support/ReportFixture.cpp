@@ -30,7 +30,8 @@ bool FillReportFixture()
     if (!ok)
         return false;
 
-    struct Ticket {
+    struct Ticket
+    {
         int no;
         QDate date;
         int showId;

@@ -28,7 +28,11 @@ public:
                    MsgButtons buttons) override;
 
     void answer(MsgAnswer a) { answers_.append(a); }
-    void clear() { shown.clear(); answers_.clear(); }
+    void clear()
+    {
+        shown.clear();
+        answers_.clear();
+    }
     QStringList texts() const;
     QString last() const { return shown.isEmpty() ? QString() : shown.last().text; }
 

@@ -1,6 +1,6 @@
+#include "core/Sql.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
-#include "core/Sql.h"
 #include "ui/FormHelpers.h"
 
 #include <QComboBox>
@@ -39,9 +39,9 @@ void TestFormHelpers::init()
     QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (7,'SCREEN 2')")));
     QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (3,'SCREEN 1')")));
     QVERIFY(ExecuteSql(QStringLiteral("insert into distributor (did,name) values (1,'D')")));
-    QVERIFY(ExecuteSql(QStringLiteral(
-        "insert into movie (movid,name,hallid,did,noofshows,dtfrom) values (1,'FILM',3,1,5,#?#)"),
-        {QDate(2026, 12, 1)}));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,dtfrom) "
+                                      "values (1,'FILM',3,1,5,#?#)"),
+                       {QDate(2026, 12, 1)}));
 }
 
 void TestFormHelpers::fillCombo()
@@ -58,8 +58,8 @@ void TestFormHelpers::fillCombo()
     QCOMPARE(combo.itemData(1).toInt(), 7);
     QCOMPARE(combo.currentIndex(), -1);
 
-    QVERIFY(FillCombo(&combo, QStringLiteral("select hallname,hallid from hall where hallid=?"),
-                      {99}));
+    QVERIFY(
+        FillCombo(&combo, QStringLiteral("select hallname,hallid from hall where hallid=?"), {99}));
     QCOMPARE(combo.count(), 0);
 
     QVERIFY(!FillCombo(&combo, QStringLiteral("select nothing from nowhere")));

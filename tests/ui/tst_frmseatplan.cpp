@@ -14,8 +14,7 @@
 using namespace tiravo;
 using namespace tiravo::test;
 
-namespace
-{
+namespace {
 
 // Every stored seat, in a form that compares as a whole.
 QStringList storedSeats()

@@ -27,8 +27,7 @@ using namespace tiravo::test;
 
 Q_DECLARE_METATYPE(tiravo::MsgIcon)
 
-namespace
-{
+namespace {
 
 QVariant valueOf(const QString& query, const QVariantList& values = {})
 {

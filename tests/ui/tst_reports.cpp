@@ -110,14 +110,20 @@ void TestReports::reportPrintsToPdf_data()
     QTest::addColumn<QStringList>("absent");
 
     QTest::newRow("window") << "window" << FixtureFrom
-                            << QStringList{"Window Booking", "07/03/2003 to 14/03/2003",
-                                           "Show date 07/03/2003 (Fri)", "O'NEIL & SONS <2>",
-                                           "EVENING 18:45", "375.00", "200.00",
-                                           "Total of the report: 2 ticket(s)", "575.00",
+                            << QStringList{"Window Booking",
+                                           "07/03/2003 to 14/03/2003",
+                                           "Show date 07/03/2003 (Fri)",
+                                           "O'NEIL & SONS <2>",
+                                           "EVENING 18:45",
+                                           "375.00",
+                                           "200.00",
+                                           "Total of the report: 2 ticket(s)",
+                                           "575.00",
                                            "Page 1 of 1"}
                             << QStringList{"TELE", "CANCEL", "06/03/2003", "15/03/2003", "&amp;"};
     QTest::newRow("tele") << "tele" << FixtureFrom
-                          << QStringList{"Tele Booking", "PHONE", "Total of the report: 1 ticket(s)"}
+                          << QStringList{"Tele Booking", "PHONE",
+                                         "Total of the report: 1 ticket(s)"}
                           << QStringList{"ONLINE"};
     QTest::newRow("compliment") << "compliment" << FixtureFrom
                                 << QStringList{"Compliment Booking", "COMPLIMENT", "MONSOON"}
@@ -127,9 +133,13 @@ void TestReports::reportPrintsToPdf_data()
                                            "200.00", "125.00", "325.00"}
                             << QStringList{"Window Booking", "ONLINE"};
     QTest::newRow("general") << "general" << FixtureFrom
-                             << QStringList{"General Report", "All show dates", "06/03/2003",
-                                            "15/03/2003", "Total of the report: 8 ticket(s)",
-                                            "By status", "COMPLIMENT"}
+                             << QStringList{"General Report",
+                                            "All show dates",
+                                            "06/03/2003",
+                                            "15/03/2003",
+                                            "Total of the report: 8 ticket(s)",
+                                            "By status",
+                                            "COMPLIMENT"}
                              << QStringList{};
     QTest::newRow("no ticket") << "window" << FixtureTo.addDays(7)
                                << QStringList{"Window Booking", "21/03/2003 to 14/03/2003",
@@ -169,26 +179,27 @@ void TestReports::longReportRunsOverPages()
     {
         Transaction t;
         for (int no = 101; no <= 200; ++no) {
-            QVERIFY(ExecuteSql(QStringLiteral(
-                                   "insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
-                                   "classid,movid,noofseats,amount,tax,surcharge,total,status,"
-                                   "bookedby) values (?,#?#,1,1,'MORNING',1,1,1,100,20,5,125,"
-                                   "'ONLINE','ANITA')"),
-                               {no, FixtureFrom}));
+            QVERIFY(ExecuteSql(
+                QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
+                               "classid,movid,noofseats,amount,tax,surcharge,total,status,"
+                               "bookedby) values (?,#?#,1,1,'MORNING',1,1,1,100,20,5,125,"
+                               "'ONLINE','ANITA')"),
+                {no, FixtureFrom}));
         }
         QVERIFY(t.commit());
     }
     const QString file = print(ReportFormulaFor(QStringLiteral("WINDOW"), FixtureFrom, FixtureFrom),
                                QStringLiteral("/general.rpt"));
     QVERIFY(QFile::exists(file));
-    const QString pages =
-        QRegularExpression(QStringLiteral("Pages: +(\\d+)")).match(run("pdfinfo", {file})).captured(1);
+    const QString pages = QRegularExpression(QStringLiteral("Pages: +(\\d+)"))
+                              .match(run("pdfinfo", {file}))
+                              .captured(1);
     QVERIFY2(pages.toInt() >= 3, qPrintable(pages));
     // A later page repeats the column captions and the show date it continues.
     const QString second =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"),
-                                          QStringLiteral("2"), QStringLiteral("-l"),
-                                          QStringLiteral("2"), file, QStringLiteral("-")});
+        run(QStringLiteral("pdftotext"),
+            {QStringLiteral("-layout"), QStringLiteral("-f"), QStringLiteral("2"),
+             QStringLiteral("-l"), QStringLiteral("2"), file, QStringLiteral("-")});
     QVERIFY2(second.contains(QRegularExpression(QStringLiteral("Ticket No +Hall +Movie"))),
              qPrintable(second));
     QVERIFY2(second.contains(QLatin1String("Show date 07/03/2003 (Fri)")), qPrintable(second));

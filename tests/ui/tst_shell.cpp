@@ -19,8 +19,7 @@
 using namespace tiravo;
 using namespace tiravo::test;
 
-namespace
-{
+namespace {
 
 // Answers the next modal login with a name and a password, or presses Cancel
 // when name is null. A login that stays open after OK is cancelled, so that a

@@ -25,8 +25,7 @@
 using namespace tiravo;
 using namespace tiravo::test;
 
-namespace
-{
+namespace {
 
 QString column(const QString& field, const QString& user)
 {
@@ -469,8 +468,7 @@ void TestUsers::systemInfo()
     }
 }
 
-namespace
-{
+namespace {
 
 // The controls of the list in the order that Tab visits them.
 QList<QWidget*> tabOrder(QWidget* screen, const QList<QWidget*>& controls)
