@@ -48,7 +48,7 @@ bool openWithFullHall(benchmark::State& state)
             QStringLiteral("insert into class (classid,class,hallid,colorid,colorcode,charge,"
                            "tax,surcharge) values (?,'?',?,1,'1',100,10,5)"),
             {BenchClass, QStringLiteral("BENCH CLASS"), BenchHall}) &&
-        SaveSeatPlan(BenchHall, BenchClass, fullPlan()).outcome == SaveOutcome::Saved;
+        SaveSeatPlan(BenchHall, BenchClass, fullPlan()).outcome == PlanSaveOutcome::Saved;
     if (!ready)
         state.SkipWithError("the bench hall could not be stored");
     return ready;
@@ -126,7 +126,7 @@ void BM_SaveSeatPlan(benchmark::State& state)
     const SeatCells plan = fullPlan();
     for (auto _ : state) {
         const SeatPlanSave saved = SaveSeatPlan(BenchHall, BenchClass, plan);
-        if (saved.outcome != SaveOutcome::Saved)
+        if (saved.outcome != PlanSaveOutcome::Saved)
             state.SkipWithError("the save failed");
     }
     closeHall();

@@ -148,7 +148,7 @@ SeatPlanSave SaveSeatPlan(qint64 hallId, qint64 classId, const SeatCells& cells)
         takenCells.insert(taken.rowValue(row, 0).toInt());
     for (int cell : seatCells) {
         if (takenCells.contains(cell))
-            return {SaveOutcome::Conflict, cell};
+            return {PlanSaveOutcome::Conflict, cell};
     }
 
     if (!ExecuteSql(QStringLiteral("delete from seat where classid=? and hallid=?"),
@@ -181,7 +181,7 @@ SeatPlanSave SaveSeatPlan(qint64 hallId, qint64 classId, const SeatCells& cells)
     }
     if (!t.commit())
         return {};
-    return {SaveOutcome::Saved, -1};
+    return {PlanSaveOutcome::Saved, -1};
 }
 
 } // namespace tiravo

@@ -113,10 +113,10 @@ void ClickCell(SeatCells& cells, int& lastCell, int index, bool range);
 // back at Start.
 bool LoadSeatPlan(qint64 hallId, qint64 classId, SeatCells& cells);
 
-enum class SaveOutcome { Saved, Conflict, Failed };
+enum class PlanSaveOutcome { Saved, Conflict, Failed };
 struct SeatPlanSave
 {
-    SaveOutcome outcome = SaveOutcome::Failed;
+    PlanSaveOutcome outcome = PlanSaveOutcome::Failed;
     int conflictCell = -1; // the first cell that another class of the hall holds
 };
 

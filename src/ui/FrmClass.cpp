@@ -133,30 +133,23 @@ void FrmClass::Delete()
     if (LblId->text().isEmpty() || TxtName->text().isEmpty())
         return;
     const qint64 id = LblId->text().toLongLong();
-    const QString refused = QStringLiteral("Sorry! This class cannot be deleted");
-    const std::optional<bool> used = ClassInUse(id);
-    if (!used)
+    DeleteSteps steps;
+    steps.inUse = [id] {
+        return ClassInUse(id);
+    };
+    steps.remove = [id] {
+        return DeleteClass(id);
+    };
+    steps.refused = QStringLiteral("Sorry! This class cannot be deleted");
+    steps.refusedTitle = QStringLiteral("Error");
+    steps.refusedIcon = MsgIcon::Critical;
+    steps.question = QStringLiteral("Do you want to delete record of class ") + TxtName->text() +
+                     QStringLiteral("?");
+    steps.deleted = QStringLiteral("Record is deleted!!");
+    steps.deletedTitle = QStringLiteral("Confirmed");
+    steps.refillFirst = true;
+    if (!RunDelete(steps))
         return;
-    if (*used) {
-        MsgBox(refused, QStringLiteral("Error"), MsgIcon::Critical);
-        return;
-    }
-    if (!AskYesNo(QStringLiteral("Do you want to delete record of class ") + TxtName->text() +
-                      QStringLiteral("?"),
-                  QStringLiteral("Delete Confirmation ")))
-        return;
-    switch (DeleteClass(id)) {
-    case DeleteOutcome::Deleted:
-        break;
-    case DeleteOutcome::InUse:
-        MsgBox(refused, QStringLiteral("Error"), MsgIcon::Critical);
-        return;
-    case DeleteOutcome::Failed:
-        return;
-    }
-    ReFill();
-    MsgBox(QStringLiteral("Record is deleted!!"), QStringLiteral("Confirmed"),
-           MsgIcon::Information);
     clearFields();
     CanAdd = true;
     FocusFirstField();

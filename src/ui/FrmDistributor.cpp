@@ -118,30 +118,19 @@ void FrmDistributor::Delete()
     if (LblId->text().isEmpty() || TxtName->text().isEmpty())
         return;
     const qint64 id = LblId->text().toLongLong();
-    const QString refused = QStringLiteral("Sorry! This distributor cannot be deleted");
-    const std::optional<bool> used = DistributorInUse(id);
-    if (!used)
-        return;
-    if (*used) {
-        MsgBox(refused);
-        return;
-    }
-    if (!AskYesNo(QStringLiteral("Do you want to delete distributor ") + TxtName->text() +
-                      QStringLiteral("?"),
-                  QStringLiteral("Delete Confirmation ")))
-        return;
-    switch (DeleteDistributor(id)) {
-    case DeleteOutcome::Deleted:
-        break;
-    case DeleteOutcome::InUse:
-        MsgBox(refused);
-        return;
-    case DeleteOutcome::Failed:
-        return;
-    }
-    MsgBox(QStringLiteral("Record is deleted!!"), QStringLiteral("Confirmed"),
-           MsgIcon::Information);
-    ReFill();
+    DeleteSteps steps;
+    steps.inUse = [id] {
+        return DistributorInUse(id);
+    };
+    steps.remove = [id] {
+        return DeleteDistributor(id);
+    };
+    steps.refused = QStringLiteral("Sorry! This distributor cannot be deleted");
+    steps.question = QStringLiteral("Do you want to delete distributor ") + TxtName->text() +
+                     QStringLiteral("?");
+    steps.deleted = QStringLiteral("Record is deleted!!");
+    steps.deletedTitle = QStringLiteral("Confirmed");
+    RunDelete(steps); // the fields keep showing the deleted distributor
 }
 
 } // namespace tiravo

@@ -67,30 +67,23 @@ void FrmHall::Delete()
     if (LblId->text().isEmpty() || TxtName->text().isEmpty())
         return;
     const qint64 id = LblId->text().toLongLong();
-    const QString refused = QStringLiteral("Sorry! Hall cannot be deleted");
-    const std::optional<bool> used = HallInUse(id);
-    if (!used)
+    DeleteSteps steps;
+    steps.inUse = [id] {
+        return HallInUse(id);
+    };
+    steps.remove = [id] {
+        return DeleteHall(id);
+    };
+    steps.refused = QStringLiteral("Sorry! Hall cannot be deleted");
+    steps.refusedTitle = QStringLiteral("Error");
+    steps.refusedIcon = MsgIcon::Critical;
+    steps.question = QStringLiteral("Do you want to delete record of hall ") + TxtName->text() +
+                     QStringLiteral("?");
+    steps.deleted = QStringLiteral("Record is deleted!!");
+    steps.deletedTitle = QStringLiteral("Confirmed");
+    steps.refillFirst = true;
+    if (!RunDelete(steps))
         return;
-    if (*used) {
-        MsgBox(refused, QStringLiteral("Error"), MsgIcon::Critical);
-        return;
-    }
-    if (!AskYesNo(QStringLiteral("Do you want to delete record of hall ") + TxtName->text() +
-                      QStringLiteral("?"),
-                  QStringLiteral("Delete Confirmation ")))
-        return;
-    switch (DeleteHall(id)) {
-    case DeleteOutcome::Deleted:
-        break;
-    case DeleteOutcome::InUse:
-        MsgBox(refused, QStringLiteral("Error"), MsgIcon::Critical);
-        return;
-    case DeleteOutcome::Failed:
-        return;
-    }
-    ReFill();
-    MsgBox(QStringLiteral("Record is deleted!!"), QStringLiteral("Confirmed"),
-           MsgIcon::Information);
     clearFields();
     CanAdd = true;
     FocusFirstField();

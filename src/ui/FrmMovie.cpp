@@ -259,30 +259,21 @@ void FrmMovie::Delete()
     if (LblId->text().isEmpty() || TxtMovie->text().isEmpty())
         return;
     const qint64 id = LblId->text().toLongLong();
-    const QString refused = QStringLiteral("Sorry! This movie cannot be deleted");
-    const std::optional<bool> booked = RunHasBookings(id);
-    if (!booked)
-        return;
-    if (*booked) {
-        MsgBox(refused, QStringLiteral("Error"), MsgIcon::Critical);
-        return;
-    }
-    if (!AskYesNo(QStringLiteral("Do you want to delete movie ") + TxtMovie->text() +
-                      QStringLiteral("?"),
-                  QStringLiteral("Delete Confirmation ")))
-        return;
-    switch (DeleteRun(id)) {
-    case DeleteOutcome::Deleted:
-        break;
-    case DeleteOutcome::InUse:
-        MsgBox(refused, QStringLiteral("Error"), MsgIcon::Critical);
-        return;
-    case DeleteOutcome::Failed:
-        return;
-    }
-    MsgBox(QStringLiteral("Record is deleted"), QStringLiteral("Confirmation"),
-           MsgIcon::Information);
-    ReFill();
+    DeleteSteps steps;
+    steps.inUse = [id] {
+        return RunHasBookings(id);
+    };
+    steps.remove = [id] {
+        return DeleteRun(id);
+    };
+    steps.refused = QStringLiteral("Sorry! This movie cannot be deleted");
+    steps.refusedTitle = QStringLiteral("Error");
+    steps.refusedIcon = MsgIcon::Critical;
+    steps.question =
+        QStringLiteral("Do you want to delete movie ") + TxtMovie->text() + QStringLiteral("?");
+    steps.deleted = QStringLiteral("Record is deleted");
+    steps.deletedTitle = QStringLiteral("Confirmation");
+    RunDelete(steps); // the fields keep showing the deleted run
 }
 
 } // namespace tiravo

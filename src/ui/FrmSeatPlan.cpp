@@ -146,16 +146,16 @@ void FrmSeatPlan::CmdSave_Click()
     const SeatPlanSave saved =
         SaveSeatPlan(HallId, CmbClass->currentData().toLongLong(), Picture1->cells());
     switch (saved.outcome) {
-    case SaveOutcome::Saved:
+    case PlanSaveOutcome::Saved:
         MsgBox(QStringLiteral("Seat Plan saved!"), QStringLiteral("Saved"), MsgIcon::Information);
         break;
-    case SaveOutcome::Conflict:
+    case PlanSaveOutcome::Conflict:
         MsgBox(QStringLiteral("The seats are already booked in this row!"),
                QStringLiteral("Redundancy"), MsgIcon::Critical);
         Picture1->cells().clearRow(RowOfCell(saved.conflictCell));
         Picture1->refresh();
         break;
-    case SaveOutcome::Failed:
+    case PlanSaveOutcome::Failed:
         break;
     }
 }

@@ -261,6 +261,34 @@ void MasterScreen::PickRow(int row)
     CanAdd = false;
 }
 
+bool MasterScreen::RunDelete(const DeleteSteps& steps)
+{
+    const std::optional<bool> used = steps.inUse();
+    if (!used)
+        return false;
+    if (*used) {
+        MsgBox(steps.refused, steps.refusedTitle, steps.refusedIcon);
+        return false;
+    }
+    if (!AskYesNo(steps.question, QStringLiteral("Delete Confirmation ")))
+        return false;
+    switch (steps.remove()) {
+    case DeleteOutcome::Deleted:
+        break;
+    case DeleteOutcome::InUse: // a dependant arrived from another counter meanwhile
+        MsgBox(steps.refused, steps.refusedTitle, steps.refusedIcon);
+        return false;
+    case DeleteOutcome::Failed:
+        return false;
+    }
+    if (steps.refillFirst)
+        ReFill();
+    MsgBox(steps.deleted, steps.deletedTitle, MsgIcon::Information);
+    if (!steps.refillFirst)
+        ReFill();
+    return true;
+}
+
 void MasterScreen::RecordGone()
 {
     MsgBox(QStringLiteral("This record no longer exists! Save again to add it as a new one."),

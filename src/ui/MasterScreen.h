@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Masters.h"
+#include "core/Messages.h"
 #include "core/Sql.h"
 
 #include <QHash>
@@ -7,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QBoxLayout;
 class QFrame;
@@ -100,6 +103,23 @@ protected:
     void DigitsOnly(QLineEdit* edit);
     void SelectAllOnFocus(QLineEdit* edit);
     void SelectAllOnLeave(QLineEdit* edit);
+
+    // What a screen's Delete does, told once: refuse while other records
+    // depend on this one, ask, delete, refresh the list and confirm.
+    struct DeleteSteps
+    {
+        std::function<std::optional<bool>()> inUse; // nullopt: the query failed (reported)
+        std::function<DeleteOutcome()> remove;
+        QString refused;
+        QString refusedTitle = AppTitle;
+        MsgIcon refusedIcon = MsgIcon::None;
+        QString question;
+        QString deleted;
+        QString deletedTitle;
+        bool refillFirst = false; // refresh the list before the confirmation, not after
+    };
+    // True when the record was deleted.
+    bool RunDelete(const DeleteSteps& steps);
 
     // The record being edited was deleted meanwhile, at this or another
     // counter: says so, keeps the fields and lets the next save add them anew.

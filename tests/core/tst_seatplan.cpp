@@ -227,7 +227,7 @@ void TestSeatPlan::saveAndReload()
     QVERIFY(openWithHalls(engine));
     const QList<int> plan{0, 1, 2, 5, 49, 57, 999};
     SeatCells cells = gridWith(plan);
-    QCOMPARE(SaveSeatPlan(1, 1, cells).outcome, SaveOutcome::Saved);
+    QCOMPARE(SaveSeatPlan(1, 1, cells).outcome, PlanSaveOutcome::Saved);
 
     const Recordset rs =
         OpenRecordset(QStringLiteral("select seatid,row,seatno,position from seat where classid=1 "
@@ -253,7 +253,7 @@ void TestSeatPlan::saveAndReload()
 
     // Saving again is no clash with the class's own seats: they are replaced.
     cells = gridWith({0, 1, 2, 3});
-    QCOMPARE(SaveSeatPlan(1, 1, cells).outcome, SaveOutcome::Saved);
+    QCOMPARE(SaveSeatPlan(1, 1, cells).outcome, PlanSaveOutcome::Saved);
     QCOMPARE(QueryValue(QStringLiteral("select count(*) from seat where classid=1")).toLongLong(),
              4);
     // New ids, counted on from the largest id left after the class's seats went.
@@ -267,18 +267,18 @@ void TestSeatPlan::conflictLeavesStoredPlanUnchanged()
 {
     QFETCH(QString, engine);
     QVERIFY(openWithHalls(engine));
-    QCOMPARE(SaveSeatPlan(1, 1, gridWith({120, 121, 130, 460})).outcome, SaveOutcome::Saved);
-    QCOMPARE(SaveSeatPlan(1, 2, gridWith({200, 201})).outcome, SaveOutcome::Saved);
+    QCOMPARE(SaveSeatPlan(1, 1, gridWith({120, 121, 130, 460})).outcome, PlanSaveOutcome::Saved);
+    QCOMPARE(SaveSeatPlan(1, 2, gridWith({200, 201})).outcome, PlanSaveOutcome::Saved);
     const QStringList before = storedSeats();
 
     // Class 2 reaches into cells 130 and 460 of class 1: refused at the first.
     const SeatPlanSave refused = SaveSeatPlan(1, 2, gridWith({5, 460, 130, 300}));
-    QCOMPARE(refused.outcome, SaveOutcome::Conflict);
+    QCOMPARE(refused.outcome, PlanSaveOutcome::Conflict);
     QCOMPARE(refused.conflictCell, 130);
     QCOMPARE(storedSeats(), before);
 
     // The same cells in another hall are no clash.
-    QCOMPARE(SaveSeatPlan(2, 3, gridWith({120, 130, 460})).outcome, SaveOutcome::Saved);
+    QCOMPARE(SaveSeatPlan(2, 3, gridWith({120, 130, 460})).outcome, PlanSaveOutcome::Saved);
     QVERIFY(messenger_.shown.isEmpty());
 }
 
@@ -286,9 +286,9 @@ void TestSeatPlan::emptyPlanRemovesTheClassSeats()
 {
     QFETCH(QString, engine);
     QVERIFY(openWithHalls(engine));
-    QCOMPARE(SaveSeatPlan(1, 1, gridWith({10, 11})).outcome, SaveOutcome::Saved);
-    QCOMPARE(SaveSeatPlan(1, 2, gridWith({60, 61})).outcome, SaveOutcome::Saved);
-    QCOMPARE(SaveSeatPlan(1, 1, gridWith({})).outcome, SaveOutcome::Saved);
+    QCOMPARE(SaveSeatPlan(1, 1, gridWith({10, 11})).outcome, PlanSaveOutcome::Saved);
+    QCOMPARE(SaveSeatPlan(1, 2, gridWith({60, 61})).outcome, PlanSaveOutcome::Saved);
+    QCOMPARE(SaveSeatPlan(1, 1, gridWith({})).outcome, PlanSaveOutcome::Saved);
     QCOMPARE(QueryValue(QStringLiteral("select count(*) from seat where classid=1")).toLongLong(),
              0);
     QCOMPARE(QueryValue(QStringLiteral("select count(*) from seat where classid=2")).toLongLong(),
@@ -301,7 +301,7 @@ void TestSeatPlan::failedSaveLeavesStoredPlanUnchanged()
 {
     QFETCH(QString, engine);
     QVERIFY(openWithHalls(engine));
-    QCOMPARE(SaveSeatPlan(1, 1, gridWith({10, 11})).outcome, SaveOutcome::Saved);
+    QCOMPARE(SaveSeatPlan(1, 1, gridWith({10, 11})).outcome, PlanSaveOutcome::Saved);
     const QStringList before = storedSeats();
 
     // The database refuses the seat in cell 999, after the class's seats are
@@ -321,7 +321,7 @@ void TestSeatPlan::failedSaveLeavesStoredPlanUnchanged()
     for (int i = 0; i < CellCount; i += 3)
         plan.append(i);
     plan.append(999);
-    QCOMPARE(SaveSeatPlan(1, 1, gridWith(plan)).outcome, SaveOutcome::Failed);
+    QCOMPARE(SaveSeatPlan(1, 1, gridWith(plan)).outcome, PlanSaveOutcome::Failed);
     QCOMPARE(messenger_.shown.size(), 1);
     QVERIFY(messenger_.last().startsWith(QStringLiteral("Error :")));
     QVERIFY(messenger_.last().contains(QStringLiteral("refused")));
