@@ -60,6 +60,14 @@ RunResult outcome(RunOutcome what)
     return result;
 }
 
+// Refused: the show of this slot is already a show of another run.
+RunResult showClash(int slot)
+{
+    RunResult result = outcome(RunOutcome::ShowClash);
+    result.clashSlot = slot;
+    return result;
+}
+
 } // namespace
 
 QString ShowName(int slot)
@@ -132,11 +140,8 @@ RunResult AddRun(Run& run)
     const std::optional<int> clash = sameDayClash(run.hallId, run.from, run.shows, 0);
     if (!clash)
         return outcome(RunOutcome::Failed);
-    if (*clash >= 0) {
-        RunResult result = outcome(RunOutcome::ShowClash);
-        result.clashSlot = *clash;
-        return result;
-    }
+    if (*clash >= 0)
+        return showClash(*clash);
 
     // The runs of the hall that cover the start date. A closed one refuses the
     // date; otherwise the latest open one is closed the day before.
@@ -201,11 +206,8 @@ RunResult UpdateRun(const Run& run)
     const std::optional<int> clash = sameDayClash(hallId, from, run.shows, run.movid);
     if (!clash)
         return outcome(RunOutcome::Failed);
-    if (*clash >= 0) {
-        RunResult result = outcome(RunOutcome::ShowClash);
-        result.clashSlot = *clash;
-        return result;
-    }
+    if (*clash >= 0)
+        return showClash(*clash);
 
     if (*booked) {
         if (!ExecuteSql(QStringLiteral("update movie set name='?',did=? where movid=?"),
