@@ -4,7 +4,7 @@
 // engine (0 SQLite in a temporary file, 1 the PostgreSQL server named by
 // TIRAVO_TEST_PG, as ./test sets it). A missing server skips the benchmark.
 
-#include "core/Database.h"
+#include "core/db/Database.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

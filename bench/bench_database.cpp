@@ -3,8 +3,8 @@
 // server, as ./test sets it.
 
 #include "BenchDb.h"
-#include "core/Database.h"
-#include "core/Sql.h"
+#include "core/db/Database.h"
+#include "core/db/Sql.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

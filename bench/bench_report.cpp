@@ -4,13 +4,13 @@
 // SQLite always; PostgreSQL too when TIRAVO_TEST_PG names a server.
 
 #include "BenchDb.h"
-#include "core/Database.h"
-#include "core/ReportData.h"
-#include "core/ReportFormula.h"
-#include "core/ReportTemplate.h"
-#include "core/Sql.h"
-#include "ui/ReportControl.h"
-#include "ui/ReportPainter.h"
+#include "core/db/Database.h"
+#include "core/db/Sql.h"
+#include "core/reports/ReportData.h"
+#include "core/reports/ReportFormula.h"
+#include "core/reports/ReportTemplate.h"
+#include "ui/reports/ReportControl.h"
+#include "ui/reports/ReportPainter.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,11 +4,11 @@
 // sets it.
 
 #include "BenchDb.h"
-#include "core/Database.h"
-#include "core/SeatPlan.h"
-#include "core/Sql.h"
-#include "ui/FrmSeatPlan.h"
-#include "ui/SeatGrid.h"
+#include "core/db/Database.h"
+#include "core/db/Sql.h"
+#include "core/seatplan/SeatPlan.h"
+#include "ui/seatplan/FrmSeatPlan.h"
+#include "ui/widgets/SeatGrid.h"
 
 #include <QApplication>
 #include <QComboBox>

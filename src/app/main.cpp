@@ -1,9 +1,9 @@
-#include "core/Common.h"
-#include "core/Database.h"
-#include "core/Messages.h"
-#include "ui/FirstStartDialog.h"
-#include "ui/MDIMain.h"
-#include "ui/MessageBoxMessenger.h"
+#include "core/db/Common.h"
+#include "core/db/Database.h"
+#include "core/db/Messages.h"
+#include "ui/shell/FirstStartDialog.h"
+#include "ui/shell/MDIMain.h"
+#include "ui/shell/MessageBoxMessenger.h"
 
 #include <QApplication>
 #include <QTextStream>

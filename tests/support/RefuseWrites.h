@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Sql.h"
+#include "core/db/Sql.h"
 
 #include <QString>
 

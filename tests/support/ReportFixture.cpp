@@ -1,6 +1,6 @@
 #include "ReportFixture.h"
 
-#include "core/Sql.h"
+#include "core/db/Sql.h"
 
 #include <QVariantList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Messages.h"
+#include "core/db/Messages.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "TestDb.h"
 
-#include "core/Sql.h"
+#include "core/db/Sql.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,0 +1,236 @@
+#include "core/db/Database.h"
+
+#include "core/db/Schema.h"
+#include "core/db/Sql.h"
+#include "core/sessions/Password.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QUrlQuery>
+
+namespace tiravo {
+
+namespace {
+
+const QString DatabaseFileName = QStringLiteral("tiravo.db");
+const int BusyTimeoutMs = 10000;
+
+QString errorText(const QSqlError& error)
+{
+    QString text = error.databaseText().simplified();
+    if (text.isEmpty())
+        text = error.driverText().simplified();
+    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+}
+
+bool isPostgresUrl(const QString& text)
+{
+    return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+void removeSqliteFiles(const QString& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+} // namespace
+
+QString DataSource::describe() const
+{
+    if (engine == Engine::SQLite)
+        return QDir::toNativeSeparators(path);
+    return url.toString(QUrl::RemovePassword);
+}
+
+DataSource DataSource::fromText(const QString& text)
+{
+    DataSource source;
+    if (isPostgresUrl(text)) {
+        source.engine = Engine::PostgreSQL;
+        source.url = QUrl(text);
+    } else {
+        source.engine = Engine::SQLite;
+        source.path = QFileInfo(text).absoluteFilePath();
+    }
+    return source;
+}
+
+QString DefaultDatabasePath()
+{
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString besideProgram = QDir(programDir).filePath(DatabaseFileName);
+    if (QFileInfo::exists(besideProgram) || QFileInfo(programDir).isWritable())
+        return besideProgram;
+    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dataDir);
+    return QDir(dataDir).filePath(DatabaseFileName);
+}
+
+DataSource SelectDataSource(const QStringList& args)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (arg == QLatin1String("--database") && i + 1 < args.size())
+            return DataSource::fromText(args.at(i + 1));
+        if (arg.startsWith(QLatin1String("--database=")))
+            return DataSource::fromText(arg.mid(int(qstrlen("--database="))));
+    }
+    const QString fromEnv = qEnvironmentVariable("TIRAVO_DATABASE");
+    if (!fromEnv.isEmpty())
+        return DataSource::fromText(fromEnv);
+    return DataSource::fromText(DefaultDatabasePath());
+}
+
+bool ConfigureDataSource(const QString& driver, const QStringList& attributes)
+{
+    QMap<QString, QString> entries;
+    for (const QString& attribute : attributes) {
+        const int eq = attribute.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            entries.insert(attribute.left(eq).toUpper(), attribute.mid(eq + 1));
+    }
+    const QString name = entries.value(QStringLiteral("DSN"));
+    if (name.isEmpty() || !QSqlDatabase::isDriverAvailable(driver))
+        return false;
+
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+    if (driver == QLatin1String("QSQLITE")) {
+        const QString file = entries.value(QStringLiteral("DBQ"));
+        if (file.isEmpty())
+            return false;
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+        return true;
+    }
+    if (driver == QLatin1String("QPSQL")) {
+        const QUrl url(entries.value(QStringLiteral("URL")));
+        if (!url.isValid())
+            return false;
+        db.setHostName(url.host());
+        if (url.port() > 0)
+            db.setPort(url.port());
+        db.setDatabaseName(url.path().mid(1));
+        db.setUserName(url.userName(QUrl::FullyDecoded));
+        db.setPassword(url.password(QUrl::FullyDecoded));
+        QStringList options;
+        const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+        for (const auto& [key, value] : items)
+            options.append(key + QLatin1Char('=') + value);
+        db.setConnectOptions(options.join(QLatin1Char(';')));
+        return true;
+    }
+    return false;
+}
+
+bool RegisterDataSource(const QString& name, const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    return ConfigureDataSource(QStringLiteral("QSQLITE"),
+                               {QStringLiteral("DSN=") + name, QStringLiteral("DBQ=") + path});
+}
+
+void CloseDatabase()
+{
+    if (QSqlDatabase::contains(DataSourceName)) {
+        QSqlDatabase::database(DataSourceName, false).close();
+        QSqlDatabase::removeDatabase(DataSourceName);
+    }
+}
+
+OpenResult OpenDatabase(const DataSource& source, const AdminPasswordProvider& askPassword)
+{
+    OpenResult result;
+    const QString name = source.describe();
+    auto fail = [&](const QString& reason) {
+        CloseDatabase();
+        result.ok = false;
+        result.error = QStringLiteral("Cannot open the database %1: %2").arg(name, reason);
+        return result;
+    };
+
+    CloseDatabase();
+    const bool sqlite = source.engine == Engine::SQLite;
+    const bool existed = !sqlite || QFileInfo::exists(source.path);
+    bool registered;
+    if (sqlite && existed)
+        registered = RegisterDataSource(DataSourceName, source.path);
+    else if (sqlite)
+        registered =
+            ConfigureDataSource(QStringLiteral("QSQLITE"), {QStringLiteral("DSN=") + DataSourceName,
+                                                            QStringLiteral("DBQ=") + source.path});
+    else
+        registered = ConfigureDataSource(QStringLiteral("QPSQL"),
+                                         {QStringLiteral("DSN=") + DataSourceName,
+                                          QStringLiteral("URL=") + source.url.toString()});
+    if (!registered)
+        return fail(sqlite ? QStringLiteral("the SQLite driver is not available")
+                           : QStringLiteral("the PostgreSQL driver is not available or the "
+                                            "address is not valid"));
+
+    // The connection handle is dropped before a failure closes the connection.
+    QString failure;
+    const bool hasSchema = [&] {
+        QSqlDatabase db = DbConnection();
+        if (!db.open()) {
+            failure = errorText(db.lastError());
+            return false;
+        }
+        QSqlQuery query(db);
+        // WAL lets counters read while one of them writes; the first statement
+        // also shows whether the file is a database at all.
+        if (sqlite && !query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+            failure = errorText(query.lastError());
+            return false;
+        }
+        const QString probe =
+            sqlite ? QStringLiteral("select count(*) from sqlite_master where type='table' and "
+                                    "name='admin'")
+                   : QStringLiteral("select count(*) from information_schema.tables where "
+                                    "table_schema=current_schema() and table_name='admin'");
+        if (!query.exec(probe) || !query.next()) {
+            failure = errorText(query.lastError());
+            return false;
+        }
+        return query.value(0).toLongLong() > 0;
+    }();
+    if (!failure.isEmpty())
+        return fail(failure);
+
+    if (!hasSchema) {
+        const std::optional<QString> password = askPassword ? askPassword() : std::nullopt;
+        if (!password || password->isEmpty()) {
+            CloseDatabase();
+            if (sqlite && !existed)
+                removeSqliteFiles(source.path);
+            result.cancelled = true;
+            result.error = QStringLiteral("The database %1 was not created: no administrator "
+                                          "password was given.")
+                               .arg(name);
+            return result;
+        }
+        const QString hash = HashPassword(*password);
+        if (hash.isEmpty())
+            return fail(QStringLiteral("the password could not be hashed"));
+        if (!CreateSchema(hash))
+            return fail(QStringLiteral("the tables could not be created"));
+        result.created = true;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace tiravo

@@ -1,0 +1,323 @@
+#include "core/db/Sql.h"
+
+#include "core/db/Common.h"
+#include "core/db/Database.h"
+#include "core/db/Messages.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace tiravo {
+
+namespace {
+
+int transactionDepth = 0;
+bool transactionDoomed = false; // an inner part rolled back: the outermost one must too
+
+QString reasonOf(const QSqlError& error)
+{
+    QString reason = error.databaseText().trimmed();
+    if (reason.isEmpty())
+        reason = error.driverText().trimmed();
+    if (reason.isEmpty())
+        reason = QStringLiteral("unknown database error");
+    return reason;
+}
+
+bool isDateColumn(const QString& lowerName)
+{
+    return lowerName == QLatin1String("showdt") || lowerName == QLatin1String("dtfrom") ||
+           lowerName == QLatin1String("dtto");
+}
+
+QVariant textValue(const QVariant& v)
+{
+    if (v.isNull())
+        return QString(QLatin1String(""));
+    if (v.typeId() == QMetaType::QDate)
+        return FormatDate(v.toDate());
+    return v.toString();
+}
+
+QVariant dateValue(const QVariant& v)
+{
+    const QVariant nullDate(QMetaType::fromType<QDate>());
+    if (v.isNull())
+        return nullDate;
+    QDate date;
+    if (v.typeId() == QMetaType::QDate)
+        date = v.toDate();
+    else if (v.typeId() == QMetaType::QDateTime)
+        date = v.toDateTime().date();
+    else {
+        date = ParseDate(v.toString());
+        if (!date.isValid())
+            date = QDate::fromString(v.toString().trimmed(), Qt::ISODate);
+    }
+    return date.isValid() ? QVariant(date) : nullDate;
+}
+
+// Prepares and runs a statement on the connection; reports a failure.
+bool runQuery(QSqlQuery& query, const QString& statement, const QVariantList& values)
+{
+    const BoundStatement bound = BindPlaceholders(statement, values);
+    query.setForwardOnly(true);
+    bool ok;
+    if (bound.values.isEmpty()) {
+        ok = query.exec(bound.sql);
+    } else {
+        ok = query.prepare(bound.sql);
+        if (ok) {
+            for (const QVariant& v : bound.values)
+                query.addBindValue(v);
+            ok = query.exec();
+        }
+    }
+    if (!ok)
+        ReportError(reasonOf(query.lastError()));
+    return ok;
+}
+
+} // namespace
+
+QSqlDatabase DbConnection()
+{
+    return QSqlDatabase::database(DataSourceName, false);
+}
+
+bool IsPostgres()
+{
+    return DbConnection().driverName() == QLatin1String("QPSQL");
+}
+
+QString SqlHourOf(const QString& timeColumn)
+{
+    if (IsPostgres())
+        return QStringLiteral("cast(split_part(%1,':',1) as integer)").arg(timeColumn);
+    return QStringLiteral("cast(substr(%1,1,instr(%1,':')-1) as integer)").arg(timeColumn);
+}
+
+QString SqlCharCode(const QString& textColumn)
+{
+    return (IsPostgres() ? QStringLiteral("ascii(%1)") : QStringLiteral("unicode(%1)"))
+        .arg(textColumn);
+}
+
+void ReportError(const QString& reason)
+{
+    MsgBox(QStringLiteral("Error :") + reason, AppTitle, MsgIcon::None, MsgButtons::Ok);
+}
+
+BoundStatement BindPlaceholders(const QString& statement, const QVariantList& values)
+{
+    BoundStatement out;
+    out.sql.reserve(statement.size());
+    int index = 0;
+    auto next = [&]() {
+        return index < values.size() ? values.at(index++) : (++index, QVariant());
+    };
+
+    const int n = statement.size();
+    for (int i = 0; i < n;) {
+        const QChar c = statement.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            if (c == QLatin1Char('\'') && statement.mid(i, 3) == QLatin1String("'?'")) {
+                out.values.append(textValue(next()));
+                out.sql += QLatin1Char('?');
+                i += 3;
+                continue;
+            }
+            // A literal or a quoted name: copied as it stands, doubled quotes included.
+            int j = i + 1;
+            while (j < n) {
+                if (statement.at(j) == c) {
+                    if (j + 1 < n && statement.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out.sql += statement.mid(i, j - i + 1);
+            i = j + 1;
+            continue;
+        }
+        if (c == QLatin1Char('#') && statement.mid(i, 3) == QLatin1String("#?#")) {
+            out.values.append(dateValue(next()));
+            out.sql += QLatin1Char('?');
+            i += 3;
+            continue;
+        }
+        if (c == QLatin1Char('?')) {
+            out.values.append(next());
+            out.sql += QLatin1Char('?');
+            ++i;
+            continue;
+        }
+        out.sql += c;
+        ++i;
+    }
+    return out;
+}
+
+QString QuoteSql(const QVariant& value)
+{
+    QString text = value.toString();
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+    text.remove(QLatin1Char('?'));
+    return text;
+}
+
+bool Recordset::run()
+{
+    rows_.clear();
+    names_.clear();
+    pos_ = 0;
+    error_.clear();
+    QSqlQuery query(DbConnection());
+    ok_ = runQuery(query, query_, params_);
+    if (!ok_) {
+        error_ = reasonOf(query.lastError());
+        return false;
+    }
+    const QSqlRecord record = query.record();
+    QList<bool> dates;
+    for (int i = 0; i < record.count(); ++i) {
+        names_.append(record.fieldName(i).toLower());
+        dates.append(isDateColumn(names_.last()));
+    }
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i) {
+            QVariant v = query.value(i);
+            if (dates.at(i) && !v.isNull() && v.typeId() != QMetaType::QDate)
+                v = QDate::fromString(v.toString().left(10), Qt::ISODate);
+            row.append(v);
+        }
+        rows_.append(std::move(row));
+    }
+    return true;
+}
+
+bool Recordset::Requery()
+{
+    return run();
+}
+
+bool Recordset::Find(const std::function<bool(const Recordset&)>& criterion)
+{
+    for (; pos_ < rows_.size(); ++pos_) {
+        if (criterion(*this))
+            return true;
+    }
+    return false;
+}
+
+QVariant Recordset::value(int field) const
+{
+    if (pos_ >= rows_.size())
+        return {};
+    return rows_.at(pos_).value(field);
+}
+
+QVariant Recordset::value(const QString& name) const
+{
+    return value(names_.indexOf(name.toLower()));
+}
+
+Recordset OpenRecordset(const QString& query, const QVariantList& values)
+{
+    Recordset rs;
+    rs.query_ = query;
+    rs.params_ = values;
+    rs.run();
+    return rs;
+}
+
+bool ExecuteSql(const QString& statement, const QVariantList& values)
+{
+    QSqlQuery query(DbConnection());
+    return runQuery(query, statement, values);
+}
+
+QVariant QueryValue(const QString& query, const QVariantList& values, bool* ok)
+{
+    const Recordset rs = OpenRecordset(query, values);
+    if (ok)
+        *ok = rs.ok();
+    return rs.value(0);
+}
+
+qint64 NextId(const QString& table, const QString& idColumn)
+{
+    bool ok = false;
+    const QVariant max =
+        QueryValue(QStringLiteral("select max(%1) from %2").arg(idColumn, table), {}, &ok);
+    if (!ok)
+        return 0;
+    if (max.isNull() || max.toString().isEmpty())
+        return 1;
+    return max.toLongLong() + 1;
+}
+
+Transaction::Transaction()
+{
+    if (transactionDepth > 0) {
+        ok_ = true;
+        ++transactionDepth;
+        return;
+    }
+    QSqlQuery query(DbConnection());
+    ok_ = query.exec(IsPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    if (!ok_) {
+        ReportError(reasonOf(query.lastError()));
+        return;
+    }
+    outermost_ = true;
+    transactionDepth = 1;
+    transactionDoomed = false;
+}
+
+Transaction::~Transaction()
+{
+    if (!finished_)
+        rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!ok_ || finished_)
+        return false;
+    if (outermost_ && transactionDoomed) {
+        rollback();
+        return false;
+    }
+    finished_ = true;
+    --transactionDepth;
+    if (!outermost_)
+        return true;
+    QSqlQuery query(DbConnection());
+    if (query.exec(QStringLiteral("COMMIT")))
+        return true;
+    ReportError(reasonOf(query.lastError()));
+    QSqlQuery(DbConnection()).exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+void Transaction::rollback()
+{
+    if (!ok_ || finished_)
+        return;
+    finished_ = true;
+    --transactionDepth;
+    if (outermost_)
+        QSqlQuery(DbConnection()).exec(QStringLiteral("ROLLBACK"));
+    else
+        transactionDoomed = true;
+}
+
+} // namespace tiravo

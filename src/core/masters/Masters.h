@@ -1,0 +1,110 @@
+#pragma once
+
+#include "core/db/Sql.h"
+
+#include <QString>
+#include <optional>
+
+namespace tiravo {
+
+// What became of a save of a master record.
+enum class SaveOutcome {
+    Saved,
+    Duplicate, // the name is taken by another record
+    Missing,   // the record being edited no longer exists (deleted meanwhile)
+    HallFull,  // a new class: its hall has no free colour slot left
+    SlotTaken, // a class moved to another hall: a class there has its colour slot
+    Failed,    // a statement failed; reported by ExecuteSql, nothing written
+};
+
+enum class DeleteOutcome {
+    Deleted,
+    InUse, // rows still point to the record
+    Failed,
+};
+
+// The combo lists of the master screens: text first, id second.
+inline const QString HallComboQuery = QStringLiteral("select hallname,hallid from hall order by 1");
+inline const QString DistributorComboQuery =
+    QStringLiteral("select name,did from distributor order by 1");
+
+// The next ids (largest plus one, 1 for an empty table). The saves below read
+// them inside the transaction of their insert.
+qint64 GetHallId();
+qint64 GetClId();
+qint64 GetDiId();
+
+// ---- Halls ----
+
+// hallid, hallname in the order of the ids.
+Recordset OpenHallList();
+
+// Adds the hall when hallId is 0 (hallId then holds the new id), else renames
+// the hall hallId. The name must not be another hall's.
+SaveOutcome SaveHall(qint64& hallId, const QString& name);
+
+// Whether classes name the hall; nullopt when the query failed (reported).
+std::optional<bool> HallInUse(qint64 hallId);
+// Deletes the hall unless classes name it by now.
+DeleteOutcome DeleteHall(qint64 hallId);
+
+// ---- Seat classes ----
+
+inline constexpr int ColourSlots = 5;
+
+struct ClassRecord
+{
+    qint64 classId = 0; // 0 adds a new class
+    QString name;
+    qint64 hallId = 0;
+    double charge = 0;
+    double tax = 0;
+    double surcharge = 0;
+    int colourSlot = 0; // set by SaveClass when it adds the class
+};
+
+// classid, class, hallname, charge, tax, surcharge; the most expensive first.
+// Classes whose hall is gone are not listed.
+Recordset OpenClassList();
+
+// Adds or updates a class. The name is unique within the hall. A new class
+// takes the lowest colour slot that is free in its hall, with that slot's
+// colour; a class keeps its slot and colour for good, so it cannot move to a
+// hall where another class has that slot (the booking screen finds a seat's
+// class by its colour within the hall).
+SaveOutcome SaveClass(ClassRecord& record);
+
+// Whether seats of the seat plan name the class.
+std::optional<bool> ClassInUse(qint64 classId);
+DeleteOutcome DeleteClass(qint64 classId);
+
+// ---- Distributors ----
+
+struct DistributorRecord
+{
+    qint64 did = 0; // 0 adds a new distributor
+    QString name;
+    QString company;
+    QString address;
+    QString city;
+    QString state;
+    QString resno;
+    QString offno;
+    QString mobile;
+    double charge = 0;
+    QString email;
+};
+
+// did, name, companyname, address, city, state, resno, offno, mobile, charge,
+// email in the order of the ids.
+Recordset OpenDistributorList();
+
+// Adds or updates a distributor. Only an addition is checked for a name that
+// is taken (compared without surrounding blanks); the name is stored as typed.
+SaveOutcome SaveDistributor(DistributorRecord& record);
+
+// Whether movie runs, open or closed, name the distributor.
+std::optional<bool> DistributorInUse(qint64 did);
+DeleteOutcome DeleteDistributor(qint64 did);
+
+} // namespace tiravo

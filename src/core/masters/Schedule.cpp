@@ -1,0 +1,245 @@
+#include "core/masters/Schedule.h"
+
+#include "core/db/Common.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace tiravo {
+
+namespace {
+
+const char* const showNames[ShowSlots] = {"MORNING", "NOON", "MATINEE", "EVENING", "NIGHT"};
+
+// The first of the shows (in their order) that is also a show of another open
+// run of the hall starting on the date; -1 when none is, nullopt on failure.
+std::optional<int> sameDayClash(qint64 hallId, const QDate& date, const QList<ShowTime>& shows,
+                                qint64 ownMovid)
+{
+    bool ok = false;
+    const QVariant other = QueryValue(
+        QStringLiteral("select movid from movie where hallid=? and dtfrom=#?# and dtto is null "
+                       "and movid<>? order by movid"),
+        {hallId, date, ownMovid}, &ok);
+    if (!ok)
+        return std::nullopt;
+    if (other.isNull())
+        return -1;
+    const Recordset taken =
+        OpenRecordset(QStringLiteral("select showname from moviedetail where movid=?"), {other});
+    if (!taken.ok())
+        return std::nullopt;
+    QSet<QString> names;
+    for (int row = 0; row < taken.RecordCount(); ++row)
+        names.insert(taken.rowValue(row, 0).toString());
+    for (const ShowTime& show : shows) {
+        if (names.contains(ShowName(show.slot)))
+            return show.slot;
+    }
+    return -1;
+}
+
+bool writeShows(qint64 movid, const QList<ShowTime>& shows)
+{
+    for (const ShowTime& show : shows) {
+        const qint64 sno = NextId(QStringLiteral("moviedetail"), QStringLiteral("sno"));
+        if (sno <= 0)
+            return false;
+        if (!ExecuteSql(QStringLiteral("insert into moviedetail (sno,movid,showid,showname,"
+                                       "timefrom) values (?,?,?,'?','?')"),
+                        {sno, movid, show.slot + 1, ShowName(show.slot), TimeKey(show.time)}))
+            return false;
+    }
+    return true;
+}
+
+RunResult outcome(RunOutcome what)
+{
+    RunResult result;
+    result.outcome = what;
+    return result;
+}
+
+// Refused: the show of this slot is already a show of another run.
+RunResult showClash(int slot)
+{
+    RunResult result = outcome(RunOutcome::ShowClash);
+    result.clashSlot = slot;
+    return result;
+}
+
+} // namespace
+
+QString ShowName(int slot)
+{
+    if (slot < 0 || slot >= ShowSlots)
+        return {};
+    return QString::fromLatin1(showNames[slot]);
+}
+
+int ShowIdOf(const QString& showName)
+{
+    for (int slot = 0; slot < ShowSlots; ++slot) {
+        if (showName == QLatin1String(showNames[slot]))
+            return slot + 1;
+    }
+    return 0;
+}
+
+std::optional<std::pair<int, int>> ThreeHourClash(const QList<ShowTime>& shows)
+{
+    QList<ShowTime> ordered = shows;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const ShowTime& a, const ShowTime& b) { return a.slot < b.slot; });
+    for (int i = 0; i < ordered.size(); ++i) {
+        for (int j = 0; j < ordered.size(); ++j) {
+            if (i == j)
+                continue;
+            const int hours = ordered.at(j).time.hour() - ordered.at(i).time.hour();
+            if (hours >= -2 && hours <= 2)
+                return std::make_pair(ordered.at(i).slot, ordered.at(j).slot);
+        }
+    }
+    return std::nullopt;
+}
+
+Recordset OpenRunList()
+{
+    return OpenRecordset(QStringLiteral(
+        "select m.movid,m.name as mname,h.hallname,d.name as dname,m.dtfrom,m.noofshows from "
+        "movie m,distributor d,hall h where m.did=d.did and m.hallid=h.hallid order by 1"));
+}
+
+Recordset OpenRunShows(qint64 movid)
+{
+    return OpenRecordset(
+        QStringLiteral("select * from moviedetail where movid = ? order by showid"), {movid});
+}
+
+qint64 GetMovId()
+{
+    return NextId(QStringLiteral("movie"), QStringLiteral("movid"));
+}
+
+std::optional<bool> RunHasBookings(qint64 movid)
+{
+    bool ok = false;
+    const QVariant count =
+        QueryValue(QStringLiteral("select count(*) from bookinghdr where movid=?"), {movid}, &ok);
+    if (!ok)
+        return std::nullopt;
+    return count.toLongLong() > 0;
+}
+
+RunResult AddRun(Run& run)
+{
+    Transaction transaction;
+    if (!transaction.ok())
+        return outcome(RunOutcome::Failed);
+
+    const std::optional<int> clash = sameDayClash(run.hallId, run.from, run.shows, 0);
+    if (!clash)
+        return outcome(RunOutcome::Failed);
+    if (*clash >= 0)
+        return showClash(*clash);
+
+    // The runs of the hall that cover the start date. A closed one refuses the
+    // date; otherwise the latest open one is closed the day before.
+    const Recordset covering = OpenRecordset(
+        QStringLiteral("select movid,name,dtfrom,dtto from movie where dtfrom<=#?# and (dtto is "
+                       "null or dtto>=#?#) and hallid=? order by case when dtto is null then 1 "
+                       "else 0 end, dtfrom desc, movid"),
+        {run.from, run.from, run.hallId});
+    if (!covering.ok())
+        return outcome(RunOutcome::Failed);
+    qint64 lastMovId = 0;
+    if (!covering.isEmpty()) {
+        if (!covering.value(QStringLiteral("dtto")).isNull()) {
+            RunResult result = outcome(RunOutcome::DateTaken);
+            result.takenBy = covering.value(QStringLiteral("name")).toString();
+            result.takenUntil = covering.value(QStringLiteral("dtto")).toDate();
+            return result;
+        }
+        lastMovId = covering.value(QStringLiteral("movid")).toLongLong();
+    }
+
+    const qint64 movid = GetMovId();
+    if (movid <= 0)
+        return outcome(RunOutcome::Failed);
+    if (!ExecuteSql(QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,dtfrom) "
+                                   "values (?,'?',?,?,?,#?#)"),
+                    {movid, run.name, run.hallId, run.did, int(run.shows.size()), run.from}))
+        return outcome(RunOutcome::Failed);
+    if (!writeShows(movid, run.shows))
+        return outcome(RunOutcome::Failed);
+    if (lastMovId != 0 && !ExecuteSql(QStringLiteral("update movie set dtto=#?# where movid=?"),
+                                      {run.from.addDays(-1), lastMovId}))
+        return outcome(RunOutcome::Failed);
+    if (!transaction.commit())
+        return outcome(RunOutcome::Failed);
+
+    run.movid = movid;
+    RunResult result = outcome(RunOutcome::Saved);
+    result.closedRun = lastMovId;
+    return result;
+}
+
+RunResult UpdateRun(const Run& run)
+{
+    Transaction transaction;
+    if (!transaction.ok())
+        return outcome(RunOutcome::Failed);
+
+    const Recordset stored =
+        OpenRecordset(QStringLiteral("select hallid,dtfrom from movie where movid=?"), {run.movid});
+    if (!stored.ok())
+        return outcome(RunOutcome::Failed);
+    if (stored.isEmpty())
+        return outcome(RunOutcome::Missing);
+    const std::optional<bool> booked = RunHasBookings(run.movid);
+    if (!booked)
+        return outcome(RunOutcome::Failed);
+
+    // A booked run stays where it is, whatever the screen still shows.
+    const qint64 hallId = *booked ? stored.value(0).toLongLong() : run.hallId;
+    const QDate from = *booked ? stored.value(1).toDate() : run.from;
+    const std::optional<int> clash = sameDayClash(hallId, from, run.shows, run.movid);
+    if (!clash)
+        return outcome(RunOutcome::Failed);
+    if (*clash >= 0)
+        return showClash(*clash);
+
+    if (*booked) {
+        if (!ExecuteSql(QStringLiteral("update movie set name='?',did=? where movid=?"),
+                        {run.name, run.did, run.movid}))
+            return outcome(RunOutcome::Failed);
+    } else {
+        if (!ExecuteSql(QStringLiteral("update movie set name='?',hallid=?,did=?,dtfrom=#?# "
+                                       "where movid=?"),
+                        {run.name, run.hallId, run.did, run.from, run.movid}))
+            return outcome(RunOutcome::Failed);
+        if (!ExecuteSql(QStringLiteral("delete from moviedetail where movid=?"), {run.movid}))
+            return outcome(RunOutcome::Failed);
+        if (!writeShows(run.movid, run.shows))
+            return outcome(RunOutcome::Failed);
+    }
+    return outcome(transaction.commit() ? RunOutcome::Saved : RunOutcome::Failed);
+}
+
+DeleteOutcome DeleteRun(qint64 movid)
+{
+    Transaction transaction;
+    if (!transaction.ok())
+        return DeleteOutcome::Failed;
+    const std::optional<bool> booked = RunHasBookings(movid);
+    if (!booked)
+        return DeleteOutcome::Failed;
+    if (*booked)
+        return DeleteOutcome::InUse;
+    if (!ExecuteSql(QStringLiteral("delete from moviedetail where movid=?"), {movid}) ||
+        !ExecuteSql(QStringLiteral("delete from movie where movid = ?"), {movid}))
+        return DeleteOutcome::Failed;
+    return transaction.commit() ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
+}
+
+} // namespace tiravo

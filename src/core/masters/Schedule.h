@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/masters/Masters.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QTime>
+#include <optional>
+#include <utility>
+
+namespace tiravo {
+
+// The five daily shows. The slot index (0 to 4) orders them; the show id
+// stored with a show is the slot index plus one.
+inline constexpr int ShowSlots = 5;
+QString ShowName(int slot);            // "MORNING", "NOON", "MATINEE", "EVENING", "NIGHT"
+int ShowIdOf(const QString& showName); // 1 to 5; 0 for any other text
+
+struct ShowTime
+{
+    int slot = 0;
+    QTime time;
+};
+
+// The three-hour rule: two shows of a run must lie at least three hours apart,
+// counted on their hour values alone (10:45 and 13:00 are three apart, 10:00
+// and 12:59 two). Shows are compared in slot order, each with every other;
+// the first pair that fails comes back as (earlier slot, later slot).
+std::optional<std::pair<int, int>> ThreeHourClash(const QList<ShowTime>& shows);
+
+// A run: one movie in one hall from a start date, open while it has no end.
+struct Run
+{
+    qint64 movid = 0; // 0 for a new run; AddRun sets it
+    QString name;
+    qint64 hallId = 0;
+    qint64 did = 0;
+    QDate from;
+    QList<ShowTime> shows; // the checked shows, in slot order
+};
+
+enum class RunOutcome {
+    Saved,
+    ShowClash, // another open run of the hall starts that day with one of the shows
+    DateTaken, // a closed run of the hall covers the start date
+    Missing,   // the edited run no longer exists
+    Failed,    // a statement failed (reported); nothing written
+};
+
+struct RunResult
+{
+    RunOutcome outcome = RunOutcome::Failed;
+    int clashSlot = -1;   // ShowClash: the first of the run's shows that is taken
+    QString takenBy;      // DateTaken: the name of the closed run
+    QDate takenUntil;     // DateTaken: its last day
+    qint64 closedRun = 0; // Saved, new run: the hall's open run that now ends the day before
+};
+
+// movid, mname, hallname, dname, dtfrom, noofshows in the order of the ids.
+// Runs whose hall or distributor is gone are not listed.
+Recordset OpenRunList();
+// The show rows of a run.
+Recordset OpenRunShows(qint64 movid);
+
+qint64 GetMovId();
+
+// Adds a run with its shows in one transaction. Refused when another open run
+// of the hall that starts the same day has one of its shows, or when a closed
+// run of the hall covers the start date. An open run of the hall that started
+// on or before the date is closed the day before it.
+RunResult AddRun(Run& run);
+
+// Saves an edited run in one transaction. A run with tickets keeps its hall,
+// start date and shows: only its name and distributor change. A run without
+// tickets gets its shows written anew. Refused when another open run of the
+// hall that starts the same day has one of the shows.
+RunResult UpdateRun(const Run& run);
+
+// Whether tickets name the run: such a run is locked.
+std::optional<bool> RunHasBookings(qint64 movid);
+
+// Deletes a run with its show rows, unless tickets name it by now.
+DeleteOutcome DeleteRun(qint64 movid);
+
+} // namespace tiravo

@@ -1,0 +1,180 @@
+#include "core/reports/ReportData.h"
+
+#include "core/db/Common.h"
+#include "core/db/Sql.h"
+
+#include <QHash>
+#include <QSaveFile>
+#include <QSettings>
+
+namespace tiravo {
+
+namespace {
+
+QString csvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+ReportTickets LoadReportTickets(const ReportFilter& filter)
+{
+    ReportTickets out;
+    const QString where = filter.sql(QStringLiteral("h"));
+    const QVariantList values = filter.values();
+
+    const Recordset rs = OpenRecordset(
+        QStringLiteral(
+            "select h.ticketno,h.showdt,h.showid,h.showname,h.hallid,hl.hallname,h.movid,m.name,"
+            "h.classid,c.class,h.noofseats,h.amount,h.tax,h.surcharge,h.total,h.status,"
+            "h.bookedby,(select min(md.timefrom) from moviedetail md where md.movid=h.movid "
+            "and md.showid=h.showid) as timefrom "
+            "from bookinghdr h left join hall hl on hl.hallid=h.hallid "
+            "left join movie m on m.movid=h.movid left join class c on c.classid=h.classid "
+            "where ") +
+            where + QStringLiteral(" order by h.showdt,h.ticketno"),
+        values);
+    if (!rs.ok())
+        return out;
+
+    const Recordset seats = OpenRecordset(
+        QStringLiteral("select d.ticketno,d.row,d.seatno from bookingdtl d,bookinghdr h "
+                       "where d.ticketno=h.ticketno and ") +
+            where + QStringLiteral(" order by d.ticketno,d.sno"),
+        values);
+    if (!seats.ok())
+        return out;
+    QHash<qint64, QStringList> seatsOf;
+    seatsOf.reserve(rs.RecordCount());
+    for (int r = 0; r < seats.RecordCount(); ++r) {
+        seatsOf[seats.rowValue(r, 0).toLongLong()].append(seats.rowValue(r, 1).toString() +
+                                                          seats.rowValue(r, 2).toString());
+    }
+
+    out.tickets.reserve(rs.RecordCount());
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        ReportTicket t;
+        t.ticketNo = rs.rowValue(r, 0).toLongLong();
+        t.showDate = rs.rowValue(r, 1).toDate();
+        t.showId = rs.rowValue(r, 2).toInt();
+        t.showName = rs.rowValue(r, 3).toString();
+        t.hallId = rs.rowValue(r, 4).toInt();
+        t.hall = rs.rowValue(r, 5).toString();
+        t.movId = rs.rowValue(r, 6).toInt();
+        t.movie = rs.rowValue(r, 7).toString();
+        t.classId = rs.rowValue(r, 8).toInt();
+        t.className = rs.rowValue(r, 9).toString();
+        t.seats = rs.rowValue(r, 10).toInt();
+        t.amount = rs.rowValue(r, 11).toDouble();
+        t.tax = rs.rowValue(r, 12).toDouble();
+        t.surcharge = rs.rowValue(r, 13).toDouble();
+        t.total = rs.rowValue(r, 14).toDouble();
+        t.status = rs.rowValue(r, 15).toString();
+        t.cashier = rs.rowValue(r, 16).toString();
+        t.start = TimeKey(rs.rowValue(r, 17).toString());
+        t.seatList = seatsOf.value(t.ticketNo);
+        out.tickets.append(std::move(t));
+    }
+    out.ok = true;
+    return out;
+}
+
+QString ReportTitle(const ReportFilter& filter)
+{
+    const QVariant ticket = filter.value(QStringLiteral("TicketNo"), QStringLiteral("="));
+    if (!ticket.isNull())
+        return QStringLiteral("Ticket ") + ticket.toString();
+    const QString status = filter.value(QStringLiteral("Status"), QStringLiteral("=")).toString();
+    if (status.isEmpty())
+        return QStringLiteral("General Report");
+    if (status == QLatin1String("ONLINE"))
+        return QStringLiteral("Window Booking");
+    if (status == QLatin1String("TELE"))
+        return QStringLiteral("Tele Booking");
+    if (status == QLatin1String("COMPLIMENT"))
+        return QStringLiteral("Compliment Booking");
+    if (status == QLatin1String("CANCEL"))
+        return QStringLiteral("Cancelled Tickets");
+    return status + QStringLiteral(" Tickets");
+}
+
+QString ReportRange(const ReportFilter& filter)
+{
+    const QDate on = filter.value(QStringLiteral("ShowDt"), QStringLiteral("=")).toDate();
+    if (on.isValid())
+        return FormatDate(on);
+    const QDate from = filter.value(QStringLiteral("ShowDt"), QStringLiteral(">=")).toDate();
+    const QDate to = filter.value(QStringLiteral("ShowDt"), QStringLiteral("<=")).toDate();
+    if (from.isValid() && to.isValid())
+        return FormatDate(from) + QStringLiteral(" to ") + FormatDate(to);
+    if (from.isValid())
+        return QStringLiteral("From ") + FormatDate(from);
+    if (to.isValid())
+        return QStringLiteral("Up to ") + FormatDate(to);
+    return QStringLiteral("All show dates");
+}
+
+QString TheatreName()
+{
+    const QSettings settings(QStringLiteral("tiravo"), QStringLiteral("tiravo"));
+    const QString name = settings.value(QStringLiteral("ticket/theatre")).toString().trimmed();
+    return name.isEmpty() ? QStringLiteral("TIRAVO MULTIPLEX") : name;
+}
+
+QString FormatMoney(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+bool WriteTicketsCsv(const QList<ReportTicket>& tickets, const QString& path, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QString text;
+    text.reserve(int(tickets.size()) * 120 + 200);
+    text += QChar(0xFEFF);
+    text += QStringLiteral("Ticket No,Show Date,Hall,Movie,Show,Start,Class,Seats,Seat Numbers,"
+                           "Amount,Tax,Surcharge,Total,Status,Cashier\r\n");
+    for (const ReportTicket& t : tickets) {
+        const QStringList fields{QString::number(t.ticketNo),
+                                 FormatDate(t.showDate),
+                                 t.hall,
+                                 t.movie,
+                                 t.showName,
+                                 t.start,
+                                 t.className,
+                                 QString::number(t.seats),
+                                 t.seatList.join(QLatin1Char(' ')),
+                                 FormatMoney(t.amount),
+                                 FormatMoney(t.tax),
+                                 FormatMoney(t.surcharge),
+                                 FormatMoney(t.total),
+                                 t.status,
+                                 t.cashier};
+        for (int i = 0; i < fields.size(); ++i) {
+            if (i)
+                text += QLatin1Char(',');
+            text += csvField(fields.at(i));
+        }
+        text += QStringLiteral("\r\n");
+    }
+    file.write(text.toUtf8());
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace tiravo

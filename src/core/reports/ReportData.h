@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/reports/ReportFormula.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tiravo {
+
+// One ticket as the reports and the ticket print show it.
+struct ReportTicket
+{
+    qint64 ticketNo = 0;
+    QDate showDate;
+    int showId = 0;
+    QString showName;
+    QString start; // the show's start time, H:MM; empty when the run has no such show
+    int hallId = 0;
+    QString hall;
+    int movId = 0;
+    QString movie;
+    int classId = 0;
+    QString className;
+    int seats = 0;
+    double amount = 0;
+    double tax = 0;
+    double surcharge = 0;
+    double total = 0;
+    QString status;
+    QString cashier;
+    QStringList seatList; // "A7", "A8", ... in the order they were booked
+};
+
+struct ReportTickets
+{
+    bool ok = false; // false when a query failed (already reported)
+    QList<ReportTicket> tickets;
+};
+
+// The tickets that the filter selects, by show date and ticket number, with
+// the names of their hall, movie and class and their seats.
+ReportTickets LoadReportTickets(const ReportFilter& filter);
+
+// The heading of a report: "Window Booking" and so on after the status that
+// the filter selects, "General Report" when it selects none, "Ticket 57" for
+// one ticket.
+QString ReportTitle(const ReportFilter& filter);
+// The show dates that the filter selects, as the heading shows them:
+// "07/03/2003 to 14/03/2003", "07/03/2003", "All show dates".
+QString ReportRange(const ReportFilter& filter);
+
+// The theatre's name for tickets and report headings: the setting
+// ticket/theatre of the program's settings file, "TIRAVO MULTIPLEX" when unset.
+QString TheatreName();
+
+// Money as the reports show it: two decimals.
+QString FormatMoney(double value);
+
+// Writes the tickets as CSV (UTF-8 with a byte-order mark so that spreadsheet
+// programs read it as such, comma-separated, a header row, one row per
+// ticket). False with a reason when the file cannot be written.
+bool WriteTicketsCsv(const QList<ReportTicket>& tickets, const QString& path, QString* error);
+
+} // namespace tiravo

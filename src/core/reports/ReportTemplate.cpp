@@ -1,0 +1,636 @@
+#include "core/reports/ReportTemplate.h"
+
+#include "core/db/Common.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMap>
+#include <QRegularExpression>
+#include <kainjow/mustache.hpp>
+
+namespace tiravo {
+
+namespace mstch = kainjow::mustache;
+
+namespace {
+
+// Separates the cells of a row band while it is rendered as one text.
+constexpr char cellSeparator = '\x1f';
+
+std::string htmlEscape(const std::string& s)
+{
+    std::string out;
+    out.reserve(s.size() + 16);
+    for (const char c : s) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string plain(const std::string& s)
+{
+    return s;
+}
+
+std::string utf8(const QString& s)
+{
+    return s.toStdString();
+}
+
+QString fromUtf8(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+struct CompiledRow
+{
+    std::unique_ptr<mstch::mustache> line; // the cells joined by cellSeparator
+    QList<ReportCell> cells;               // column and span of each rendered cell
+};
+
+const QStringList htmlBands{QStringLiteral("report-header"), QStringLiteral("no-data"),
+                            QStringLiteral("ticket"), QStringLiteral("report-footer")};
+const QStringList rowBands{QStringLiteral("group-header"), QStringLiteral("detail"),
+                           QStringLiteral("group-footer"), QStringLiteral("total")};
+const QStringList settingSections{QStringLiteral("page"), QStringLiteral("columns"),
+                                  QStringLiteral("styles")};
+
+RowKind rowKindOf(const QString& band)
+{
+    if (band == QLatin1String("group-header"))
+        return RowKind::GroupHeader;
+    if (band == QLatin1String("group-footer"))
+        return RowKind::GroupFooter;
+    if (band == QLatin1String("total"))
+        return RowKind::Total;
+    if (band == QLatin1String("columns"))
+        return RowKind::Columns;
+    return RowKind::Detail;
+}
+
+struct Section
+{
+    QString name;
+    int line = 0; // of the header
+    QStringList lines;
+};
+
+bool parseNumber(const QString& text, double& value)
+{
+    bool ok = false;
+    QString t = text.trimmed();
+    if (t.endsWith(QLatin1String("mm")) || t.endsWith(QLatin1String("pt")))
+        t.chop(2);
+    value = t.trimmed().toDouble(&ok);
+    return ok && value >= 0;
+}
+
+bool parseColor(const QString& text)
+{
+    static const QRegularExpression hex(QStringLiteral("^#[0-9a-fA-F]{6}$"));
+    return hex.match(text).hasMatch();
+}
+
+} // namespace
+
+struct ReportTemplate::Compiled
+{
+    std::map<QString, std::unique_ptr<mstch::mustache>> html;
+    std::map<int, CompiledRow> rows;
+    std::unique_ptr<mstch::mustache> footer;
+};
+
+ReportTemplate::ReportTemplate() = default;
+ReportTemplate::~ReportTemplate() = default;
+ReportTemplate::ReportTemplate(ReportTemplate&&) noexcept = default;
+ReportTemplate& ReportTemplate::operator=(ReportTemplate&&) noexcept = default;
+
+LoadedTemplate LoadReportTemplate(const QString& path)
+{
+    LoadedTemplate out;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        out.error = QStringLiteral("the template %1 is missing").arg(path);
+        return out;
+    }
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        out.error =
+            QStringLiteral("the template %1 cannot be read (%2)")
+                .arg(path, info.isFile() ? file.errorString() : QStringLiteral("it is not a file"));
+        return out;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        out.error =
+            QStringLiteral("the template %1 cannot be read (%2)").arg(path, file.errorString());
+        return out;
+    }
+    out = ParseReportTemplate(QString::fromUtf8(bytes), info.fileName());
+    out.report.name = info.completeBaseName();
+    return out;
+}
+
+LoadedTemplate ParseReportTemplate(const QString& text, const QString& name)
+{
+    LoadedTemplate out;
+    ReportTemplate& t = out.report;
+    t.name = QFileInfo(name).completeBaseName();
+    t.compiled = std::make_unique<ReportTemplate::Compiled>();
+    auto fail = [&](int line, const QString& reason) {
+        out.ok = false;
+        out.error = QStringLiteral("the template %1 is not valid (line %2: %3)")
+                        .arg(name)
+                        .arg(line)
+                        .arg(reason);
+        return std::move(out);
+    };
+
+    // Split into sections.
+    static const QRegularExpression header(QStringLiteral("^\\[([a-z-]+)\\]$"));
+    QList<Section> sections;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QRegularExpressionMatch m = header.match(line.trimmed());
+        if (m.hasMatch()) {
+            const QString section = m.captured(1);
+            if (!htmlBands.contains(section) && !rowBands.contains(section) &&
+                !settingSections.contains(section))
+                return fail(i + 1, QStringLiteral("unknown section [%1]").arg(section));
+            for (const Section& s : sections) {
+                if (s.name == section)
+                    return fail(i + 1, QStringLiteral("[%1] appears twice").arg(section));
+            }
+            sections.append({section, i + 1, {}});
+            continue;
+        }
+        if (sections.isEmpty()) {
+            if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char(';')))
+                continue;
+            return fail(i + 1, QStringLiteral("text before the first section"));
+        }
+        sections.last().lines.append(line);
+    }
+    if (sections.isEmpty())
+        return fail(1, QStringLiteral("no section"));
+
+    auto compile = [&](const QString& source, int line, std::unique_ptr<mstch::mustache>& into,
+                       bool escapeHtml) -> bool {
+        into = std::make_unique<mstch::mustache>(utf8(source));
+        if (!into->is_valid()) {
+            out.error = QStringLiteral("the template %1 is not valid (line %2: %3)")
+                            .arg(name)
+                            .arg(line)
+                            .arg(fromUtf8(into->error_message()));
+            return false;
+        }
+        into->set_custom_escape(escapeHtml ? htmlEscape : plain);
+        return true;
+    };
+
+    // Settings first: the row bands need the columns.
+    bool hasRows = false;
+    for (const Section& s : sections) {
+        if (rowBands.contains(s.name))
+            hasRows = true;
+        if (!settingSections.contains(s.name))
+            continue;
+        for (int k = 0; k < s.lines.size(); ++k) {
+            const int lineNo = s.line + 1 + k;
+            const QString line = s.lines.at(k).trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+                continue;
+            if (s.name == QLatin1String("columns")) {
+                const QStringList parts = line.split(QLatin1Char('|'));
+                ReportColumn column;
+                column.caption = parts.value(0).trimmed();
+                if (parts.size() > 1 && !parseNumber(parts.at(1), column.width))
+                    return fail(
+                        lineNo,
+                        QStringLiteral("the width \"%1\" is no number").arg(parts.at(1).trimmed()));
+                const QString align = parts.value(2).trimmed().toLower();
+                if (align == QLatin1String("right"))
+                    column.alignment = Qt::AlignRight;
+                else if (align == QLatin1String("center"))
+                    column.alignment = Qt::AlignHCenter;
+                else if (!align.isEmpty() && align != QLatin1String("left"))
+                    return fail(lineNo, QStringLiteral("alignment is left, right or center, not "
+                                                       "\"%1\"")
+                                            .arg(align));
+                if (parts.size() > 3)
+                    return fail(lineNo, QStringLiteral("a column is caption | width | alignment"));
+                t.columns.append(column);
+                continue;
+            }
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq < 0)
+                return fail(lineNo, QStringLiteral("\"key = value\" expected"));
+            const QString key = line.left(eq).trimmed().toLower();
+            const QString value = line.mid(eq + 1).trimmed();
+            if (s.name == QLatin1String("styles")) {
+                static const QStringList kinds{
+                    QStringLiteral("columns"), QStringLiteral("group-header"),
+                    QStringLiteral("detail"), QStringLiteral("group-footer"),
+                    QStringLiteral("total")};
+                if (!kinds.contains(key))
+                    return fail(lineNo, QStringLiteral("unknown row kind \"%1\"").arg(key));
+                RowStyle style;
+                for (const QString& flagText : value.split(QLatin1Char(','))) {
+                    const QStringList words =
+                        flagText.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                    if (words.isEmpty())
+                        continue;
+                    const QString flag = words.at(0).toLower();
+                    const QString arg = words.value(1);
+                    if (flag == QLatin1String("bold") && words.size() == 1)
+                        style.bold = true;
+                    else if (flag == QLatin1String("italic") && words.size() == 1)
+                        style.italic = true;
+                    else if (flag == QLatin1String("line-above") && words.size() == 1)
+                        style.lineAbove = true;
+                    else if (flag == QLatin1String("line-below") && words.size() == 1)
+                        style.lineBelow = true;
+                    else if (flag == QLatin1String("shade") && parseColor(arg))
+                        style.shade = arg;
+                    else if (flag == QLatin1String("stripe") && parseColor(arg))
+                        style.stripe = arg;
+                    else if (flag == QLatin1String("space-above") &&
+                             parseNumber(arg, style.spaceAboveMm))
+                        ;
+                    else
+                        return fail(lineNo,
+                                    QStringLiteral("unknown style \"%1\"").arg(flagText.trimmed()));
+                }
+                t.styles.insert(int(rowKindOf(key)), style);
+                continue;
+            }
+            // [page]
+            ReportPage& p = t.page;
+            if (key == QLatin1String("size")) {
+                static const QMap<QString, QSizeF> named{{QStringLiteral("a4"), {210, 297}},
+                                                         {QStringLiteral("a5"), {148, 210}},
+                                                         {QStringLiteral("a6"), {105, 148}},
+                                                         {QStringLiteral("letter"), {215.9, 279.4}},
+                                                         {QStringLiteral("legal"), {215.9, 355.6}}};
+                static const QRegularExpression wxh(
+                    QStringLiteral("^(\\d+(?:\\.\\d+)?)\\s*x\\s*(\\d+(?:\\.\\d+)?)\\s*(?:mm)?$"));
+                const QRegularExpressionMatch m = wxh.match(value.toLower());
+                if (named.contains(value.toLower()))
+                    p.sizeMm = named.value(value.toLower());
+                else if (m.hasMatch() && m.captured(1).toDouble() >= 30 &&
+                         m.captured(2).toDouble() >= 30)
+                    p.sizeMm = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+                else
+                    return fail(lineNo, QStringLiteral("unknown page size \"%1\"").arg(value));
+            } else if (key == QLatin1String("orientation")) {
+                if (value.compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0)
+                    p.landscape = true;
+                else if (value.compare(QLatin1String("portrait"), Qt::CaseInsensitive) == 0)
+                    p.landscape = false;
+                else
+                    return fail(lineNo, QStringLiteral("orientation is portrait or landscape"));
+            } else if (key == QLatin1String("margins")) {
+                const QStringList parts = value.simplified().split(QLatin1Char(' '));
+                QList<double> mm;
+                for (const QString& part : parts) {
+                    double v = 0;
+                    if (!parseNumber(part, v))
+                        return fail(lineNo, QStringLiteral("margins are millimetres"));
+                    mm.append(v);
+                }
+                if (mm.size() == 1)
+                    p.marginsMm = QMarginsF(mm[0], mm[0], mm[0], mm[0]);
+                else if (mm.size() == 4)
+                    p.marginsMm = QMarginsF(mm[3], mm[0], mm[1], mm[2]);
+                else
+                    return fail(lineNo, QStringLiteral("margins take one or four values"));
+            } else if (key == QLatin1String("font")) {
+                if (value.isEmpty())
+                    return fail(lineNo, QStringLiteral("the font has no name"));
+                p.font = value;
+            } else if (key == QLatin1String("font-size")) {
+                if (!parseNumber(value, p.fontSizePt) || p.fontSizePt < 4 || p.fontSizePt > 72)
+                    return fail(lineNo, QStringLiteral("font-size is 4 to 72 points"));
+            } else if (key == QLatin1String("qr-size")) {
+                if (!parseNumber(value, p.qrSizeMm) || p.qrSizeMm < 10)
+                    return fail(lineNo, QStringLiteral("qr-size is 10 mm or more"));
+            } else if (key == QLatin1String("footer")) {
+                p.footer = value;
+                if (!compile(value, lineNo, t.compiled->footer, false))
+                    return out;
+            } else {
+                return fail(lineNo, QStringLiteral("unknown page setting \"%1\"").arg(key));
+            }
+        }
+    }
+    const ReportPage& p = t.page;
+    const QSizeF paper = p.landscape ? p.sizeMm.transposed() : p.sizeMm;
+    if (p.marginsMm.left() + p.marginsMm.right() > paper.width() - 20 ||
+        p.marginsMm.top() + p.marginsMm.bottom() > paper.height() - 20)
+        return fail(sections.first().line, QStringLiteral("the margins leave no room on the page"));
+    if (hasRows && t.columns.isEmpty())
+        return fail(sections.first().line, QStringLiteral("row bands need [columns]"));
+
+    for (const Section& s : sections) {
+        if (htmlBands.contains(s.name)) {
+            if (!compile(s.lines.join(QLatin1Char('\n')), s.line + 1, t.compiled->html[s.name],
+                         true))
+                return out;
+            continue;
+        }
+        if (!rowBands.contains(s.name))
+            continue;
+        QString line;
+        int lineNo = s.line + 1;
+        for (int k = 0; k < s.lines.size(); ++k) {
+            const QString l = s.lines.at(k).trimmed();
+            if (l.isEmpty() || l.startsWith(QLatin1Char(';')))
+                continue;
+            if (!line.isEmpty())
+                return fail(s.line + 1 + k, QStringLiteral("a row band is one line"));
+            line = l;
+            lineNo = s.line + 1 + k;
+        }
+        CompiledRow row;
+        QStringList texts;
+        int column = 0;
+        for (const QString& cell : line.split(QLatin1Char('|'))) {
+            if (column >= t.columns.size())
+                return fail(lineNo, QStringLiteral("more cells than columns"));
+            if (cell.trimmed() == QLatin1String("<")) {
+                if (row.cells.isEmpty())
+                    return fail(lineNo, QStringLiteral("\"<\" has no cell before it"));
+                ++row.cells.last().span;
+            } else {
+                row.cells.append({QString(), column, 1});
+                texts.append(cell);
+            }
+            ++column;
+        }
+        if (!compile(texts.join(QLatin1Char(cellSeparator)), lineNo, row.line, false))
+            return out;
+        t.compiled->rows[int(rowKindOf(s.name))] = std::move(row);
+    }
+    out.ok = true;
+    return out;
+}
+
+QString TicketCode(const ReportTicket& ticket)
+{
+    return QStringLiteral("TIRAVO;TICKET=%1;DATE=%2;HALL=%3;SHOW=%4;SEATS=%5")
+        .arg(ticket.ticketNo)
+        .arg(ticket.showDate.toString(Qt::ISODate))
+        .arg(ticket.hallId)
+        .arg(ticket.showId)
+        .arg(ticket.seatList.join(QLatin1Char(' ')));
+}
+
+namespace {
+
+// Lists of kainjow data copy their elements on every push_back; reports hold
+// thousands of tickets, so elements are moved in instead.
+void reserve(mstch::data& list, std::size_t n)
+{
+    const_cast<mstch::list&>(list.list_value()).reserve(n);
+}
+void append(mstch::data& list, mstch::data&& item)
+{
+    const_cast<mstch::list&>(list.list_value()).push_back(std::move(item));
+}
+void put(mstch::data& object, const char* key, mstch::data&& value)
+{
+    object[key] = std::move(value);
+}
+
+struct Sums
+{
+    int count = 0;
+    qint64 seats = 0;
+    double amount = 0, tax = 0, surcharge = 0, total = 0;
+
+    void add(const ReportTicket& t)
+    {
+        ++count;
+        seats += t.seats;
+        amount += t.amount;
+        tax += t.tax;
+        surcharge += t.surcharge;
+        total += t.total;
+    }
+    void into(mstch::data& d) const
+    {
+        put(d, "count", mstch::data(std::to_string(count)));
+        put(d, "seats", mstch::data(std::to_string(seats)));
+        put(d, "amount", mstch::data(utf8(FormatMoney(amount))));
+        put(d, "tax", mstch::data(utf8(FormatMoney(tax))));
+        put(d, "surcharge", mstch::data(utf8(FormatMoney(surcharge))));
+        put(d, "total", mstch::data(utf8(FormatMoney(total))));
+    }
+};
+
+std::string weekday(const QDate& date)
+{
+    return utf8(QLocale::c().dayName(date.dayOfWeek(), QLocale::ShortFormat));
+}
+
+mstch::data ticketData(const ReportTicket& t)
+{
+    mstch::data d;
+    put(d, "ticketno", mstch::data(std::to_string(t.ticketNo)));
+    put(d, "showdate", mstch::data(utf8(FormatDate(t.showDate))));
+    put(d, "weekday", mstch::data(weekday(t.showDate)));
+    put(d, "hall", mstch::data(utf8(t.hall)));
+    put(d, "movie", mstch::data(utf8(t.movie)));
+    put(d, "show", mstch::data(utf8(t.showName)));
+    put(d, "start", mstch::data(utf8(t.start)));
+    put(d, "class", mstch::data(utf8(t.className)));
+    put(d, "seats", mstch::data(std::to_string(t.seats)));
+    put(d, "seatlist", mstch::data(utf8(t.seatList.join(QLatin1Char(' ')))));
+    put(d, "amount", mstch::data(utf8(FormatMoney(t.amount))));
+    put(d, "tax", mstch::data(utf8(FormatMoney(t.tax))));
+    put(d, "surcharge", mstch::data(utf8(FormatMoney(t.surcharge))));
+    put(d, "total", mstch::data(utf8(FormatMoney(t.total))));
+    put(d, "status", mstch::data(utf8(t.status)));
+    put(d, "cashier", mstch::data(utf8(t.cashier)));
+    put(d, "qr", mstch::data(utf8(TicketCode(t))));
+    put(d, "cancelled", mstch::data(t.status == QLatin1String("CANCEL")));
+    return d;
+}
+
+std::string renderWith(mstch::mustache& m, const std::vector<const mstch::data*>& stack)
+{
+    mstch::context<std::string> ctx;
+    for (const mstch::data* d : stack)
+        ctx.push(d);
+    return m.render(ctx);
+}
+
+} // namespace
+
+QString RenderedReport::footer(int pageNo, int pages) const
+{
+    if (page.footer.isEmpty())
+        return {};
+    mstch::mustache m(utf8(page.footer));
+    m.set_custom_escape(plain);
+    mstch::data d;
+    put(d, "page", mstch::data(std::to_string(pageNo)));
+    put(d, "pages", mstch::data(std::to_string(pages)));
+    put(d, "title", mstch::data(utf8(title)));
+    put(d, "printed", mstch::data(utf8(printed)));
+    put(d, "theatre", mstch::data(utf8(TheatreName())));
+    return fromUtf8(m.render(d)).trimmed();
+}
+
+RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& filter,
+                            const QList<ReportTicket>& tickets)
+{
+    RenderedReport out;
+    out.title = ReportTitle(filter);
+    out.page = report.page;
+    out.columns = report.columns;
+    out.styles = report.styles;
+    out.ticketCount = int(tickets.size());
+    out.printed =
+        QDateTime::currentDateTime().toString(ShortDateFormat() + QStringLiteral(" HH:mm"));
+    ReportTemplate::Compiled& c = *report.compiled;
+
+    // The values, the tickets grouped by show date (they come sorted by it).
+    mstch::data root;
+    put(root, "theatre", mstch::data(utf8(TheatreName())));
+    put(root, "title", mstch::data(utf8(out.title)));
+    put(root, "range", mstch::data(utf8(ReportRange(filter))));
+    put(root, "printed", mstch::data(utf8(out.printed)));
+    if (!CurrentUser.isEmpty()) // absent, so that {{#user}} sections stay out
+        put(root, "user", mstch::data(utf8(CurrentUser)));
+    put(root, "count", mstch::data(std::to_string(tickets.size())));
+    put(root, "empty", mstch::data(tickets.isEmpty()));
+
+    struct Group
+    {
+        QDate date;
+        qsizetype first = 0, last = 0;
+        Sums sums;
+    };
+    QList<Group> groups;
+    Sums totals;
+    QMap<QString, Sums> byStatus;
+    for (qsizetype i = 0; i < tickets.size(); ++i) {
+        const ReportTicket& t = tickets.at(i);
+        if (groups.isEmpty() || groups.last().date != t.showDate)
+            groups.append({t.showDate, i, i, {}});
+        groups.last().last = i + 1;
+        groups.last().sums.add(t);
+        totals.add(t);
+        byStatus[t.status].add(t);
+    }
+    mstch::data totalsData;
+    totals.into(totalsData);
+    put(root, "totals", std::move(totalsData));
+    mstch::data statuses(mstch::data::type::list);
+    for (auto it = byStatus.cbegin(); it != byStatus.cend(); ++it) {
+        mstch::data s;
+        put(s, "status", mstch::data(utf8(it.key())));
+        it.value().into(s);
+        append(statuses, std::move(s));
+    }
+    put(root, "statuses", std::move(statuses));
+
+    mstch::data dates(mstch::data::type::list);
+    reserve(dates, std::size_t(groups.size()));
+    for (const Group& g : groups) {
+        mstch::data d;
+        put(d, "date", mstch::data(utf8(FormatDate(g.date))));
+        put(d, "weekday", mstch::data(weekday(g.date)));
+        g.sums.into(d);
+        mstch::data list(mstch::data::type::list);
+        reserve(list, std::size_t(g.last - g.first));
+        for (qsizetype i = g.first; i < g.last; ++i)
+            append(list, ticketData(tickets.at(i)));
+        put(d, "tickets", std::move(list));
+        append(dates, std::move(d));
+    }
+    put(root, "dates", std::move(dates));
+
+    auto html = [&](const char* band, const std::vector<const mstch::data*>& stack) {
+        const auto it = c.html.find(QLatin1String(band));
+        if (it == c.html.end())
+            return;
+        ReportBlock block;
+        block.type = ReportBlock::Type::Html;
+        block.html = fromUtf8(renderWith(*it->second, stack));
+        out.blocks.append(block);
+    };
+    auto row = [&](RowKind kind, const std::vector<const mstch::data*>& stack,
+                   QList<ReportRow>& rows) {
+        const auto it = c.rows.find(int(kind));
+        if (it == c.rows.end())
+            return;
+        const QStringList texts =
+            fromUtf8(renderWith(*it->second.line, stack)).split(QLatin1Char(cellSeparator));
+        ReportRow r;
+        r.kind = kind;
+        r.cells = it->second.cells;
+        for (qsizetype k = 0; k < r.cells.size(); ++k)
+            r.cells[k].text = texts.value(k).simplified();
+        rows.append(std::move(r));
+    };
+
+    html("report-header", {&root});
+    if (tickets.isEmpty()) {
+        html("no-data", {&root});
+    } else {
+        const mstch::data* dateList = root.get("dates");
+        if (c.html.count(QStringLiteral("ticket"))) {
+            bool first = true;
+            for (const mstch::data& g : dateList->list_value()) {
+                for (const mstch::data& t : g.get("tickets")->list_value()) {
+                    if (!first)
+                        out.blocks.append({ReportBlock::Type::PageBreak, {}, {}});
+                    first = false;
+                    html("ticket", {&root, &g, &t});
+                }
+            }
+        }
+        if (!c.rows.empty()) {
+            ReportBlock block;
+            block.type = ReportBlock::Type::Rows;
+            block.rows.reserve(tickets.size() + 2 * groups.size() + 1);
+            for (const mstch::data& g : dateList->list_value()) {
+                row(RowKind::GroupHeader, {&root, &g}, block.rows);
+                for (const mstch::data& t : g.get("tickets")->list_value())
+                    row(RowKind::Detail, {&root, &g, &t}, block.rows);
+                row(RowKind::GroupFooter, {&root, &g}, block.rows);
+            }
+            row(RowKind::Total, {&root}, block.rows);
+            out.blocks.append(std::move(block));
+        }
+    }
+    html("report-footer", {&root});
+    return out;
+}
+
+} // namespace tiravo

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "core/reports/ReportData.h"
+#include "core/reports/ReportFormula.h"
+
+#include <QHash>
+#include <QList>
+#include <QMarginsF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace tiravo {
+
+// Report templates (.rpt) are text files of sections, each begun by a line
+// "[name]":
+//
+//   [page]          key = value lines: size (A4, A5, A6, Letter, Legal or
+//                   WIDTHxHEIGHT in mm), orientation (portrait, landscape),
+//                   margins (mm: one value, or top right bottom left), font,
+//                   font-size (pt), qr-size (mm, the side of a QR code),
+//                   footer (text painted at the foot of every page; may use
+//                   {{page}}, {{pages}}, {{title}}, {{printed}})
+//   [columns]       the grid of the row bands, one column a line:
+//                   caption | relative width | left, right or center
+//   [styles]        row kind = flags; kinds: columns, group-header, detail,
+//                   group-footer, total; flags: bold, italic, shade #rrggbb,
+//                   stripe #rrggbb (every other row), line-above, line-below,
+//                   space-above MM
+//   [report-header] [no-data] [ticket] [report-footer]
+//                   HTML bands with mustache tags: {{name}} is escaped;
+//                   <img src="qr:{{qr}}"> draws a QR code of the text
+//   [group-header] [detail] [group-footer] [total]
+//                   row bands: one line of cells separated by "|", each with
+//                   mustache tags (plain text, nothing escaped); a cell "<"
+//                   joins the cell before it; missing cells are empty
+//
+// Lines starting with ";" in [page], [columns] and [styles] are comments.
+// A report prints: report-header; then no-data when no ticket is selected,
+// else every ticket of [ticket] on a page of its own, then the row bands
+// (the column captions at the top of each page, per show date a
+// group-header, the detail rows and a group-footer, then the total); then
+// report-footer.
+//
+// The values the bands can use: theatre, title, range, printed, user (absent
+// when nobody is logged in), count, empty, totals.count .seats .amount .tax
+// .surcharge .total, statuses[status count seats amount tax surcharge total],
+// dates[date weekday count seats amount tax surcharge total tickets[...]].
+// The [ticket] band and the detail rows see one ticket: ticketno showdate
+// weekday hall movie show start class seats seatlist amount tax surcharge
+// total status cashier qr cancelled; the group rows see their date's values.
+
+struct ReportPage
+{
+    QSizeF sizeMm{210, 297};
+    bool landscape = false;
+    QMarginsF marginsMm{12, 12, 12, 12};
+    QString font = QStringLiteral("DejaVu Sans");
+    double fontSizePt = 9;
+    double qrSizeMm = 25;
+    QString footer;
+};
+
+struct ReportColumn
+{
+    QString caption;
+    double width = 1;
+    Qt::Alignment alignment = Qt::AlignLeft;
+};
+
+enum class RowKind { Columns, GroupHeader, Detail, GroupFooter, Total };
+
+struct RowStyle
+{
+    bool bold = false;
+    bool italic = false;
+    QString shade;
+    QString stripe;
+    bool lineAbove = false;
+    bool lineBelow = false;
+    double spaceAboveMm = 0;
+};
+
+struct ReportCell
+{
+    QString text;
+    int column = 0;
+    int span = 1;
+};
+
+struct ReportRow
+{
+    RowKind kind = RowKind::Detail;
+    QList<ReportCell> cells;
+};
+
+struct ReportBlock
+{
+    enum class Type { Html, Rows, PageBreak };
+    Type type = Type::Html;
+    QString html;
+    QList<ReportRow> rows;
+};
+
+// A template read from its file; the mustache parts are compiled once.
+class ReportTemplate
+{
+public:
+    ReportTemplate();
+    ~ReportTemplate();
+    ReportTemplate(ReportTemplate&&) noexcept;
+    ReportTemplate& operator=(ReportTemplate&&) noexcept;
+
+    QString name; // the file's base name, e.g. "general"
+    ReportPage page;
+    QList<ReportColumn> columns;
+    QHash<int, RowStyle> styles; // by RowKind
+
+    struct Compiled;
+    std::unique_ptr<Compiled> compiled;
+};
+
+struct LoadedTemplate
+{
+    bool ok = false;
+    ReportTemplate report;
+    QString error; // the file and the reason it cannot be used
+};
+
+// Reads and checks a template file: missing, unreadable and malformed files
+// are refused with a reason.
+LoadedTemplate LoadReportTemplate(const QString& path);
+// The same from text already read (name for messages).
+LoadedTemplate ParseReportTemplate(const QString& text, const QString& name);
+
+// A report ready to be laid out on pages.
+struct RenderedReport
+{
+    QString title;
+    ReportPage page;
+    QList<ReportColumn> columns;
+    QHash<int, RowStyle> styles;
+    QList<ReportBlock> blocks;
+    int ticketCount = 0;
+
+    // The footer of a page, numbered from 1.
+    QString footer(int page, int pages) const;
+
+    QString printed;
+};
+
+// Fills the template with the tickets that the filter selected.
+RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& filter,
+                            const QList<ReportTicket>& tickets);
+
+// The text a ticket's QR code holds, for a check at the door:
+// TIRAVO;TICKET=57;DATE=2003-03-07;HALL=1;SHOW=4;SEATS=A7 A8.
+QString TicketCode(const ReportTicket& ticket);
+
+} // namespace tiravo

@@ -1,0 +1,187 @@
+#include "core/seatplan/SeatPlan.h"
+
+#include "core/db/Sql.h"
+
+#include <QSet>
+
+namespace tiravo {
+
+QString RowLetter(int row)
+{
+    return QString(QChar(char16_t(u'A' + row)));
+}
+
+QString RowLetterOfCell(int cell)
+{
+    return RowLetter(RowOfCell(cell));
+}
+
+QString SeatPictureName(SeatPicture picture)
+{
+    switch (picture) {
+    case SeatPicture::Start:
+    case SeatPicture::Empty:
+    case SeatPicture::NoSeat:
+        return QStringLiteral("empty");
+    case SeatPicture::Seat:
+        return QStringLiteral("seat");
+    case SeatPicture::Blank:
+        return QStringLiteral("free");
+    case SeatPicture::Booked:
+        return QStringLiteral("booked");
+    case SeatPicture::Selected:
+        return QStringLiteral("selected");
+    case SeatPicture::Telephone:
+        return QStringLiteral("telephone booking");
+    case SeatPicture::Complimentary:
+        return QStringLiteral("complimentary");
+    case SeatPicture::Reserved:
+        return QStringLiteral("reserved");
+    }
+    return {};
+}
+
+void SeatCells::setRowCount(int rows)
+{
+    rowCount_ = qBound(1, rows, RowCount);
+}
+
+void SeatCells::fill(SeatPicture picture)
+{
+    for (SeatCell& cell : cells_)
+        cell = SeatCell{picture};
+}
+
+void SeatCells::clearRow(int row)
+{
+    for (int i = RowStart(row); i < RowStart(row + 1); ++i) {
+        cells_[i].picture = SeatPicture::Empty;
+        cells_[i].number = 0;
+    }
+}
+
+QString CellDescription(const SeatCells& cells, int cell)
+{
+    const SeatCell& c = cells[cell];
+    QString text =
+        QStringLiteral("Row %1, place %2").arg(RowLetterOfCell(cell)).arg(PlaceOfCell(cell) + 1);
+    if (c.number != 0)
+        text += QStringLiteral(", seat %1").arg(c.number);
+    if (c.picture != SeatPicture::Seat)
+        text += QStringLiteral(", ") + SeatPictureName(c.picture);
+    else if (c.number == 0)
+        text += QStringLiteral(", seat");
+    return text;
+}
+
+void ArrangeSeatNo(SeatCells& cells, int Index)
+{
+    const int row = RowOfCell(Index);
+    int counter = 0;
+    for (int i = RowStart(row); i < RowStart(row + 1); ++i)
+        cells[i].number = cells.holdsSeat(i) ? ++counter : 0;
+}
+
+bool FillRange(SeatCells& cells, int from, int to)
+{
+    if (RowOfCell(from) != RowOfCell(to))
+        return false;
+    const SeatPicture picture = cells.holdsSeat(from) ? SeatPicture::Seat : SeatPicture::Empty;
+    for (int i = qMin(from, to); i <= qMax(from, to); ++i)
+        cells[i].picture = picture;
+    return true;
+}
+
+void ClickCell(SeatCells& cells, int& lastCell, int index, bool range)
+{
+    if (range) {
+        if (!FillRange(cells, lastCell, index))
+            return;
+    } else {
+        cells[index].picture = cells.holdsSeat(index) ? SeatPicture::Empty : SeatPicture::Seat;
+    }
+    ArrangeSeatNo(cells, index);
+    lastCell = index;
+}
+
+bool LoadSeatPlan(qint64 hallId, qint64 classId, SeatCells& cells)
+{
+    const Recordset rs = OpenRecordset(
+        QStringLiteral("select position,seatno from seat where classid=? and hallid=?"),
+        {classId, hallId});
+    if (!rs.ok()) {
+        cells.fill(SeatPicture::Start);
+        return false;
+    }
+    cells.fill(SeatPicture::Empty);
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        const int position = rs.rowValue(row, 0).toInt();
+        if (position < 0 || position >= CellCount)
+            continue;
+        cells[position].picture = SeatPicture::Seat;
+        cells[position].number = rs.rowValue(row, 1).toInt();
+    }
+    return true;
+}
+
+SeatPlanSave SaveSeatPlan(qint64 hallId, qint64 classId, const SeatCells& cells)
+{
+    QList<int> seatCells;
+    for (int i = 0; i < cells.cellCount(); ++i) {
+        if (cells[i].number != 0)
+            seatCells.append(i);
+    }
+
+    Transaction t;
+    if (!t.ok())
+        return {};
+
+    // The class's own stored seats are about to be replaced: only the other
+    // classes of the hall can hold a cell.
+    const Recordset taken =
+        OpenRecordset(QStringLiteral("select position from seat where hallid=? and classid<>?"),
+                      {hallId, classId});
+    if (!taken.ok())
+        return {};
+    QSet<int> takenCells;
+    for (int row = 0; row < taken.RecordCount(); ++row)
+        takenCells.insert(taken.rowValue(row, 0).toInt());
+    for (int cell : seatCells) {
+        if (takenCells.contains(cell))
+            return {PlanSaveOutcome::Conflict, cell};
+    }
+
+    if (!ExecuteSql(QStringLiteral("delete from seat where classid=? and hallid=?"),
+                    {classId, hallId}))
+        return {};
+    qint64 seatId = NextId(QStringLiteral("seat"), QStringLiteral("seatid"));
+    if (seatId == 0)
+        return {};
+
+    // A hundred seats per statement: one round trip each instead of one per seat.
+    constexpr int batch = 100;
+    const QString rowPlaceholders = QStringLiteral("(?,?,?,'?',?,?)");
+    for (int first = 0; first < seatCells.size(); first += batch) {
+        const int count = qMin(batch, int(seatCells.size()) - first);
+        QStringList rows;
+        QVariantList values;
+        values.reserve(count * 6);
+        for (int k = first; k < first + count; ++k) {
+            const int cell = seatCells.at(k);
+            rows.append(rowPlaceholders);
+            values << seatId++ << classId << hallId << RowLetterOfCell(cell) << cells[cell].number
+                   << cell;
+        }
+        if (!ExecuteSql(
+                QStringLiteral(
+                    "insert into seat (seatid,classid,hallid,row,seatno,position) values ") +
+                    rows.join(QLatin1Char(',')),
+                values))
+            return {};
+    }
+    if (!t.commit())
+        return {};
+    return {PlanSaveOutcome::Saved, -1};
+}
+
+} // namespace tiravo

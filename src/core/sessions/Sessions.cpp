@@ -1,0 +1,161 @@
+#include "core/sessions/Sessions.h"
+
+#include "core/db/Sql.h"
+#include "core/sessions/Password.h"
+
+namespace tiravo {
+
+namespace {
+
+const QString StatusIn = QStringLiteral("IN");
+
+// The stored hash of a new password; empty (and reported) when it cannot be made.
+QString hashFor(const QString& password)
+{
+    const QString hash = HashPassword(password);
+    if (hash.isEmpty())
+        ReportError(QStringLiteral("the password could not be stored"));
+    return hash;
+}
+
+} // namespace
+
+LoginResult LogIn(const QString& userName, const QString& password)
+{
+    LoginResult result;
+    const Recordset user =
+        OpenRecordset(QStringLiteral("select userid,\"user\",pwd,status from admin where "
+                                     "\"user\"='?' order by userid"),
+                      {userName});
+    if (!user.ok())
+        return result;
+    if (user.isEmpty()) {
+        result.check = LoginCheck::UnknownUser;
+        return result;
+    }
+    result.userId = user.value(QStringLiteral("userid")).toInt();
+    if (!VerifyPassword(user.value(QStringLiteral("pwd")).toString(), password)) {
+        result.check = LoginCheck::WrongPassword;
+        return result;
+    }
+
+    Transaction transaction;
+    if (!transaction.ok())
+        return result;
+    // Read again under the write lock: another counter may have logged the
+    // user in since the first read.
+    bool ok = false;
+    const QString status =
+        QueryValue(QStringLiteral("select status from admin where userid=?") +
+                       (IsPostgres() ? QStringLiteral(" for update") : QString()),
+                   {result.userId}, &ok)
+            .toString();
+    if (!ok)
+        return result;
+    if (status == StatusIn) {
+        if (userName != AdminUser) {
+            result.check = LoginCheck::AlreadyLoggedIn;
+            return result;
+        }
+        if (!ExecuteSql(QStringLiteral("update admin set status='OUT' where \"user\"='ADMIN'")))
+            return result;
+    }
+    if (!ExecuteSql(QStringLiteral("update admin set status='IN' where userid=?"), {result.userId}))
+        return result;
+    if (!transaction.commit())
+        return result;
+    result.check = LoginCheck::LoggedIn;
+    return result;
+}
+
+bool LogOut(int userId)
+{
+    return ExecuteSql(QStringLiteral("update admin set status='OUT' where userid=?"), {userId});
+}
+
+bool TerminateSession(std::optional<int> userId)
+{
+    if (userId)
+        return LogOut(*userId);
+    return ExecuteSql(QStringLiteral("update admin set status='OUT'"));
+}
+
+bool CheckAdminPassword(const QString& password, bool* ok)
+{
+    const Recordset admin = OpenRecordset(
+        QStringLiteral("select pwd from admin where \"user\"='ADMIN' order by userid"));
+    if (ok)
+        *ok = admin.ok();
+    return admin.ok() && !admin.isEmpty() &&
+           VerifyPassword(admin.value(0).toString(), password.trimmed());
+}
+
+std::optional<QList<UserRow>> ListUsers()
+{
+    const Recordset rs =
+        OpenRecordset(QStringLiteral("select userid,\"user\" from admin order by userid"));
+    if (!rs.ok())
+        return std::nullopt;
+    QList<UserRow> users;
+    users.reserve(rs.RecordCount());
+    for (int row = 0; row < rs.RecordCount(); ++row)
+        users.append({rs.rowValue(row, 0).toInt(), rs.rowValue(row, 1).toString()});
+    return users;
+}
+
+bool UserNameTaken(const QStringList& names, const QString& name)
+{
+    for (const QString& listed : names) {
+        if (!listed.startsWith(name, Qt::CaseInsensitive))
+            continue;
+        if (listed.size() == name.size() || !listed.at(name.size()).isLetterOrNumber())
+            return true;
+    }
+    return false;
+}
+
+int AddUser(const QString& name, const QString& password)
+{
+    const QString hash = hashFor(password.trimmed());
+    if (hash.isEmpty())
+        return 0;
+    Transaction transaction;
+    if (!transaction.ok())
+        return 0;
+    const qint64 id = NextId(QStringLiteral("admin"), QStringLiteral("userid"));
+    if (id <= 0)
+        return 0;
+    if (!ExecuteSql(QStringLiteral("insert into admin (userid,\"user\",pwd,status) values "
+                                   "(?,'?','?','OUT')"),
+                    {id, name.trimmed(), hash}))
+        return 0;
+    return transaction.commit() ? int(id) : 0;
+}
+
+bool UpdateUser(int userId, const QString& name, const QString& password)
+{
+    const QString hash = hashFor(password.trimmed());
+    if (hash.isEmpty())
+        return false;
+    return ExecuteSql(QStringLiteral("update admin set \"user\"='?',pwd='?' where userid=?"),
+                      {name.trimmed(), hash, userId});
+}
+
+PasswordChange ChangePassword(int userId, const QString& oldPassword, const QString& newPassword)
+{
+    bool ok = false;
+    const QVariant stored =
+        QueryValue(QStringLiteral("select pwd from admin where userid=?"), {userId}, &ok);
+    if (!ok)
+        return PasswordChange::Failed;
+    if (!VerifyPassword(stored.toString(), oldPassword))
+        return PasswordChange::OldPasswordWrong;
+    const QString hash = hashFor(newPassword.trimmed());
+    if (hash.isEmpty())
+        return PasswordChange::Failed;
+    if (!ExecuteSql(QStringLiteral("update admin set pwd='?' where userid=?"), {hash, userId}))
+        return PasswordChange::Failed;
+    return PasswordChange::Changed;
+}
+
+} // namespace tiravo

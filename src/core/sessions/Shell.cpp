@@ -1,0 +1,45 @@
+#include "core/sessions/Shell.h"
+
+#include "core/db/Sql.h"
+
+#include <QStandardPaths>
+
+namespace tiravo {
+
+std::optional<QStringList> HallMenuCaptions()
+{
+    const Recordset halls =
+        OpenRecordset(QStringLiteral("select hallname,hallid from hall order by 1"));
+    if (!halls.ok())
+        return std::nullopt;
+    QStringList captions;
+    for (int row = 0; row < halls.RecordCount(); ++row)
+        captions.append(BookingCaption(halls.rowValue(row, 0).toString()));
+    return captions;
+}
+
+QString BookingCaption(const QString& hallName)
+{
+    return hallName + QStringLiteral(" - Window Booking");
+}
+
+QStringList SystemInfoPrograms()
+{
+    return {QStringLiteral("hardinfo2"), QStringLiteral("hardinfo"), QStringLiteral("kinfocenter"),
+            QStringLiteral("lshw-gtk")};
+}
+
+QString FindSystemInfoProgram()
+{
+    const QStringList systemFolders = {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")};
+    for (const QString& program : SystemInfoPrograms()) {
+        QString path = QStandardPaths::findExecutable(program);
+        if (path.isEmpty())
+            path = QStandardPaths::findExecutable(program, systemFolders);
+        if (!path.isEmpty())
+            return path;
+    }
+    return {};
+}
+
+} // namespace tiravo

@@ -1,0 +1,158 @@
+#include "ui/masters/FrmClass.h"
+
+#include "core/db/Messages.h"
+#include "core/masters/Masters.h"
+#include "ui/widgets/FormHelpers.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+namespace tiravo {
+
+FrmClass::FrmClass(QWidget* parent)
+    : MasterScreen(QStringLiteral("Class"),
+                   {QStringLiteral("&Delete  (F4)"), QStringLiteral("&Save  (F7)"),
+                    QStringLiteral("E&xit  (F8)")},
+                   parent)
+{
+    TxtName = new QLineEdit(this);
+    CmbHall = new QComboBox(this);
+    TxtCharge = new QLineEdit(this);
+    TxtTax = new QLineEdit(this);
+    TxtSurcharge = new QLineEdit(this);
+    addField(QStringLiteral("  Class Name"), TxtName);
+    addField(QStringLiteral("  Hall Name"), CmbHall);
+    addField(QStringLiteral("  Charge"), TxtCharge);
+    addField(QStringLiteral("  Tax"), TxtTax);
+    addField(QStringLiteral("  Surcharge"), TxtSurcharge);
+    for (QLineEdit* amount : {TxtCharge, TxtTax, TxtSurcharge}) {
+        amount->setAlignment(Qt::AlignRight);
+        DigitsOnly(amount);
+    }
+    EnterMoves(TxtName, CmbHall);
+    EnterMoves(CmbHall, TxtCharge);
+    EnterMoves(TxtCharge, TxtTax);
+    EnterMoves(TxtTax, TxtSurcharge);
+    SelectAllOnFocus(TxtName);
+    SelectAllOnFocus(TxtCharge);
+    SelectAllOnLeave(TxtTax);
+    SelectAllOnLeave(TxtSurcharge);
+
+    LvwClass = createList(QStringLiteral("Classes"),
+                          {QStringLiteral("Class Name"), QStringLiteral("Hall Name"),
+                           QStringLiteral("Charge"), QStringLiteral("Tax"), QStringLiteral("Sur.")},
+                          {2, 3});
+    placeButtons({CmdDelete, CmdSave, CmdExit});
+    setTabChain({TxtName, CmbHall, TxtCharge, TxtTax, TxtSurcharge});
+    setPreferredSize(QSize(820, 440));
+
+    connect(CmbHall, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            HlId = CmbHall->itemData(index).toLongLong();
+    });
+    FillCombo(CmbHall, HallComboQuery);
+    OpenList(OpenClassList(), {1, 2, 3, 4, 5},
+             {LblId, TxtName, CmbHall, TxtCharge, TxtTax, TxtSurcharge});
+}
+
+void FrmClass::clearFields()
+{
+    TxtName->clear();
+    CmbHall->setCurrentIndex(-1);
+    TxtCharge->clear();
+    TxtTax->clear();
+    TxtSurcharge->clear();
+    LblId->clear();
+}
+
+void FrmClass::Save()
+{
+    const QString missing = QStringLiteral("Missing Field");
+    if (TxtName->text().isEmpty()) {
+        MsgBox(QStringLiteral("Enter the name of the class!"), missing, MsgIcon::Critical);
+        TxtName->setFocus();
+        return;
+    }
+    if (CmbHall->currentIndex() < 0) {
+        MsgBox(QStringLiteral("Select the hall name!"), missing, MsgIcon::Critical);
+        CmbHall->setFocus();
+        return;
+    }
+    if (TxtCharge->text().isEmpty()) {
+        MsgBox(QStringLiteral("Enter the charge for this class!"), missing, MsgIcon::Critical);
+        TxtCharge->setFocus();
+        return;
+    }
+    if (TxtTax->text().isEmpty())
+        TxtTax->setText(QStringLiteral("0"));
+    if (TxtSurcharge->text().isEmpty())
+        TxtSurcharge->setText(QStringLiteral("0"));
+
+    ClassRecord record;
+    record.classId = CanAdd ? 0 : LblId->text().toLongLong();
+    record.name = TxtName->text();
+    record.hallId = HlId;
+    record.charge = TxtCharge->text().toDouble();
+    record.tax = TxtTax->text().toDouble();
+    record.surcharge = TxtSurcharge->text().toDouble();
+    switch (SaveClass(record)) {
+    case SaveOutcome::Saved:
+        break;
+    case SaveOutcome::Duplicate:
+        MsgBox(QStringLiteral("Duplicate name!"), QStringLiteral("Redundancy"), MsgIcon::Critical);
+        TxtName->setFocus();
+        return;
+    case SaveOutcome::HallFull:
+        MsgBox(QStringLiteral("Class cannot be more than 5 for any hall!"), QStringLiteral("Limit"),
+               MsgIcon::Information);
+        return;
+    case SaveOutcome::SlotTaken:
+        MsgBox(
+            QStringLiteral("Class cannot move to this hall: a class of the hall has its colour!"),
+            QStringLiteral("Limit"), MsgIcon::Critical);
+        CmbHall->setFocus();
+        return;
+    case SaveOutcome::Missing:
+        RecordGone();
+        return;
+    case SaveOutcome::Failed:
+        return;
+    }
+    if (CanAdd)
+        ClrId = record.colourSlot;
+    clearFields();
+    ReFill();
+    CanAdd = true;
+    FocusFirstField();
+}
+
+void FrmClass::Delete()
+{
+    if (LblId->text().isEmpty() || TxtName->text().isEmpty())
+        return;
+    const qint64 id = LblId->text().toLongLong();
+    DeleteSteps steps;
+    steps.inUse = [id] {
+        return ClassInUse(id);
+    };
+    steps.remove = [id] {
+        return DeleteClass(id);
+    };
+    steps.refused = QStringLiteral("Sorry! This class cannot be deleted");
+    steps.refusedTitle = QStringLiteral("Error");
+    steps.refusedIcon = MsgIcon::Critical;
+    steps.question = QStringLiteral("Do you want to delete record of class ") + TxtName->text() +
+                     QStringLiteral("?");
+    steps.deleted = QStringLiteral("Record is deleted!!");
+    steps.deletedTitle = QStringLiteral("Confirmed");
+    steps.refillFirst = true;
+    if (!RunDelete(steps))
+        return;
+    clearFields();
+    CanAdd = true;
+    FocusFirstField();
+}
+
+} // namespace tiravo

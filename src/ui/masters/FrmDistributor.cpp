@@ -1,0 +1,136 @@
+#include "ui/masters/FrmDistributor.h"
+
+#include "core/db/Messages.h"
+#include "core/masters/Masters.h"
+#include "ui/widgets/FormHelpers.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+namespace tiravo {
+
+FrmDistributor::FrmDistributor(QWidget* parent)
+    : MasterScreen(QStringLiteral("Distributor"),
+                   {QStringLiteral("&Delete  (F4)"), QStringLiteral("&Save  (F7)"),
+                    QStringLiteral("E&xit  (F8)")},
+                   parent)
+{
+    TxtName = new QLineEdit(this);
+    TxtCompany = new QLineEdit(this);
+    TxtAdd1 = new QLineEdit(this);
+    txtcity = new QLineEdit(this);
+    CmbState = new QComboBox(this);
+    TxtRes = new QLineEdit(this);
+    TxtOff = new QLineEdit(this);
+    TxtMobile = new QLineEdit(this);
+    TxtAmt = new QLineEdit(this);
+    txtmail = new QLineEdit(this);
+    addField(QStringLiteral("  Name"), TxtName);
+    addField(QStringLiteral("  Company"), TxtCompany);
+    addField(QStringLiteral("  Address"), TxtAdd1);
+    addField(QStringLiteral("  City"), txtcity);
+    addField(QStringLiteral("  State"), CmbState);
+    addField(QStringLiteral(" (Res)"), TxtRes, QStringLiteral("Phone (Res)"));
+    addField(QStringLiteral("  Phone (Off)"), TxtOff);
+    addField(QStringLiteral("  Mobile"), TxtMobile);
+    addField(QStringLiteral("  Charge"), TxtAmt);
+    addField(QStringLiteral("  E-mail"), txtmail);
+    TxtAmt->setAlignment(Qt::AlignRight);
+    DigitsOnly(TxtAmt);
+
+    const QList<QWidget*> enterChain{TxtName, TxtCompany, TxtAdd1, txtcity, CmbState,
+                                     txtmail, TxtOff,     TxtRes,  TxtAmt,  TxtMobile};
+    for (int i = 0; i + 1 < enterChain.size(); ++i)
+        EnterMoves(enterChain.at(i), enterChain.at(i + 1));
+    for (QLineEdit* edit :
+         {TxtName, TxtCompany, TxtAdd1, txtcity, TxtRes, TxtOff, TxtMobile, TxtAmt, txtmail})
+        SelectAllOnFocus(edit);
+
+    LvwDist = createList(QStringLiteral("Distributors"),
+                         {QStringLiteral("Name"), QStringLiteral("Company"),
+                          QStringLiteral("Phone(Res)"), QStringLiteral("Phone(Off)")});
+    placeButtons({CmdSave, CmdDelete, CmdExit});
+    setTabChain({TxtName, TxtCompany, TxtAdd1, txtcity, CmbState, TxtRes, TxtOff, TxtMobile, TxtAmt,
+                 txtmail});
+    setPreferredSize(QSize(900, 520));
+
+    FillStates(CmbState);
+    CmbState->setCurrentIndex(-1);
+    OpenList(OpenDistributorList(), {1, 2, 6, 7},
+             {LblId, TxtName, TxtCompany, TxtAdd1, txtcity, CmbState, TxtRes, TxtOff, TxtMobile,
+              TxtAmt, txtmail});
+}
+
+void FrmDistributor::Save()
+{
+    if (TxtName->text().isEmpty()) {
+        MsgBox(QStringLiteral("Enter the name of the distributor!"));
+        TxtName->setFocus();
+        return;
+    }
+    if (TxtAmt->text().isEmpty())
+        TxtAmt->setText(QStringLiteral("0"));
+    if (!txtmail->text().isEmpty() && !txtmail->text().contains(QLatin1Char('@'))) {
+        MsgBox(QStringLiteral("Wrong email!"), QStringLiteral("Error"), MsgIcon::Critical);
+        txtmail->setFocus();
+        return;
+    }
+
+    DistributorRecord record;
+    record.did = CanAdd ? 0 : LblId->text().toLongLong();
+    record.name = TxtName->text();
+    record.company = TxtCompany->text();
+    record.address = TxtAdd1->text();
+    record.city = txtcity->text();
+    record.state = CmbState->currentText();
+    record.resno = TxtRes->text();
+    record.offno = TxtOff->text();
+    record.mobile = TxtMobile->text();
+    record.charge = TxtAmt->text().toDouble();
+    record.email = txtmail->text();
+    switch (SaveDistributor(record)) {
+    case SaveOutcome::Saved:
+        break;
+    case SaveOutcome::Duplicate:
+        MsgBox(QStringLiteral("Distributor already exists"), QStringLiteral("Duplicate Data"),
+               MsgIcon::Critical);
+        return;
+    case SaveOutcome::Missing:
+        RecordGone();
+        return;
+    default:
+        return;
+    }
+    for (QLineEdit* edit :
+         {TxtName, TxtCompany, TxtAdd1, txtcity, TxtRes, TxtOff, TxtMobile, TxtAmt, txtmail})
+        edit->clear();
+    CmbState->setCurrentIndex(-1);
+    LblId->clear();
+    ReFill();
+    CanAdd = true;
+    FocusFirstField();
+}
+
+void FrmDistributor::Delete()
+{
+    if (LblId->text().isEmpty() || TxtName->text().isEmpty())
+        return;
+    const qint64 id = LblId->text().toLongLong();
+    DeleteSteps steps;
+    steps.inUse = [id] {
+        return DistributorInUse(id);
+    };
+    steps.remove = [id] {
+        return DeleteDistributor(id);
+    };
+    steps.refused = QStringLiteral("Sorry! This distributor cannot be deleted");
+    steps.question = QStringLiteral("Do you want to delete distributor ") + TxtName->text() +
+                     QStringLiteral("?");
+    steps.deleted = QStringLiteral("Record is deleted!!");
+    steps.deletedTitle = QStringLiteral("Confirmed");
+    RunDelete(steps); // the fields keep showing the deleted distributor
+}
+
+} // namespace tiravo

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ui/masters/MasterScreen.h"
+
+class QLineEdit;
+class QTreeWidget;
+
+namespace tiravo {
+
+// The halls of the multiplex: a window of its own. Every save renames the
+// Book Seats entries after the halls.
+class FrmHall : public MasterScreen
+{
+    Q_OBJECT
+public:
+    explicit FrmHall(QWidget* parent = nullptr);
+
+    QLineEdit* TxtName = nullptr;
+    QTreeWidget* LvwHall = nullptr;
+
+    void Save() override;
+    void Delete() override;
+
+private:
+    void clearFields();
+};
+
+} // namespace tiravo

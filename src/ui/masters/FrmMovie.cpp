@@ -1,0 +1,279 @@
+#include "ui/masters/FrmMovie.h"
+
+#include "core/db/Common.h"
+#include "core/db/Messages.h"
+#include "core/masters/Schedule.h"
+#include "ui/widgets/FormHelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QTreeWidget>
+
+namespace tiravo {
+
+FrmMovie::FrmMovie(QWidget* parent)
+    : MasterScreen(QStringLiteral("Movie"),
+                   {QStringLiteral("&Delete  (F4)"), QStringLiteral("&Save  (F7)"),
+                    QStringLiteral("E&xit  (F8)")},
+                   parent)
+{
+    TxtMovie = new QLineEdit(this);
+    CmbDistributor = new QComboBox(this);
+    CmbHall = new QComboBox(this);
+    DTP = new QDateEdit(this);
+    DTP->setDisplayFormat(ShortDateFormat());
+    DTP->setCalendarPopup(true);
+    addField(QStringLiteral("  Movie Name"), TxtMovie);
+    addField(QStringLiteral("  Distributor"), CmbDistributor);
+    addField(QStringLiteral("  Hall Name"), CmbHall);
+    addField(QStringLiteral("  Starting From"), DTP);
+
+    // The shows: a box per slot with its time picker beside it.
+    auto* shows = new QGridLayout;
+    auto* timings = new QLabel(QStringLiteral("  Timings"), this);
+    shows->addWidget(timings, 0, 1);
+    for (int slot = 0; slot < ShowSlots; ++slot) {
+        auto* box = new QCheckBox(ShowName(slot), this);
+        auto* time = new QTimeEdit(this);
+        time->setDisplayFormat(QStringLiteral("HH:mm"));
+        time->setAccessibleName(ShowName(slot) + QStringLiteral(" time"));
+        ChkShow.append(box);
+        DtpTime.append(time);
+        shows->addWidget(box, slot + 1, 0);
+        shows->addWidget(time, slot + 1, 1);
+        connect(box, &QCheckBox::toggled, this, [this, slot](bool checked) {
+            DtpTime.at(slot)->setEnabled(checked);
+            int count = 0;
+            for (QCheckBox* b : std::as_const(ChkShow))
+                count += b->isChecked() ? 1 : 0;
+            LblNoOfShows->setText(QString::number(count));
+        });
+    }
+    timings->setBuddy(DtpTime.at(0));
+    shows->setColumnStretch(2, 1);
+    auto* showsLabel = new QLabel(QStringLiteral("  Shows"), this);
+    showsLabel->setBuddy(ChkShow.at(0));
+    const int showsRow = fieldGrid()->rowCount();
+    fieldGrid()->addWidget(showsLabel, showsRow, 0, Qt::AlignTop);
+    fieldGrid()->addLayout(shows, showsRow, 1);
+    LblNoOfShows = new QLabel(this);
+    addField(QStringLiteral("  No of Shows"), LblNoOfShows);
+    LblLastMovId = new QLabel(this);
+    LblLastMovId->setVisible(false);
+
+    EnterMoves(TxtMovie, CmbDistributor);
+    EnterMoves(CmbDistributor, CmbHall);
+    EnterMoves(CmbHall, ChkShow.at(0));
+    for (int slot = 0; slot + 1 < ShowSlots; ++slot)
+        EnterMoves(ChkShow.at(slot), ChkShow.at(slot + 1));
+    EnterMoves(ChkShow.at(ShowSlots - 1), [this]() -> QWidget* {
+        for (QTimeEdit* time : std::as_const(DtpTime)) {
+            if (time->isEnabled())
+                return time;
+        }
+        return nullptr;
+    });
+    SelectAllOnFocus(TxtMovie);
+
+    LvwMovie = createList(QStringLiteral("Movie runs"),
+                          {QStringLiteral("Movie Name"), QStringLiteral("Distributor"),
+                           QStringLiteral("Hall Name"), QStringLiteral("No of Shows"),
+                           QStringLiteral("Date From")});
+    CmdClear = new QPushButton(QStringLiteral("C&lear (F2)"), this);
+    connect(CmdClear, &QPushButton::clicked, this, &FrmMovie::Clear);
+    placeButtons({CmdSave, CmdDelete, CmdClear, CmdExit});
+    QList<QWidget*> tabChain{TxtMovie, CmbDistributor, CmbHall, DTP};
+    for (int slot = 0; slot < ShowSlots; ++slot)
+        tabChain << ChkShow.at(slot) << DtpTime.at(slot);
+    setTabChain(tabChain);
+    setPreferredSize(QSize(1120, 560));
+
+    connect(CmbHall, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            HlId = CmbHall->itemData(index).toLongLong();
+    });
+
+    DTP->setDate(QDate::currentDate());
+    const QTime now = QTime::currentTime();
+    for (int slot = 0; slot < ShowSlots; ++slot) {
+        DtpTime.at(slot)->setTime(QTime(now.hour(), now.minute()));
+        ChkShow.at(slot)->setChecked(true);
+    }
+    LblNoOfShows->setText(QStringLiteral("5"));
+    FillCombo(CmbDistributor, DistributorComboQuery);
+    FillCombo(CmbHall, HallComboQuery);
+    OpenList(OpenRunList(), {1, 3, 2, 5, 4}, {LblId, TxtMovie, CmbHall, CmbDistributor, DTP});
+}
+
+void FrmMovie::LocalFetch()
+{
+    MasterScreen::LocalFetch();
+    const Recordset shows = OpenRunShows(LblId->text().toLongLong());
+    for (int slot = 0; slot < ShowSlots; ++slot) {
+        ChkShow.at(slot)->setChecked(false);
+        DtpTime.at(slot)->setEnabled(false);
+    }
+    for (int row = 0; row < shows.RecordCount(); ++row) {
+        const QString name = shows.rowValue(row, 3).toString();
+        for (int slot = 0; slot < ShowSlots; ++slot) {
+            if (ChkShow.at(slot)->text() != name)
+                continue;
+            ChkShow.at(slot)->setChecked(true);
+            const QTime time = ParseTimeKey(shows.rowValue(row, 4).toString());
+            if (time.isValid())
+                DtpTime.at(slot)->setTime(time);
+            DtpTime.at(slot)->setEnabled(true);
+        }
+    }
+}
+
+void FrmMovie::PickRow(int row)
+{
+    if (row < 0 || row >= rsMain.RecordCount())
+        return;
+    MasterScreen::PickRow(row);
+    const std::optional<bool> booked = RunHasBookings(LblId->text().toLongLong());
+    if (booked)
+        setLocked(*booked);
+}
+
+void FrmMovie::setLocked(bool locked)
+{
+    DTP->setEnabled(!locked);
+    CmbHall->setEnabled(!locked);
+    for (int slot = 0; slot < ShowSlots; ++slot) {
+        ChkShow.at(slot)->setEnabled(!locked);
+        if (locked)
+            DtpTime.at(slot)->setEnabled(false);
+    }
+}
+
+void FrmMovie::resetFields()
+{
+    TxtMovie->clear();
+    CmbDistributor->setCurrentIndex(-1);
+    CmbHall->setCurrentIndex(-1);
+    LblId->clear();
+    LblLastMovId->clear();
+    CmbHall->setEnabled(true);
+    DTP->setEnabled(true);
+    for (int slot = 0; slot < ShowSlots; ++slot) {
+        ChkShow.at(slot)->setEnabled(true);
+        DtpTime.at(slot)->setEnabled(true);
+        ChkShow.at(slot)->setChecked(true);
+    }
+}
+
+void FrmMovie::Clear()
+{
+    resetFields();
+    DTP->setDate(QDate::currentDate());
+    CanAdd = true;
+    FocusFirstField();
+}
+
+void FrmMovie::Save()
+{
+    const QString missing = QStringLiteral("Missing Field");
+    if (TxtMovie->text().isEmpty()) {
+        MsgBox(QStringLiteral("Enter the Movie Name!"), missing, MsgIcon::Critical);
+        TxtMovie->setFocus();
+        return;
+    }
+    if (CmbDistributor->currentIndex() < 0) {
+        MsgBox(QStringLiteral("Select any Distributor Name!"), missing, MsgIcon::Critical);
+        CmbDistributor->setFocus();
+        return;
+    }
+    if (CmbHall->currentIndex() < 0) {
+        MsgBox(QStringLiteral("Select the hall name!"), missing, MsgIcon::Critical);
+        CmbHall->setFocus();
+        return;
+    }
+    if (LblNoOfShows->text().toInt() == 0) {
+        MsgBox(QStringLiteral("Must have atleast 1 show!"), missing, MsgIcon::Critical);
+        ChkShow.at(0)->setFocus();
+        return;
+    }
+
+    Run run;
+    run.movid = CanAdd ? 0 : LblId->text().toLongLong();
+    run.name = TxtMovie->text();
+    run.hallId = HlId;
+    run.did = CmbDistributor->currentData().toLongLong();
+    run.from = DTP->date();
+    QList<ShowTime> enabled;
+    for (int slot = 0; slot < ShowSlots; ++slot) {
+        const ShowTime show{slot, DtpTime.at(slot)->time()};
+        if (ChkShow.at(slot)->isChecked())
+            run.shows.append(show);
+        if (DtpTime.at(slot)->isEnabled())
+            enabled.append(show);
+    }
+    if (const auto clash = ThreeHourClash(enabled)) {
+        MsgBox(QStringLiteral("There must be atleast 3 hr difference!"), QStringLiteral("Error"),
+               MsgIcon::Critical);
+        QTimeEdit* later = DtpTime.at(clash->second);
+        later->setFocus();
+        // Typing replaces the hour, as typing replaces a selected text.
+        later->setSelectedSection(QDateTimeEdit::HourSection);
+        return;
+    }
+
+    const RunResult result = CanAdd ? AddRun(run) : UpdateRun(run);
+    switch (result.outcome) {
+    case RunOutcome::Saved:
+        break;
+    case RunOutcome::ShowClash:
+        MsgBox(QStringLiteral("Two movies cannot run in the same theatre, on the same day and on "
+                              "the same show!"),
+               QStringLiteral("Error"), MsgIcon::Critical);
+        ChkShow.at(result.clashSlot)->setChecked(false);
+        return;
+    case RunOutcome::DateTaken:
+        MsgBox(result.takenBy + QStringLiteral(" is already schedule for this date!"),
+               QStringLiteral("Date/Time Error"), MsgIcon::Critical);
+        DTP->setDate(result.takenUntil.addDays(1));
+        return;
+    case RunOutcome::Missing:
+        RecordGone();
+        return;
+    case RunOutcome::Failed:
+        return;
+    }
+    MsgBox(QStringLiteral("Details Saved"), QStringLiteral("Confirmed"), MsgIcon::Information);
+    resetFields();
+    ReFill();
+    CanAdd = true;
+    FocusFirstField();
+}
+
+void FrmMovie::Delete()
+{
+    if (LblId->text().isEmpty() || TxtMovie->text().isEmpty())
+        return;
+    const qint64 id = LblId->text().toLongLong();
+    DeleteSteps steps;
+    steps.inUse = [id] {
+        return RunHasBookings(id);
+    };
+    steps.remove = [id] {
+        return DeleteRun(id);
+    };
+    steps.refused = QStringLiteral("Sorry! This movie cannot be deleted");
+    steps.refusedTitle = QStringLiteral("Error");
+    steps.refusedIcon = MsgIcon::Critical;
+    steps.question =
+        QStringLiteral("Do you want to delete movie ") + TxtMovie->text() + QStringLiteral("?");
+    steps.deleted = QStringLiteral("Record is deleted");
+    steps.deletedTitle = QStringLiteral("Confirmation");
+    RunDelete(steps); // the fields keep showing the deleted run
+}
+
+} // namespace tiravo

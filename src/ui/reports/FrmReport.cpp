@@ -1,0 +1,153 @@
+#include "ui/reports/FrmReport.h"
+
+#include "core/db/Common.h"
+#include "core/db/Messages.h"
+#include "core/reports/ReportData.h"
+#include "core/reports/ReportFormula.h"
+#include "ui/reports/ReportControl.h"
+#include "ui/shell/MDIMain.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace tiravo {
+
+namespace {
+
+QDateEdit* datePicker(const QString& name)
+{
+    auto* picker = new QDateEdit;
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(ShortDateFormat());
+    picker->setAccessibleName(name);
+    return picker;
+}
+
+} // namespace
+
+FrmReport::FrmReport(QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Tiravo - Reports"));
+
+    DTPFrom = datePicker(QStringLiteral("Date From"));
+    DTPTo = datePicker(QStringLiteral("Date To"));
+    LblFrom = new QLabel(QStringLiteral("  Date From"));
+    LblFrom->setBuddy(DTPFrom);
+    LblTo = new QLabel(QStringLiteral("  Date To"));
+    LblTo->setBuddy(DTPTo);
+
+    CmdPrint = new QPushButton(QStringLiteral("&Print Report"));
+    CmdCsv = new QPushButton(QStringLiteral("Save as &CSV"));
+    CmdCsv->setToolTip(QStringLiteral("Save the tickets of the report as a CSV file for a "
+                                      "spreadsheet"));
+    CmdExit = new QPushButton(QStringLiteral("E&xit"));
+
+    auto* form = new QFormLayout;
+    form->addRow(LblFrom, DTPFrom);
+    form->addRow(LblTo, DTPTo);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(CmdPrint);
+    buttons->addWidget(CmdCsv);
+    buttons->addWidget(CmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    setTabOrder(DTPFrom, DTPTo);
+    setTabOrder(DTPTo, CmdPrint);
+    setTabOrder(CmdPrint, CmdCsv);
+    setTabOrder(CmdCsv, CmdExit);
+
+    const QDate today = QDate::currentDate();
+    DTPFrom->setDate(today.addDays(-7));
+    DTPTo->setDate(today);
+
+    AskCsvPath = [this](const QString& suggested) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Save as CSV"), suggested,
+                                            QStringLiteral("CSV files (*.csv)"));
+    };
+
+    connect(CmdPrint, &QPushButton::clicked, this, &FrmReport::CmdPrint_Click);
+    connect(CmdCsv, &QPushButton::clicked, this, &FrmReport::CmdCsv_Click);
+    connect(CmdExit, &QPushButton::clicked, this, [this] { CloseScreen(this); });
+    DTPFrom->setFocus();
+}
+
+void FrmReport::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!centred_) {
+        centred_ = true;
+        CentreOnMain(this);
+    }
+}
+
+void FrmReport::CmdPrint_Click()
+{
+    const QString templateName = ReportTemplateFor(ReportKind);
+    MDIMain* main = MDIMain::instance();
+    if (templateName.isEmpty() || !main || !main->CryRep) {
+        MsgBox(QStringLiteral("Choose a report from the Reports menu."));
+        return;
+    }
+    ReportControl& report = *main->CryRep;
+    ResetReport();
+    const QString formula = ReportFormulaFor(ReportKind, DTPFrom->date(), DTPTo->date());
+    if (!formula.isEmpty())
+        report.setSelectionFormula(formula);
+    report.setReportFileName(QCoreApplication::applicationDirPath() + templateName);
+    report.setConnect(QStringLiteral("uid=admin"));
+    report.setAction(1);
+}
+
+void FrmReport::CmdCsv_Click()
+{
+    const QString kind = ReportKind;
+    if (ReportTemplateFor(kind).isEmpty()) {
+        MsgBox(QStringLiteral("Choose a report from the Reports menu."));
+        return;
+    }
+    const QDate from = DTPFrom->date();
+    const QDate to = DTPTo->date();
+    const ParsedFormula formula = ParseFormula(ReportFormulaFor(kind, from, to));
+    if (!formula.ok)
+        return;
+
+    QString name = kind.toLower();
+    if (!formula.filter.isEmpty())
+        name += QLatin1Char('-') + from.toString(Qt::ISODate) + QLatin1Char('-') +
+                to.toString(Qt::ISODate);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = AskCsvPath(QDir(folder).filePath(name + QStringLiteral(".csv")));
+    if (path.isEmpty())
+        return;
+
+    const ReportTickets data = LoadReportTickets(formula.filter);
+    if (!data.ok)
+        return;
+    QString error;
+    if (!WriteTicketsCsv(data.tickets, path, &error)) {
+        MsgBox(QStringLiteral("Cannot save the CSV file %1: %2.").arg(path, error), AppTitle,
+               MsgIcon::Critical);
+        return;
+    }
+    MsgBox(QStringLiteral("%1 ticket(s) saved in %2").arg(data.tickets.size()).arg(path), AppTitle,
+           MsgIcon::Information);
+}
+
+void ShowReports(const QString& kind)
+{
+    ReportKind = kind;
+    if (MDIMain* main = MDIMain::instance())
+        main->ShowScreen<FrmReport>();
+}
+
+} // namespace tiravo

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/reports/ReportTemplate.h"
+
+#include <QString>
+
+class QPainter;
+class QPrinter;
+class QRectF;
+
+namespace tiravo {
+
+// Gives the printer the report's paper, orientation and margins.
+void SetupPrinter(QPrinter& printer, const RenderedReport& report);
+
+// Lays the report out on the printer's pages and paints it: HTML bands through
+// QTextDocument, the rows of the row bands on the column grid (the column
+// captions and the current show date again at the top of each page), and the
+// page footer. False with a reason when the printer cannot be painted on.
+bool PaintReport(const RenderedReport& report, QPrinter& printer, QString* error);
+
+// Paints the QR code of text into the square rect, with its quiet zone; false
+// when the text cannot be encoded.
+bool PaintQrCode(QPainter& painter, const QRectF& rect, const QString& text);
+
+} // namespace tiravo

@@ -1,0 +1,74 @@
+#include "ui/shell/FirstStartDialog.h"
+
+#include "core/db/Messages.h"
+#include "ui/widgets/FormHelpers.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace tiravo {
+
+FirstStartDialog::FirstStartDialog(const QString& databaseName, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Tiravo - New Database"));
+    setModal(true);
+
+    auto* intro =
+        new QLabel(QStringLiteral("A new database is created at\n%1\n\nChoose the password of the "
+                                  "administrator ADMIN. Letters are typed in upper case.")
+                       .arg(databaseName));
+    intro->setWordWrap(true);
+
+    TxtPwd = new QLineEdit;
+    TxtPwd->setEchoMode(QLineEdit::Password);
+    TxtPwd->setAccessibleName(QStringLiteral("Password"));
+    TxtConfirm = new QLineEdit;
+    TxtConfirm->setEchoMode(QLineEdit::Password);
+    TxtConfirm->setAccessibleName(QStringLiteral("Confirm"));
+
+    auto* form = new QFormLayout;
+    auto* pwdLabel = new QLabel(QStringLiteral("&Password"));
+    pwdLabel->setBuddy(TxtPwd);
+    auto* confirmLabel = new QLabel(QStringLiteral("&Confirm"));
+    confirmLabel->setBuddy(TxtConfirm);
+    form->addRow(pwdLabel, TxtPwd);
+    form->addRow(confirmLabel, TxtConfirm);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &FirstStartDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &FirstStartDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(intro);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+
+    InstallUpperKey(this);
+    TxtPwd->setFocus();
+}
+
+QString FirstStartDialog::password() const
+{
+    return TxtPwd->text().trimmed();
+}
+
+void FirstStartDialog::accept()
+{
+    if (TxtPwd->text().trimmed().isEmpty()) {
+        MsgBox(QStringLiteral("Enter the password!"));
+        TxtPwd->setFocus();
+        return;
+    }
+    if (TxtPwd->text().trimmed() != TxtConfirm->text().trimmed()) {
+        MsgBox(QStringLiteral("Password is not same!"));
+        TxtConfirm->setFocus();
+        TxtConfirm->selectAll();
+        return;
+    }
+    QDialog::accept();
+}
+
+} // namespace tiravo

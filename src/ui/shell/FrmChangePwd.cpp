@@ -1,0 +1,133 @@
+#include "ui/shell/FrmChangePwd.h"
+
+#include "core/db/Messages.h"
+#include "core/sessions/Sessions.h"
+#include "ui/shell/MDIMain.h"
+#include "ui/shell/ShellWidgets.h"
+#include "ui/widgets/FormHelpers.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace tiravo {
+
+bool FillUserCombo(QComboBox* combo)
+{
+    combo->clear();
+    std::optional<QList<UserRow>> users = ListUsers();
+    if (!users)
+        return false;
+    std::stable_sort(users->begin(), users->end(), [](const UserRow& a, const UserRow& b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    for (const UserRow& user : *users)
+        combo->addItem(user.name, user.userId);
+    combo->setCurrentIndex(-1);
+    return true;
+}
+
+FrmChangePwd::FrmChangePwd(QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Tiravo - Change Password"));
+    WithoutCloseButton(this);
+
+    CmbUser = new QComboBox;
+    TxtOld = new QLineEdit;
+    TxtNew = new QLineEdit;
+    TxtConfirm = new QLineEdit;
+    auto* userLabel = CaptionFor(QStringLiteral("  User"), CmbUser);
+    auto* oldLabel = CaptionFor(QStringLiteral("  Old Password"), TxtOld);
+    auto* newLabel = CaptionFor(QStringLiteral("  New Password"), TxtNew);
+    auto* confirmLabel = CaptionFor(QStringLiteral("  Confirm"), TxtConfirm);
+    for (QLineEdit* edit : {TxtOld, TxtNew, TxtConfirm}) {
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setMaxLength(10);
+        SelectAllOnFocus(edit);
+    }
+    CmbUser->setMinimumWidth(200);
+
+    CmdSave = new QPushButton(QStringLiteral("&Save"));
+    CmdExit = new QPushButton(QStringLiteral("E&xit"));
+    connect(CmdSave, &QPushButton::clicked, this, &FrmChangePwd::CmdSave_Click);
+    connect(CmdExit, &QPushButton::clicked, this, &FrmChangePwd::CmdExit_Click);
+    SetDialogKeys(this, CmdSave, CmdExit);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(userLabel, 0, 0);
+    fields->addWidget(CmbUser, 0, 1);
+    fields->addWidget(oldLabel, 1, 0);
+    fields->addWidget(TxtOld, 1, 1);
+    fields->addWidget(newLabel, 2, 0);
+    fields->addWidget(TxtNew, 2, 1);
+    fields->addWidget(confirmLabel, 3, 0);
+    fields->addWidget(TxtConfirm, 3, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(CmdSave);
+    buttons->addWidget(CmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+
+    setTabOrder(CmbUser, TxtOld);
+    setTabOrder(TxtOld, TxtNew);
+    setTabOrder(TxtNew, TxtConfirm);
+    setTabOrder(TxtConfirm, CmdSave);
+    setTabOrder(CmdSave, CmdExit);
+    InstallUpperKey(this);
+    setFocusProxy(CmbUser);
+
+    FillUserCombo(CmbUser);
+}
+
+void FrmChangePwd::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!placed_) {
+        placed_ = true;
+        CentreOnMain(this);
+        CmbUser->setFocus();
+    }
+}
+
+void FrmChangePwd::CmdSave_Click()
+{
+    auto refuse = [](const QString& message, QWidget* focus) {
+        MsgBox(message);
+        focus->setFocus();
+    };
+    if (CmbUser->currentIndex() < 0)
+        return refuse(QStringLiteral("Select any user!"), CmbUser);
+    if (TxtOld->text().isEmpty())
+        return refuse(QStringLiteral("Enter your old password!"), TxtOld);
+    if (TxtNew->text().isEmpty())
+        return refuse(QStringLiteral("Enter the new password!"), TxtNew);
+    if (TxtConfirm->text().isEmpty())
+        return refuse(QStringLiteral("Confirm the password!"), TxtConfirm);
+    if (TxtNew->text().trimmed() != TxtConfirm->text().trimmed())
+        return refuse(QStringLiteral("New Password does not match!"), TxtConfirm);
+
+    switch (ChangePassword(CmbUser->currentData().toInt(), TxtOld->text(), TxtNew->text())) {
+    case PasswordChange::OldPasswordWrong:
+        return refuse(QStringLiteral("Old password does not match!"), TxtOld);
+    case PasswordChange::Failed:
+        return; // reported; the boxes keep what was typed
+    case PasswordChange::Changed:
+        break;
+    }
+    ClearForm(this);
+}
+
+void FrmChangePwd::CmdExit_Click()
+{
+    CloseScreen(this);
+}
+
+} // namespace tiravo

@@ -1,0 +1,357 @@
+#include "ui/shell/MDIMain.h"
+
+#include "core/db/Common.h"
+#include "core/db/Database.h"
+#include "core/db/Messages.h"
+#include "core/db/Sql.h"
+#include "core/sessions/Sessions.h"
+#include "core/sessions/Shell.h"
+#include "ui/masters/FrmClass.h"
+#include "ui/masters/FrmDistributor.h"
+#include "ui/masters/FrmHall.h"
+#include "ui/masters/FrmMovie.h"
+#include "ui/reports/FrmReport.h"
+#include "ui/reports/ReportControl.h"
+#include "ui/seatplan/FrmSeatPlan.h"
+#include "ui/shell/FrmChangePwd.h"
+#include "ui/shell/FrmCloseSession.h"
+#include "ui/shell/FrmCreate.h"
+#include "ui/shell/ShellWidgets.h"
+#include "ui/shell/frmAbout.h"
+#include "ui/shell/frmLogin.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tiravo {
+
+namespace {
+
+MDIMain* mainWindow = nullptr;
+
+const char* const NoCloseButtonProperty = "tiravoNoCloseButton";
+
+// The inner area of the main window, with our own backdrop behind the screens.
+class Backdrop final : public QMdiArea
+{
+public:
+    using QMdiArea::QMdiArea;
+
+protected:
+    void paintEvent(QPaintEvent*) override { PaintBackdrop(viewport(), true); }
+};
+
+} // namespace
+
+MDIMain::MDIMain(QWidget* parent) : QMainWindow(parent)
+{
+    mainWindow = this;
+    setWindowTitle(AppTitle + QStringLiteral(" (Multiplex)"));
+    setWindowIcon(AppIcon());
+    mdiArea_ = new Backdrop(this);
+    setCentralWidget(mdiArea_);
+    CryRep = new ReportControl(this);
+    buildMenus();
+    buildStatusBar();
+}
+
+MDIMain::~MDIMain()
+{
+    if (mainWindow == this)
+        mainWindow = nullptr;
+}
+
+MDIMain* MDIMain::instance()
+{
+    return mainWindow;
+}
+
+void MDIMain::buildMenus()
+{
+    MnuAdmin = menuBar()->addMenu(QStringLiteral("&Admin"));
+    MnuUser = MnuAdmin->addAction(QStringLiteral("Create User"));
+    MnuChange = MnuAdmin->addAction(QStringLiteral("Change Password"));
+    mnuSep2 = MnuAdmin->addSeparator();
+    MnuTerminate = MnuAdmin->addAction(QStringLiteral("Terminate Session"));
+    MnuLogOff = MnuAdmin->addAction(QStringLiteral("Log Off"));
+    MnuExit = MnuAdmin->addAction(QStringLiteral("E&xit Application"));
+    MnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    connect(MnuUser, &QAction::triggered, this, [this] { ShowScreen<FrmCreate>(); });
+    connect(MnuChange, &QAction::triggered, this, [this] { ShowScreen<FrmChangePwd>(); });
+    connect(MnuTerminate, &QAction::triggered, this, [this] { ShowScreen<FrmCloseSession>(); });
+    connect(MnuLogOff, &QAction::triggered, this, &MDIMain::LogOff);
+    // Exactly the window's close button: the question comes from closeEvent.
+    connect(MnuExit, &QAction::triggered, this, &QWidget::close);
+
+    MnuMaster = menuBar()->addMenu(QStringLiteral("&Masters"));
+    MnuHall = MnuMaster->addAction(QStringLiteral("Hall"));
+    MnuClass = MnuMaster->addAction(QStringLiteral("Class"));
+    MnuSeat = MnuMaster->addAction(QStringLiteral("Seat"));
+    connect(MnuSeat, &QAction::triggered, this, [this] { ShowScreen<FrmSeatPlan>(); });
+    mnuSep = MnuMaster->addSeparator();
+    MnuDistributor = MnuMaster->addAction(QStringLiteral("Distributor"));
+    MnuMovie = MnuMaster->addAction(QStringLiteral("Movie"));
+    connect(MnuHall, &QAction::triggered, this, [this] { ShowScreen<FrmHall>(false); });
+    connect(MnuClass, &QAction::triggered, this, [this] { ShowScreen<FrmClass>(); });
+    connect(MnuDistributor, &QAction::triggered, this, [this] { ShowScreen<FrmDistributor>(); });
+    connect(MnuMovie, &QAction::triggered, this, [this] { ShowScreen<FrmMovie>(); });
+
+    MnuBooking = menuBar()->addMenu(QStringLiteral("&Book Seats"));
+    for (int i = 0; i < 5; ++i) {
+        QAction* entry = MnuBooking->addAction(QStringLiteral("Hall%1").arg(i + 1));
+        entry->setVisible(i == 0);
+        MnuHall1.append(entry);
+    }
+    // One connection for every entry, also those that LoadHallMenu adds later.
+    connect(MnuBooking, &QMenu::triggered, this, [this](QAction* entry) {
+        const int index = int(MnuHall1.indexOf(entry));
+        if (index >= 0)
+            OpenBooking(index);
+    });
+
+    mnureports = menuBar()->addMenu(QStringLiteral("Reports"));
+    mnuGen = mnureports->addAction(QStringLiteral("General Report"));
+    mnuSep1 = mnureports->addSeparator();
+    MnuRepWindow = mnureports->addAction(QStringLiteral("Window Booking"));
+    MnuRepTele = mnureports->addAction(QStringLiteral("Tele Booking"));
+    MnuRepComp = mnureports->addAction(QStringLiteral("Compliment Booking"));
+    MnuCancel = mnureports->addAction(QStringLiteral("Cancel Ticket"));
+    connect(mnuGen, &QAction::triggered, this, [] { ShowReports(QStringLiteral("GENERAL")); });
+    connect(MnuRepWindow, &QAction::triggered, this, [] { ShowReports(QStringLiteral("WINDOW")); });
+    connect(MnuRepTele, &QAction::triggered, this, [] { ShowReports(QStringLiteral("TELE")); });
+    connect(MnuRepComp, &QAction::triggered, this,
+            [] { ShowReports(QStringLiteral("COMPLIMENT")); });
+    connect(MnuCancel, &QAction::triggered, this, [] { ShowReports(QStringLiteral("CANCEL")); });
+
+    MnuHelp = menuBar()->addMenu(QStringLiteral("Tiravo &Help"));
+    MnuAbout = MnuHelp->addAction(QStringLiteral("About Tiravo"));
+    connect(MnuAbout, &QAction::triggered, this, [this] { ShowScreen<frmAbout>(); });
+}
+
+void MDIMain::buildStatusBar()
+{
+    SBar = statusBar();
+    SBar->setSizeGripEnabled(false);
+    SBar->setStyleSheet(
+        QStringLiteral("QStatusBar::item { border: none; }"
+                       "QStatusBar QLabel { border: 1px solid palette(mid); border-radius: 2px; "
+                       "padding: 1px 6px; margin: 1px 1px; }"));
+    const QStringList texts = {QString(), QString(), QStringLiteral("TIRAVO(MULTIPLEX)"),
+                               QStringLiteral("USER :"), QString()};
+    const QStringList names = {QStringLiteral("Date"), QStringLiteral("Time"),
+                               QStringLiteral("Program"), QStringLiteral("User caption"),
+                               QStringLiteral("User")};
+    for (int i = 0; i < texts.size(); ++i) {
+        auto* panel = new QLabel(texts.at(i));
+        panel->setAccessibleName(names.at(i));
+        panel->setMinimumWidth(i == 2 ? 0 : 130);
+        // The program's name takes the room that the others leave.
+        SBar->addWidget(panel, i == 2 ? 1 : 0);
+        panels_.append(panel);
+    }
+    clock_ = new QTimer(this);
+    connect(clock_, &QTimer::timeout, this, &MDIMain::updateClock);
+    clock_->start(1000);
+    updateClock();
+}
+
+void MDIMain::updateClock()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    panels_.at(0)->setText(FormatDate(now.date()));
+    panels_.at(1)->setText(QLocale().toString(now.time(), QLocale::ShortFormat));
+}
+
+QLabel* MDIMain::SBarPanel(int number) const
+{
+    return panels_.value(number - 1);
+}
+
+bool MDIMain::Load()
+{
+    // Without a window manager (a kiosk session) maximising alone does nothing.
+    if (QScreen* screen = this->screen())
+        setGeometry(screen->availableGeometry());
+    showMaximized();
+    if (!ShowLogin()) {
+        EndProgram();
+        return false;
+    }
+    LoadHallMenu();
+    return true;
+}
+
+bool MDIMain::ShowLogin()
+{
+    frmLogin login(this);
+    const bool loggedIn = login.exec() == QDialog::Accepted;
+    // The keyboard goes back to the main window also where no window manager
+    // hands it back (a kiosk session).
+    if (loggedIn)
+        activateWindow();
+    return loggedIn;
+}
+
+void MDIMain::LogOff()
+{
+    CloseAllScreens();
+    if (!LogOut(CurrentUserId))
+        return; // reported; the session goes on
+    if (!ShowLogin())
+        EndProgram();
+}
+
+void MDIMain::OpenBooking(int index)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    HallMenuIndex = index;
+    const QStringList captions = HallMenuCaptions().value_or(QStringList());
+    const QString caption =
+        index < captions.size() ? captions.at(index) : QStringLiteral("Window Booking");
+    // Stands in for the booking screen of the hall until that screen exists.
+    auto* screen = new QWidget;
+    screen->setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(screen);
+    auto* text = new QLabel(caption);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    QMdiSubWindow* window = AddChild(screen);
+    window->resize(720, 480);
+    window->show();
+    QApplication::restoreOverrideCursor();
+}
+
+void MDIMain::EndProgram()
+{
+    ending_ = true;
+    hide();
+    CloseDatabase();
+    QCoreApplication::quit();
+}
+
+void MDIMain::closeEvent(QCloseEvent* event)
+{
+    if (ending_) {
+        event->accept();
+        return;
+    }
+    if (!AskYesNo(QStringLiteral("Do you really want to exit from application"),
+                  QStringLiteral("Exit Application"))) {
+        event->ignore();
+        return;
+    }
+    LogOut(CurrentUserId); // a failure is reported; the program still ends
+    ending_ = true;
+    CloseDatabase();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+QWidget* MDIMain::findScreen(std::type_index type) const
+{
+    const auto it = screens_.find(type);
+    return it == screens_.end() ? nullptr : it->second.data();
+}
+
+void MDIMain::remember(std::type_index type, QWidget* screen)
+{
+    screens_[type] = screen;
+}
+
+QMdiSubWindow* MDIMain::AddChild(QWidget* screen)
+{
+    QMdiSubWindow* sub = mdiArea_->addSubWindow(screen);
+    if (screen->property(NoCloseButtonProperty).toBool()) {
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        sub->setWindowIcon(windowIcon());
+    }
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(screen->windowTitle());
+    return sub;
+}
+
+void MDIMain::CloseAllScreens()
+{
+    mdiArea_->closeAllSubWindows();
+    for (auto& [type, screen] : screens_) {
+        if (screen && screen->isWindow())
+            screen->close();
+    }
+}
+
+void LoadHallMenu()
+{
+    MDIMain* main = MDIMain::instance();
+    if (!main)
+        return;
+    const std::optional<QStringList> captions = HallMenuCaptions();
+    if (!captions)
+        return;
+    if (captions->isEmpty()) {
+        MsgBox(QStringLiteral("Currently no hall configured!"), QStringLiteral("No Record"),
+               MsgIcon::Information);
+        return;
+    }
+    for (int i = 0; i < captions->size(); ++i) {
+        if (i >= main->MnuHall1.size())
+            main->MnuHall1.append(main->MnuBooking->addAction(QString()));
+        // A hall name is shown as it stands, an "&" included.
+        main->MnuHall1[i]->setText(
+            QString(captions->at(i)).replace(QLatin1Char('&'), QLatin1String("&&")));
+        main->MnuHall1[i]->setVisible(true);
+    }
+}
+
+void ApplyUserRights()
+{
+    MDIMain* main = MDIMain::instance();
+    if (!main)
+        return;
+    const bool admin = CurrentUser == AdminUser;
+    for (QAction* entry : {main->MnuUser, main->MnuChange, main->mnuSep2, main->MnuTerminate,
+                           main->MnuMaster->menuAction()})
+        entry->setVisible(admin);
+}
+
+void WithoutCloseButton(QWidget* screen)
+{
+    screen->setProperty(NoCloseButtonProperty, true);
+}
+
+void CloseScreen(QWidget* screen)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(screen->parentWidget()))
+        sub->close();
+    else
+        screen->close();
+}
+
+void CentreOnMain(QWidget* screen)
+{
+    MDIMain* main = MDIMain::instance();
+    if (!main)
+        return;
+    QWidget* frame =
+        screen->parentWidget() && !screen->isWindow() ? screen->parentWidget() : screen;
+    const QSize inner = main->mdiArea()->viewport()->size();
+    if (frame->isWindow()) {
+        const QPoint origin = main->mdiArea()->viewport()->mapToGlobal(QPoint(0, 0));
+        frame->move(origin.x() + (inner.width() - frame->width()) / 2,
+                    origin.y() + (inner.height() - frame->height()) / 2);
+    } else {
+        frame->move((inner.width() - frame->width()) / 2, (inner.height() - frame->height()) / 2);
+    }
+}
+
+} // namespace tiravo

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/db/Messages.h"
+
+namespace tiravo {
+
+// Shows the program's messages in modal message boxes over the active window.
+class MessageBoxMessenger final : public Messenger
+{
+public:
+    MsgAnswer show(const QString& text, const QString& title, MsgIcon icon,
+                   MsgButtons buttons) override;
+};
+
+} // namespace tiravo

@@ -1,0 +1,162 @@
+#include "ui/shell/frmLogin.h"
+
+#include "core/db/Common.h"
+#include "core/db/Messages.h"
+#include "core/sessions/Sessions.h"
+#include "ui/shell/MDIMain.h"
+#include "ui/shell/ShellWidgets.h"
+#include "ui/widgets/FormHelpers.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tiravo {
+
+frmLogin::frmLogin(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setWindowTitle(QStringLiteral("Please Login here to enter the Tiravo"));
+    setWindowIcon(AppIcon());
+    setModal(true);
+
+    Label1 = new QLabel(QStringLiteral("TIRAVO"));
+    QFont titleFont = Label1->font();
+    titleFont.setBold(true);
+    titleFont.setPointSize(titleFont.pointSize() * 2 + 6);
+    titleFont.setLetterSpacing(QFont::PercentageSpacing, 120);
+    Label1->setFont(titleFont);
+    Label1->setStyleSheet(QStringLiteral("color: #f8cf63; background: transparent;"));
+    auto* picture = new QLabel;
+    picture->setPixmap(ProductPicture(56));
+    picture->setStyleSheet(QStringLiteral("background: transparent;"));
+
+    txtUserName = new QLineEdit;
+    txtPassword = new QLineEdit;
+    txtPassword->setEchoMode(QLineEdit::Password);
+    for (QLineEdit* edit : {txtUserName, txtPassword}) {
+        edit->setMinimumWidth(220);
+        SelectAllOnFocus(edit);
+    }
+    lblLabels.append(CaptionFor(QStringLiteral("  &User Name:"), txtUserName));
+    lblLabels.append(CaptionFor(QStringLiteral("  &Password:"), txtPassword));
+
+    cmdOK = new QPushButton(QStringLiteral("OK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"));
+    connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
+
+    // The decorative frame around the boxes.
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("loginFrame"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setStyleSheet(
+        QStringLiteral("#loginFrame { background: palette(window); border: 2px solid #dc8f16; "
+                       "border-radius: 6px; }"));
+    auto* fields = new QGridLayout(frame);
+    fields->setContentsMargins(18, 18, 18, 14);
+    fields->setVerticalSpacing(10);
+    fields->addWidget(lblLabels.at(0), 0, 0);
+    fields->addWidget(txtUserName, 0, 1);
+    fields->addWidget(lblLabels.at(1), 1, 0);
+    fields->addWidget(txtPassword, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    fields->addLayout(buttons, 2, 0, 1, 2);
+
+    auto* banner = new QHBoxLayout;
+    banner->addWidget(picture);
+    banner->addWidget(Label1);
+    banner->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(22, 16, 22, 22);
+    layout->setSpacing(14);
+    layout->addLayout(banner);
+    layout->addWidget(frame);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(txtUserName, txtPassword);
+    setTabOrder(txtPassword, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+    InstallUpperKey(this);
+    txtUserName->setFocus();
+}
+
+void frmLogin::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Over the middle of the main window's inner area.
+    if (MDIMain* main = MDIMain::instance()) {
+        const QWidget* inner = main->mdiArea()->viewport();
+        const QPoint origin = inner->mapToGlobal(QPoint(0, 0));
+        const QSize frame = frameGeometry().size();
+        move(origin.x() + (inner->width() - frame.width()) / 2,
+             origin.y() + (inner->height() - frame.height()) / 2);
+    }
+}
+
+void frmLogin::paintEvent(QPaintEvent*)
+{
+    PaintBackdrop(this, false);
+}
+
+void frmLogin::cmdOK_Click()
+{
+    const QString name = txtUserName->text();
+    const LoginResult result = LogIn(name, txtPassword->text());
+    switch (result.check) {
+    case LoginCheck::UnknownUser:
+        MsgBox(QStringLiteral("Invalid Username, try again!"), QStringLiteral("Login"));
+        txtUserName->setFocus();
+        txtUserName->selectAll();
+        return;
+    case LoginCheck::WrongPassword:
+        MsgBox(QStringLiteral("Invalid Password, try again!"), QStringLiteral("Login"));
+        txtPassword->setFocus();
+        txtPassword->selectAll();
+        return;
+    case LoginCheck::AlreadyLoggedIn:
+        MsgBox(QStringLiteral("User has already logged in!"), AppTitle, MsgIcon::Critical);
+        txtUserName->clear();
+        txtPassword->clear();
+        txtUserName->setFocus();
+        return;
+    case LoginCheck::Failed:
+        return; // reported; the login stays open
+    case LoginCheck::LoggedIn:
+        break;
+    }
+
+    CurrentUser = name;
+    CurrentUserId = result.userId;
+    if (MDIMain* main = MDIMain::instance()) {
+        main->SBarPanel(5)->setText(name);
+        main->MnuLogOff->setText(QStringLiteral("Log Off ") +
+                                 QString(name).replace(QLatin1Char('&'), QLatin1String("&&")));
+    }
+    ApplyUserRights();
+    accept();
+    SetShortDateFormat();
+}
+
+void frmLogin::cmdCancel_Click()
+{
+    QDialog::reject();
+}
+
+void frmLogin::reject()
+{
+    cmdCancel_Click();
+}
+
+} // namespace tiravo

@@ -1,0 +1,527 @@
+#include "ui/widgets/SeatGrid.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QToolTip>
+
+namespace tiravo {
+
+namespace {
+
+constexpr int Margin = 4;
+
+QColor colorFromNumber(int number)
+{
+    return QColor(number & 0xff, (number >> 8) & 0xff, (number >> 16) & 0xff);
+}
+
+struct SeatLook
+{
+    QColor ground;
+    QColor seat;
+};
+
+SeatLook lookOf(SeatPicture picture)
+{
+    const QColor brown(122, 75, 42);
+    switch (picture) {
+    case SeatPicture::Booked:
+        return {QColor(150, 150, 150), QColor(96, 24, 24)};
+    case SeatPicture::Selected:
+        return {QColor(160, 226, 152), QColor(24, 112, 48)};
+    case SeatPicture::Telephone:
+        return {QColor(164, 200, 232), brown};
+    case SeatPicture::Complimentary:
+        return {QColor(244, 214, 110), brown};
+    case SeatPicture::Reserved:
+        return {QColor(204, 184, 232), brown};
+    default:
+        return {QColor(234, 217, 176), brown};
+    }
+}
+
+void paintStar(QPainter& p, const QPointF& centre, qreal radius)
+{
+    QPainterPath star;
+    for (int i = 0; i < 10; ++i) {
+        const qreal r = i % 2 ? radius * 0.45 : radius;
+        const qreal a = M_PI / 2 + i * M_PI / 5;
+        const QPointF point(centre.x() + r * std::cos(a), centre.y() - r * std::sin(a));
+        i == 0 ? star.moveTo(point) : star.lineTo(point);
+    }
+    star.closeSubpath();
+    p.drawPath(star);
+}
+
+} // namespace
+
+void PaintSeatPicture(QPainter& p, const QRectF& r, SeatPicture picture)
+{
+    const qreal w = r.width();
+    const qreal h = r.height();
+    const qreal round = qMax<qreal>(1.0, w * 0.12);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (picture) {
+    case SeatPicture::NoSeat:
+        break;
+    case SeatPicture::Start:
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(242, 184, 198));
+        p.drawRoundedRect(r, round, round);
+        break;
+    case SeatPicture::Empty:
+        p.setPen(QPen(QColor(150, 160, 172), 1));
+        p.setBrush(QColor(70, 76, 86));
+        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), round, round);
+        break;
+    default: {
+        const SeatLook look = lookOf(picture);
+        p.setPen(Qt::NoPen);
+        p.setBrush(look.ground);
+        p.drawRoundedRect(r, round, round);
+        if (picture == SeatPicture::Reserved) {
+            // Stripes across the ground, so that the state shows without colour.
+            p.setPen(QPen(QColor(120, 90, 170), qMax<qreal>(1.0, w * 0.06)));
+            p.setClipRect(r);
+            for (qreal x = -h; x < w; x += w * 0.3)
+                p.drawLine(QPointF(r.left() + x, r.bottom()), QPointF(r.left() + x + h, r.top()));
+            p.setClipping(false);
+            p.setPen(Qt::NoPen);
+        }
+        const QColor edge = look.seat.darker(150);
+        p.setPen(QPen(edge, qMax<qreal>(0.8, w * 0.04)));
+        p.setBrush(look.seat);
+        auto part = [&](qreal x, qreal y, qreal pw, qreal ph, qreal radius) {
+            p.drawRoundedRect(QRectF(r.left() + x * w, r.top() + y * h, pw * w, ph * h), radius * w,
+                              radius * w);
+        };
+        part(0.24, 0.78, 0.08, 0.14, 0.02); // legs
+        part(0.68, 0.78, 0.08, 0.14, 0.02);
+        part(0.22, 0.08, 0.56, 0.52, 0.12); // backrest
+        part(0.14, 0.58, 0.72, 0.22, 0.08); // cushion
+        part(0.06, 0.44, 0.16, 0.36, 0.06); // armrests
+        part(0.78, 0.44, 0.16, 0.36, 0.06);
+        if (picture == SeatPicture::Selected) {
+            p.setPen(QPen(Qt::white, qMax<qreal>(1.5, w * 0.1), Qt::SolidLine, Qt::RoundCap,
+                          Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            QPainterPath tick;
+            tick.moveTo(r.left() + 0.34 * w, r.top() + 0.34 * h);
+            tick.lineTo(r.left() + 0.46 * w, r.top() + 0.48 * h);
+            tick.lineTo(r.left() + 0.68 * w, r.top() + 0.18 * h);
+            p.drawPath(tick);
+        } else if (picture == SeatPicture::Telephone) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(20, 70, 150));
+            const qreal d = w * 0.34;
+            p.drawEllipse(QRectF(r.right() - d - w * 0.02, r.top() + h * 0.02, d, d));
+        } else if (picture == SeatPicture::Complimentary) {
+            p.setPen(QPen(QColor(120, 80, 0), 0.8));
+            p.setBrush(QColor(255, 196, 0));
+            paintStar(p, QPointF(r.left() + 0.5 * w, r.top() + 0.32 * h), w * 0.22);
+        }
+        break;
+    }
+    }
+    p.restore();
+}
+
+// Screen readers see the grid as a list of cells, one of which (the cell
+// cursor) has the focus while the grid has it.
+class SeatCellAccessible : public QAccessibleInterface
+{
+public:
+    SeatCellAccessible(SeatGrid* grid, int cell) : grid_(grid), cell_(cell) {}
+
+    bool isValid() const override { return grid_ && cell_ < grid_->cells().cellCount(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return grid_ ? grid_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(grid_.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid() || t != QAccessible::Name)
+            return {};
+        return CellDescription(grid_->cells(), cell_);
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = grid_->cellRect(cell_);
+        return QRect(grid_->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.focusable = true;
+        s.focused = grid_->hasFocus() && grid_->cursorCell() == cell_;
+        return s;
+    }
+
+    int cell() const { return cell_; }
+
+private:
+    QPointer<SeatGrid> grid_;
+    int cell_;
+};
+
+class SeatGridAccessible : public QAccessibleWidget
+{
+public:
+    explicit SeatGridAccessible(SeatGrid* grid) : QAccessibleWidget(grid, QAccessible::List) {}
+    ~SeatGridAccessible() override
+    {
+        for (QAccessible::Id id : std::as_const(ids_))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return grid()->cells().cellCount(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        if (const auto it = ids_.constFind(index); it != ids_.cend())
+            return QAccessible::accessibleInterface(*it);
+        auto* cell = new SeatCellAccessible(grid(), index);
+        ids_.insert(index, QAccessible::registerAccessibleInterface(cell));
+        return cell;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const auto* cell = dynamic_cast<const SeatCellAccessible*>(child);
+        return cell ? cell->cell() : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        return child(grid()->cellAt(grid()->mapFromGlobal(QPoint(x, y))));
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        return grid()->hasFocus() ? child(grid()->cursorCell()) : nullptr;
+    }
+
+private:
+    SeatGrid* grid() const { return static_cast<SeatGrid*>(widget()); }
+
+    mutable QHash<int, QAccessible::Id> ids_;
+};
+
+namespace {
+
+QAccessibleInterface* seatGridAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(SeatGrid::staticMetaObject.className()) && object &&
+        object->isWidgetType())
+        return new SeatGridAccessible(static_cast<SeatGrid*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+SeatGrid::SeatGrid(QWidget* parent) : QWidget(parent)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(seatGridAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+
+    setFocusPolicy(Qt::StrongFocus);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleName(QStringLiteral("Seat plan"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layoutCells();
+    announceCursor(QAccessible::Focus);
+}
+
+void SeatGrid::refresh()
+{
+    update();
+    announceCursor(QAccessible::NameChanged);
+}
+
+void SeatGrid::setRowCount(int rows)
+{
+    cells_.setRowCount(rows);
+    cursor_ = qMin(cursor_, cells_.cellCount() - 1);
+    layoutCells();
+    updateGeometry();
+    update();
+}
+
+void SeatGrid::setNumberPlacement(NumberPlacement placement)
+{
+    placement_ = placement;
+    layoutCells();
+    update();
+}
+
+void SeatGrid::setCursorCell(int cell)
+{
+    cell = qBound(0, cell, cells_.cellCount() - 1);
+    if (cell == cursor_)
+        return;
+    const QRect old = cellRect(cursor_);
+    cursor_ = cell;
+    update(old.adjusted(-3, -3, 3, 3));
+    update(cellRect(cursor_).adjusted(-3, -3, 3, 3));
+    announceCursor(QAccessible::Focus);
+}
+
+void SeatGrid::announceCursor(int eventType)
+{
+    // The grid's description names the cell under the cursor, so that it is
+    // heard on entering the grid as well.
+    setAccessibleDescription(CellDescription(cells_, cursor_));
+    if (!hasFocus())
+        return;
+    QAccessibleEvent event(this, QAccessible::Event(eventType));
+    event.setChild(cursor_);
+    QAccessible::updateAccessibility(&event);
+}
+
+QSize SeatGrid::sizeHint() const
+{
+    return {ColCount * 26 + 2 * Margin, cells_.rowCount() * 34 + 2 * Margin};
+}
+
+QSize SeatGrid::minimumSizeHint() const
+{
+    return {ColCount * 12 + 2 * Margin, cells_.rowCount() * 14 + 2 * Margin};
+}
+
+void SeatGrid::layoutCells()
+{
+    const int rows = cells_.rowCount();
+    const int availW = qMax(ColCount, width() - 2 * Margin);
+    const int availH = qMax(rows, height() - 2 * Margin);
+    colPitch_ = qMax(1, availW / ColCount);
+    rowPitch_ = qMax(1, availH / rows);
+    // Keep the cells seat-shaped: neither much wider than high nor tall and thin.
+    colPitch_ = qMax(1, qMin(colPitch_, rowPitch_ * 4 / 3));
+    rowPitch_ = qMax(1, qMin(rowPitch_, colPitch_ * 2));
+    left_ = (width() - colPitch_ * ColCount) / 2;
+    top_ = Margin;
+
+    const int gap = qMax(1, colPitch_ / 8);
+    const int pictureHeight =
+        placement_ == NumberPlacement::OverPicture ? rowPitch_ * 3 / 4 : rowPitch_ * 11 / 20;
+    pictureSize_ = QSize(qMax(1, colPitch_ - gap), qMax(1, pictureHeight));
+    for (QPixmap& pixmap : pictures_)
+        pixmap = QPixmap();
+}
+
+const QPixmap& SeatGrid::pictureOf(SeatPicture picture)
+{
+    QPixmap& pixmap = pictures_[size_t(picture)];
+    if (pixmap.isNull()) {
+        const qreal ratio = devicePixelRatioF();
+        pixmap = QPixmap(pictureSize_ * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        PaintSeatPicture(p, QRectF(QPointF(0, 0), QSizeF(pictureSize_)), picture);
+    }
+    return pixmap;
+}
+
+QRect SeatGrid::cellRect(int cell) const
+{
+    if (cell < 0 || cell >= cells_.cellCount())
+        return {};
+    return QRect(left_ + (PlaceOfCell(cell) + 1) * colPitch_, top_ + RowOfCell(cell) * rowPitch_,
+                 colPitch_, rowPitch_);
+}
+
+QRect SeatGrid::pictureRect(int cell) const
+{
+    const QRect r = cellRect(cell);
+    if (r.isNull())
+        return {};
+    return QRect(r.left() + (colPitch_ - pictureSize_.width()) / 2, r.top(), pictureSize_.width(),
+                 pictureSize_.height());
+}
+
+int SeatGrid::cellAt(const QPoint& pos) const
+{
+    if (pos.x() < left_ + colPitch_ || pos.y() < top_)
+        return -1;
+    const int place = (pos.x() - left_) / colPitch_ - 1;
+    const int row = (pos.y() - top_) / rowPitch_;
+    if (place >= SeatsPerRow || row >= cells_.rowCount())
+        return -1;
+    return CellIndexOf(row, place);
+}
+
+bool SeatGrid::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // A cell's tip is its row letter, for cells far from the letters.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int cell = cellAt(help->pos());
+        if (cell >= 0)
+            QToolTip::showText(help->globalPos(), cells_.tag(cell), this, cellRect(cell));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void SeatGrid::resizeEvent(QResizeEvent* event)
+{
+    layoutCells();
+    QWidget::resizeEvent(event);
+}
+
+void SeatGrid::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    p.fillRect(event->rect(), Qt::black);
+
+    const int pw = pictureSize_.width();
+    const int ph = pictureSize_.height();
+    QFont letterFont(QStringLiteral("Verdana"));
+    letterFont.setBold(true);
+    letterFont.setPixelSize(qMax(7, qMin(colPitch_ * 3 / 5, rowPitch_ / 2)));
+    QFont numberFont(QStringLiteral("Verdana"));
+    numberFont.setBold(true);
+    const bool over = placement_ == NumberPlacement::OverPicture;
+    const int numberHeight = over ? ph * 11 / 20 : rowPitch_ - ph - 2;
+    numberFont.setPixelSize(qMax(6, qMin(pw * 9 / 20, numberHeight * 4 / 5)));
+
+    for (int row = 0; row < cells_.rowCount(); ++row) {
+        const int y = top_ + row * rowPitch_;
+        if (y > event->rect().bottom() || y + rowPitch_ < event->rect().top())
+            continue;
+        p.setFont(letterFont);
+        p.setPen(QColor(255, 255, 192));
+        p.drawText(QRect(left_, y, colPitch_, ph), Qt::AlignCenter, RowLetter(row));
+        p.setFont(numberFont);
+        for (int place = 0; place < SeatsPerRow; ++place) {
+            const int cell = CellIndexOf(row, place);
+            const QRect picture = pictureRect(cell);
+            if (!picture.intersects(event->rect()) && !cellRect(cell).intersects(event->rect()))
+                continue;
+            const SeatCell& c = cells_[cell];
+            p.drawPixmap(picture.topLeft(), pictureOf(c.picture));
+            if (c.number == 0)
+                continue;
+            const QString number = QString::number(c.number);
+            if (over) {
+                p.setPen(Qt::white);
+                p.drawText(QRect(picture.left(), picture.top(), pw, numberHeight), Qt::AlignCenter,
+                           number);
+            } else {
+                const QRect label(picture.left(), picture.bottom() + 2, pw, numberHeight);
+                if (c.classColor >= 0)
+                    p.fillRect(label, colorFromNumber(c.classColor));
+                p.setPen(Qt::black);
+                p.drawText(label, Qt::AlignCenter, number);
+                if (c.crossed) {
+                    p.setPen(QPen(QColor(88, 88, 88), qMax(1, pw / 12)));
+                    p.drawLine(label.topLeft(), label.bottomRight());
+                    p.drawLine(label.bottomLeft(), label.topRight());
+                }
+            }
+        }
+    }
+
+    if (hasFocus()) {
+        const QRect r = cellRect(cursor_).adjusted(0, 0, -1, -1);
+        p.setPen(QPen(QColor(255, 214, 0), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(1, 1, 0, 0));
+    }
+}
+
+void SeatGrid::mousePressEvent(QMouseEvent* event)
+{
+    const int cell = cellAt(event->position().toPoint());
+    if (cell < 0) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    setCursorCell(cell);
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    emit cellPressed(cell, (mods & Qt::ShiftModifier) &&
+                               !(mods & (Qt::ControlModifier | Qt::AltModifier)));
+}
+
+void SeatGrid::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool range =
+        (mods & Qt::ShiftModifier) && !(mods & (Qt::ControlModifier | Qt::AltModifier));
+    const int row = RowOfCell(cursor_);
+    const int place = PlaceOfCell(cursor_);
+    int target = -1;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        target = CellIndexOf(row, qMax(0, place - 1));
+        break;
+    case Qt::Key_Right:
+        target = CellIndexOf(row, qMin(SeatsPerRow - 1, place + 1));
+        break;
+    case Qt::Key_Up:
+        target = CellIndexOf(qMax(0, row - 1), place);
+        break;
+    case Qt::Key_Down:
+        target = CellIndexOf(qMin(cells_.rowCount() - 1, row + 1), place);
+        break;
+    case Qt::Key_Home:
+        setCursorCell(RowStart(row));
+        return;
+    case Qt::Key_End:
+        setCursorCell(RowStart(row + 1) - 1);
+        return;
+    case Qt::Key_Space:
+        emit cellPressed(cursor_, range);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (target == cursor_)
+        return;
+    setCursorCell(target);
+    if (range)
+        emit cellPressed(target, true);
+}
+
+void SeatGrid::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update(cellRect(cursor_).adjusted(-3, -3, 3, 3));
+    announceCursor(QAccessible::Focus);
+}
+
+void SeatGrid::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update(cellRect(cursor_).adjusted(-3, -3, 3, 3));
+}
+
+} // namespace tiravo

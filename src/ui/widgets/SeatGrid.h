@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/seatplan/SeatPlan.h"
+
+#include <QPixmap>
+#include <QWidget>
+#include <array>
+
+class QPainter;
+
+namespace tiravo {
+
+// Paints one seat picture stretched to the rectangle (for legends as well as
+// the grid). NoSeat paints nothing.
+void PaintSeatPicture(QPainter& painter, const QRectF& rect, SeatPicture picture);
+
+// The seat grid of a hall: row letters down the left, then the cells of
+// SeatCells, each its picture with its seat number, painted in one widget.
+// The cells scale with the widget so that a whole row always fits across.
+//
+// Any mouse button pressed on a cell, and Space on the cell cursor, report
+// the cell through cellPressed; what that does is the screen's business.
+// Keyboard: arrows move the cell cursor (Home/End to the ends of the row),
+// Shift+arrow moves it and presses the new cell as a range.
+class SeatGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    // Where the seat number goes: over the top of the picture (designer) or
+    // below it on the class colour, with the cross of a taken seat (booking).
+    enum class NumberPlacement { OverPicture, BelowPicture };
+
+    explicit SeatGrid(QWidget* parent = nullptr);
+
+    // The cells shown. After changing them call refresh().
+    SeatCells& cells() { return cells_; }
+    const SeatCells& cells() const { return cells_; }
+    void refresh();
+
+    void setRowCount(int rows);
+    void setNumberPlacement(NumberPlacement placement);
+
+    int cursorCell() const { return cursor_; }
+    void setCursorCell(int cell);
+
+    // The cell at a point of the widget, -1 outside every cell.
+    int cellAt(const QPoint& pos) const;
+    // The area of a cell (its picture and number), in widget coordinates.
+    QRect cellRect(int cell) const;
+    // The picture part of a cell.
+    QRect pictureRect(int cell) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    // range: Shift held without Ctrl or Alt.
+    void cellPressed(int cell, bool range);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void layoutCells();
+    const QPixmap& pictureOf(SeatPicture picture);
+    void announceCursor(int eventType);
+
+    SeatCells cells_;
+    NumberPlacement placement_ = NumberPlacement::OverPicture;
+    int cursor_ = 0;
+
+    // Layout, renewed on every resize: whole pixels so that every cell has
+    // the same size and its pictures can be painted once.
+    int left_ = 0;
+    int top_ = 0;
+    int colPitch_ = 1;
+    int rowPitch_ = 1;
+    QSize pictureSize_;
+    std::array<QPixmap, SeatPictureCount> pictures_;
+};
+
+} // namespace tiravo

@@ -1,0 +1,234 @@
+#include "core/db/Sql.h"
+#include "support/ScriptedMessenger.h"
+#include "support/TestDb.h"
+
+#include <QTest>
+
+using namespace tiravo;
+using namespace tiravo::test;
+
+class TestStatements : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+    void init();
+    void cleanup() { CloseDatabase(); }
+
+    void executeSqlBindsValues_data();
+    void executeSqlBindsValues();
+    void failureIsReportedAndReturned();
+    void quoteSql_data();
+    void quoteSql();
+    void idRule();
+    void transactionRollsBackWhole();
+    void innerRollbackDoomsOuter();
+    void recordset();
+
+private:
+    ScriptedMessenger messenger;
+    ScriptedMessenger* messenger_ = &messenger;
+};
+
+void TestStatements::init()
+{
+    messenger_->clear();
+    QVERIFY(TestDb::openFresh());
+    QVERIFY(ExecuteSql(QStringLiteral("create table probe (n integer, s text, d date)")));
+}
+
+void TestStatements::executeSqlBindsValues_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("expected");
+
+    const QVariant null;
+    QTest::newRow("no placeholder") << "insert into probe (s) values ('plain')" << QVariantList{}
+                                    << "s" << QVariant(QStringLiteral("plain"));
+    QTest::newRow("bare, unset") << "insert into probe (n) values (?)" << QVariantList{null} << "n"
+                                 << null;
+    QTest::newRow("bare, value") << "insert into probe (n) values (?)" << QVariantList{5} << "n"
+                                 << QVariant(5);
+    QTest::newRow("bare, missing value")
+        << "insert into probe (n) values (?)" << QVariantList{} << "n" << null;
+    QTest::newRow("quoted apostrophe")
+        << "insert into probe (s) values ('?')" << QVariantList{QStringLiteral("O'Neil")} << "s"
+        << QVariant(QStringLiteral("O'Neil"));
+    QTest::newRow("quoted, unset") << "insert into probe (s) values ('?')" << QVariantList{null}
+                                   << "s" << QVariant(QString(QLatin1String("")));
+    QTest::newRow("question marks kept")
+        << "insert into probe (s) values ('?')" << QVariantList{QStringLiteral("a?b?c")} << "s"
+        << QVariant(QStringLiteral("a?b?c"));
+    QTest::newRow("text that looks like SQL")
+        << "insert into probe (s) values ('?')"
+        << QVariantList{QStringLiteral("x'); delete from probe; --")} << "s"
+        << QVariant(QStringLiteral("x'); delete from probe; --"));
+    QTest::newRow("date text") << "insert into probe (d) values (#?#)"
+                               << QVariantList{QStringLiteral("07/06/2002")} << "d"
+                               << QVariant(QDate(2002, 6, 7));
+    QTest::newRow("date value") << "insert into probe (d) values (#?#)"
+                                << QVariantList{QDate(2026, 12, 31)} << "d"
+                                << QVariant(QDate(2026, 12, 31));
+    QTest::newRow("date, unset") << "insert into probe (d) values (#?#)" << QVariantList{null}
+                                 << "d" << null;
+    QTest::newRow("question mark inside a literal")
+        << "insert into probe (s,n) values ('why?', ?)" << QVariantList{3} << "s"
+        << QVariant(QStringLiteral("why?"));
+    QTest::newRow("doubled quote in a literal, then a placeholder")
+        << "insert into probe (s,n) values ('it''s?',?)" << QVariantList{9} << "n" << QVariant(9);
+    QTest::newRow("three forms in order")
+        << "insert into probe (n,s,d) values (?,'?',#?#)"
+        << QVariantList{1, QStringLiteral("B"), QStringLiteral("01/02/2003")} << "d"
+        << QVariant(QDate(2003, 2, 1));
+}
+
+void TestStatements::executeSqlBindsValues()
+{
+    QFETCH(QString, statement);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, column);
+    QFETCH(QVariant, expected);
+
+    QVERIFY(ExecuteSql(statement, values));
+    QVERIFY2(messenger_->shown.isEmpty(), qPrintable(messenger_->last()));
+    const Recordset rs = OpenRecordset(QStringLiteral("select n,s,d from probe"));
+    QVERIFY(rs.ok());
+    QCOMPARE(rs.RecordCount(), 1);
+    const QVariant stored = rs.value(column);
+    if (expected.isNull()) {
+        QVERIFY2(stored.isNull(), qPrintable(stored.toString()));
+    } else if (expected.typeId() == QMetaType::QDate) {
+        QCOMPARE(stored.toDate(), expected.toDate());
+    } else {
+        QVERIFY(!stored.isNull());
+        QCOMPARE(stored.toString(), expected.toString());
+    }
+}
+
+void TestStatements::failureIsReportedAndReturned()
+{
+    QVERIFY(!ExecuteSql(QStringLiteral("insert into nosuch (a) values (1)")));
+    QCOMPARE(messenger_->shown.size(), 1);
+    QVERIFY(messenger_->shown.first().text.startsWith(QStringLiteral("Error :")));
+    QVERIFY(messenger_->shown.first().text.size() > 7);
+    QCOMPARE(messenger_->shown.first().title, QStringLiteral("Tiravo"));
+
+    messenger_->clear();
+    const Recordset rs = OpenRecordset(QStringLiteral("select x from nosuch"));
+    QVERIFY(!rs.ok());
+    QVERIFY(!rs.error().isEmpty());
+    QCOMPARE(messenger_->shown.size(), 1);
+    QVERIFY(messenger_->last().startsWith(QStringLiteral("Error :")));
+
+    // The connection stays usable after a failure.
+    messenger_->clear();
+    QVERIFY(ExecuteSql(QStringLiteral("insert into probe (n) values (1)")));
+    QVERIFY(messenger_->shown.isEmpty());
+}
+
+void TestStatements::quoteSql_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("question marks removed") << "a?b?c"
+                                            << "abc";
+    QTest::newRow("apostrophe doubled") << "it's"
+                                        << "it''s";
+    QTest::newRow("plain") << "SCREEN 1"
+                           << "SCREEN 1";
+}
+
+void TestStatements::quoteSql()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    QCOMPARE(QuoteSql(value), expected);
+}
+
+void TestStatements::idRule()
+{
+    const QString hall = QStringLiteral("hall");
+    const QString id = QStringLiteral("hallid");
+    QCOMPARE(NextId(hall, id), 1);
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (?,'?')"),
+                           {NextId(hall, id), QStringLiteral("H%1").arg(i)}));
+    QCOMPARE(NextId(hall, id), 4);
+    // Deleting the largest id hands the same id out again.
+    QVERIFY(ExecuteSql(QStringLiteral("delete from hall where hallid=?"), {3}));
+    QCOMPARE(NextId(hall, id), 3);
+    // Ids do not wrap at 32767.
+    QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (32767,'BIG')")));
+    QCOMPARE(NextId(hall, id), 32768);
+    // A duplicate id fails loudly instead of storing a second row.
+    QVERIFY(!ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'TWIN')")));
+    QCOMPARE(messenger_->shown.size(), 1);
+}
+
+void TestStatements::transactionRollsBackWhole()
+{
+    {
+        Transaction t;
+        QVERIFY(t.ok());
+        QVERIFY(ExecuteSql(QStringLiteral("insert into probe (n) values (1)")));
+        QVERIFY(!ExecuteSql(QStringLiteral("insert into nosuch (n) values (2)")));
+        // Leaving without commit rolls back.
+    }
+    QCOMPARE(QueryValue(QStringLiteral("select count(*) from probe")).toLongLong(), 0);
+
+    {
+        Transaction t;
+        QVERIFY(ExecuteSql(QStringLiteral("insert into probe (n) values (3)")));
+        QVERIFY(t.commit());
+    }
+    QCOMPARE(QueryValue(QStringLiteral("select count(*) from probe")).toLongLong(), 1);
+}
+
+void TestStatements::innerRollbackDoomsOuter()
+{
+    Transaction outer;
+    QVERIFY(ExecuteSql(QStringLiteral("insert into probe (n) values (1)")));
+    {
+        Transaction inner;
+        QVERIFY(inner.ok());
+    } // rolled back
+    QVERIFY(!outer.commit());
+    QCOMPARE(QueryValue(QStringLiteral("select count(*) from probe")).toLongLong(), 0);
+}
+
+void TestStatements::recordset()
+{
+    QVERIFY(ExecuteSql(QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,dtfrom,"
+                                      "dtto) values (1,'A',1,1,5,#?#,#?#)"),
+                       {QDate(2026, 1, 10), QVariant()}));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,dtfrom) "
+                                      "values (2,'B',1,1,5,#?#)"),
+                       {QDate(2026, 2, 1)}));
+    Recordset rs = OpenRecordset(QStringLiteral("select movid,name,dtfrom,dtto from movie "
+                                                "where dtfrom >= #?# order by movid"),
+                                 {QDate(2026, 1, 10)});
+    QVERIFY(rs.ok());
+    QCOMPARE(rs.RecordCount(), 2);
+    QCOMPARE(rs.value(QStringLiteral("DtFrom")).typeId(), QMetaType::QDate);
+    QCOMPARE(rs.value(QStringLiteral("dtfrom")).toDate(), QDate(2026, 1, 10));
+    QVERIFY(rs.value(QStringLiteral("dtto")).isNull());
+
+    QVERIFY(
+        rs.Find([](const Recordset& r) { return r.value(1).toString() == QLatin1String("B"); }));
+    QCOMPARE(rs.AbsolutePosition(), 1);
+    QVERIFY(
+        !rs.Find([](const Recordset& r) { return r.value(1).toString() == QLatin1String("A"); }));
+    QVERIFY(rs.eof());
+
+    QVERIFY(ExecuteSql(QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,dtfrom) "
+                                      "values (3,'C',1,1,5,#?#)"),
+                       {QDate(2026, 3, 1)}));
+    QVERIFY(rs.Requery());
+    QCOMPARE(rs.RecordCount(), 3);
+    QCOMPARE(rs.AbsolutePosition(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestStatements)
+#include "tst_statements.moc"

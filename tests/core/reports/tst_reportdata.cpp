@@ -1,0 +1,100 @@
+#include "core/reports/ReportData.h"
+#include "core/reports/ReportFormula.h"
+#include "support/ReportFixture.h"
+#include "support/ScriptedMessenger.h"
+#include "support/TestDb.h"
+
+#include <QTest>
+
+using namespace tiravo;
+using namespace tiravo::test;
+
+// The tickets that a formula selects, on both engines.
+class TestReportData : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+    void init();
+    void cleanup() { CloseDatabase(); }
+
+    void selects_data();
+    void selects();
+    void ticketWithNames();
+
+private:
+    ScriptedMessenger messenger_;
+};
+
+void TestReportData::init()
+{
+    messenger_.clear();
+    QVERIFY(TestDb::openFresh());
+    QVERIFY(FillReportFixture());
+}
+
+void TestReportData::selects_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QList<qint64>>("tickets");
+
+    // Tickets 2 and 3 fall on the first day of the range, 6 and 7 on the last.
+    auto kind = [](const char* k) {
+        return ReportFormulaFor(QLatin1String(k), FixtureFrom, FixtureTo);
+    };
+    QTest::newRow("general") << kind("GENERAL") << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8};
+    QTest::newRow("window") << kind("WINDOW") << QList<qint64>{2, 6};
+    QTest::newRow("tele") << kind("TELE") << QList<qint64>{3};
+    QTest::newRow("compliment") << kind("COMPLIMENT") << QList<qint64>{4};
+    QTest::newRow("cancel") << kind("CANCEL") << QList<qint64>{5, 7};
+    QTest::newRow("one day") << ReportFormulaFor("WINDOW", FixtureTo, FixtureTo)
+                             << QList<qint64>{6};
+    QTest::newRow("range upside down")
+        << ReportFormulaFor("WINDOW", FixtureTo, FixtureFrom) << QList<qint64>{};
+    QTest::newRow("ticket") << "{BookingHdr.TicketNo}=5" << QList<qint64>{5};
+    QTest::newRow("no such ticket") << "{BookingHdr.TicketNo}=99" << QList<qint64>{};
+    QTest::newRow("quote in value") << "{BookingHdr.BookedBy}='O''NEIL'" << QList<qint64>{};
+    QTest::newRow("amount") << "{BookingHdr.Total}>=200.0 and {BookingHdr.Status}='ONLINE'"
+                            << QList<qint64>{2, 6};
+}
+
+void TestReportData::selects()
+{
+    QFETCH(QString, formula);
+    QFETCH(QList<qint64>, tickets);
+    const ParsedFormula parsed = ParseFormula(formula);
+    QVERIFY2(parsed.ok, qPrintable(parsed.error));
+    const ReportTickets data = LoadReportTickets(parsed.filter);
+    QVERIFY(data.ok);
+    QList<qint64> numbers;
+    for (const ReportTicket& t : data.tickets)
+        numbers << t.ticketNo;
+    QCOMPARE(numbers, tickets);
+    QVERIFY(messenger_.shown.isEmpty());
+}
+
+void TestReportData::ticketWithNames()
+{
+    const ReportTickets data =
+        LoadReportTickets(ParseFormula(QStringLiteral("{BookingHdr.TicketNo}=2")).filter);
+    QVERIFY(data.ok);
+    QCOMPARE(data.tickets.size(), 1);
+    const ReportTicket& t = data.tickets.first();
+    QCOMPARE(t.showDate, QDate(2003, 3, 7));
+    QCOMPARE(t.hall, QStringLiteral("SCREEN 1"));
+    QCOMPARE(t.movie, QStringLiteral("O'NEIL & SONS <2>"));
+    QCOMPARE(t.showName, QStringLiteral("EVENING"));
+    QCOMPARE(t.start, QStringLiteral("18:45"));
+    QCOMPARE(t.className, QStringLiteral("GOLD"));
+    QCOMPARE(t.seats, 3);
+    QCOMPARE(t.seatList, (QStringList{"A7", "A8", "A9"}));
+    QCOMPARE(t.amount, 300.0);
+    QCOMPARE(t.tax, 60.0);
+    QCOMPARE(t.surcharge, 15.0);
+    QCOMPARE(t.total, 375.0);
+    QCOMPARE(t.status, QStringLiteral("ONLINE"));
+    QCOMPARE(t.cashier, QStringLiteral("ANITA"));
+}
+
+QTEST_MAIN(TestReportData)
+#include "tst_reportdata.moc"

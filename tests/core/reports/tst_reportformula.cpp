@@ -1,0 +1,311 @@
+#include "core/reports/ReportFormula.h"
+#include "core/reports/ReportTemplate.h"
+
+#include <QTest>
+
+using namespace tiravo;
+
+// The selection formulas, the report templates and their filling, without a
+// database.
+class TestReportFormula : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void parse_data();
+    void parse();
+    void formulaOfKind_data();
+    void formulaOfKind();
+    void templateRefused_data();
+    void templateRefused();
+    void reportRows();
+    void htmlValuesEscaped();
+    void emptyReport();
+};
+
+void TestReportFormula::parse_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("sql");         // empty: refused
+    QTest::addColumn<QVariantList>("values"); // or the start of the reason
+    QTest::addColumn<QString>("error");
+
+    const QDate d7(2003, 3, 7), d14(2003, 3, 14);
+    auto window = [](const QString& status) {
+        return QStringLiteral("{BookingHdr.Status}='%1' and {BookingHdr.ShowDt}>=Date (2003,03,07) "
+                              "and {BookingHdr.ShowDt}<=Date (2003,03,14)")
+            .arg(status);
+    };
+    const QString range = QStringLiteral("h.status='?' and h.showdt>=#?# and h.showdt<=#?#");
+    for (const char* status : {"ONLINE", "TELE", "COMPLIMENT", "CANCEL"}) {
+        QTest::newRow(status) << window(QLatin1String(status)) << range
+                              << QVariantList{QLatin1String(status), d7, d14} << QString();
+    }
+    QTest::newRow("ticket") << "{BookingHdr.TicketNo}=57"
+                            << "h.ticketno=?" << QVariantList{qint64(57)} << QString();
+    QTest::newRow("empty") << ""
+                           << "1=1" << QVariantList{} << QString();
+    QTest::newRow("blank") << "  \t "
+                           << "1=1" << QVariantList{} << QString();
+    QTest::newRow("spacing and case")
+        << " { bookinghdr . status } = 'ONLINE'  AND {BOOKINGHDR.SHOWDT}>=date( 2003 , 3 , 7 ) "
+        << "h.status='?' and h.showdt>=#?#" << QVariantList{QStringLiteral("ONLINE"), d7}
+        << QString();
+    QTest::newRow("quote in text")
+        << "{BookingHdr.BookedBy}='O''NEIL'"
+        << "h.bookedby='?'" << QVariantList{QStringLiteral("O'NEIL")} << QString();
+    QTest::newRow("text that looks like SQL")
+        << "{BookingHdr.Status}='x'' or 1=1 --'"
+        << "h.status='?'" << QVariantList{QStringLiteral("x' or 1=1 --")} << QString();
+    QTest::newRow("decimal") << "{BookingHdr.Total}>=157.5"
+                             << "h.total>=?" << QVariantList{157.5} << QString();
+
+    auto refused = [](const char* tag, const QString& formula, const QString& error) {
+        QTest::newRow(tag) << formula << QString() << QVariantList{} << error;
+    };
+    refused("or", "{BookingHdr.Status}='ONLINE' or {BookingHdr.TicketNo}=1",
+            "\"and\" expected at \"or");
+    refused("trailing and", "{BookingHdr.TicketNo}=1 and", "a field such as");
+    refused("unknown field", "{BookingHdr.Seat}=1", "unknown field {BookingHdr.Seat}");
+    refused("other table", "{Hall.HallName}='SCREEN 1'", "unknown field {Hall.HallName}");
+    refused("no table", "{Status}='ONLINE'", "unknown field {Status}");
+    refused("unclosed field", "{BookingHdr.Status='ONLINE'", "the field at");
+    refused("not equal", "{BookingHdr.Status}<>'ONLINE'", "=, >= or <= expected");
+    refused("less than", "{BookingHdr.TicketNo}<5", "=, >= or <= expected");
+    refused("unclosed text", "{BookingHdr.Status}='ONLINE", "the text after");
+    refused("number for text", "{BookingHdr.Status}=5", "{BookingHdr.Status} compares with a text");
+    refused("text for number", "{BookingHdr.TicketNo}='57'",
+            "{BookingHdr.TicketNo} compares with a number");
+    refused("text for date", "{BookingHdr.ShowDt}>='07/03/2003'",
+            "{BookingHdr.ShowDt} compares with a date");
+    refused("no such day", "{BookingHdr.ShowDt}>=Date (2003,02,30)",
+            "Date (2003,02,30) is no date");
+    refused("date shape", "{BookingHdr.ShowDt}>=Date (03,3)", "a date is written");
+    refused("bare word", "{BookingHdr.Status}=ONLINE", "a text in single quotes expected");
+    refused("number with letters", "{BookingHdr.TicketNo}=57x", "\"57x\" is not a number");
+    refused("subquery", "{BookingHdr.TicketNo}=(select 1)", "a number expected");
+}
+
+void TestReportFormula::parse()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, error);
+
+    const ParsedFormula parsed = ParseFormula(formula);
+    if (sql.isEmpty()) {
+        QVERIFY(!parsed.ok);
+        QVERIFY2(parsed.error.startsWith(error), qPrintable(parsed.error));
+        return;
+    }
+    QVERIFY2(parsed.ok, qPrintable(parsed.error));
+    QCOMPARE(parsed.filter.sql(QStringLiteral("h")), sql);
+    QCOMPARE(parsed.filter.values(), values);
+}
+
+void TestReportFormula::formulaOfKind_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("templateName");
+
+    const QString range = QStringLiteral(
+        "' and {BookingHdr.ShowDt}>=Date (2003,03,07) and {BookingHdr.ShowDt}<=Date (2003,03,14)");
+    QTest::newRow("GENERAL") << "GENERAL"
+                             << ""
+                             << "/general.rpt";
+    QTest::newRow("WINDOW") << "WINDOW"
+                            << "{BookingHdr.Status}='ONLINE" + range << "/general.rpt";
+    QTest::newRow("TELE") << "TELE"
+                          << "{BookingHdr.Status}='TELE" + range << "/general.rpt";
+    QTest::newRow("COMPLIMENT") << "COMPLIMENT"
+                                << "{BookingHdr.Status}='COMPLIMENT" + range << "/general.rpt";
+    QTest::newRow("CANCEL") << "CANCEL"
+                            << "{BookingHdr.Status}='CANCEL" + range << "/cancel.rpt";
+    QTest::newRow("none") << ""
+                          << ""
+                          << "";
+}
+
+void TestReportFormula::formulaOfKind()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, formula);
+    QFETCH(QString, templateName);
+    QCOMPARE(ReportFormulaFor(kind, QDate(2003, 3, 7), QDate(2003, 3, 14)), formula);
+    QCOMPARE(ReportTemplateFor(kind), templateName);
+    QVERIFY(ParseFormula(formula).ok);
+}
+
+void TestReportFormula::templateRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("unknown section") << "[page]\n[body]\nx"
+                                     << "line 2: unknown section [body]";
+    QTest::newRow("twice") << "[detail]\nx\n[columns]\nA\n[detail]\ny"
+                           << "line 5: [detail] appears twice";
+    QTest::newRow("text before") << "hello\n[page]"
+                                 << "line 1: text before the first section";
+    QTest::newRow("page size") << "[page]\nsize = huge"
+                               << "line 2: unknown page size \"huge\"";
+    QTest::newRow("page setting") << "[page]\ncolour = red"
+                                  << "unknown page setting \"colour\"";
+    QTest::newRow("margins") << "[page]\nmargins = 1 2"
+                             << "margins take one or four values";
+    QTest::newRow("no room") << "[page]\nsize = 80x150\nmargins = 40"
+                             << "leave no room";
+    QTest::newRow("font size") << "[page]\nfont-size = 200"
+                               << "font-size is 4 to 72 points";
+    QTest::newRow("rows without columns") << "[detail]\n{{ticketno}}"
+                                          << "row bands need [columns]";
+    QTest::newRow("too many cells") << "[columns]\nA\nB\n[detail]\n1 | 2 | 3"
+                                    << "line 5: more cells than columns";
+    QTest::newRow("span first") << "[columns]\nA\nB\n[total]\n< | 2"
+                                << "\"<\" has no cell before";
+    QTest::newRow("two lines") << "[columns]\nA\n[detail]\n1\n2"
+                               << "a row band is one line";
+    QTest::newRow("width") << "[columns]\nA | wide"
+                           << "the width \"wide\" is no number";
+    QTest::newRow("alignment") << "[columns]\nA | 1 | middle"
+                               << "alignment is left, right";
+    QTest::newRow("style") << "[styles]\ndetail = blink"
+                           << "unknown style \"blink\"";
+    QTest::newRow("style colour") << "[styles]\ntotal = shade red"
+                                  << "unknown style \"shade red\"";
+    QTest::newRow("style kind") << "[styles]\nbody = bold"
+                                << "unknown row kind \"body\"";
+    QTest::newRow("unclosed section tag") << "[report-header]\n{{#dates}}<p>x</p>"
+                                          << "line 2: Unclosed section";
+    QTest::newRow("unclosed tag in row") << "[columns]\nA\n[detail]\n{{ticketno"
+                                         << "line 4: ";
+}
+
+void TestReportFormula::templateRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    const LoadedTemplate loaded = ParseReportTemplate(text, QStringLiteral("bad.rpt"));
+    QVERIFY(!loaded.ok);
+    QVERIFY2(loaded.error.startsWith(QLatin1String("the template bad.rpt is not valid (")),
+             qPrintable(loaded.error));
+    QVERIFY2(loaded.error.contains(error), qPrintable(loaded.error));
+}
+
+namespace {
+
+ReportTicket ticket(qint64 no, const QDate& date, double charge, int seats, const QString& status)
+{
+    ReportTicket t;
+    t.ticketNo = no;
+    t.showDate = date;
+    t.hall = QStringLiteral("SCREEN 1");
+    t.movie = QStringLiteral("A | B & <C>");
+    t.seats = seats;
+    t.amount = charge * seats;
+    t.tax = 10 * seats;
+    t.surcharge = 1.25 * seats;
+    t.total = t.amount + t.tax + t.surcharge;
+    t.status = status;
+    t.seatList = {QStringLiteral("A1")};
+    return t;
+}
+
+const char* const rowsTemplate = R"([columns]
+No | 1 | right
+Movie | 3
+Seats | 1 | right
+Total | 1 | right
+
+[group-header]
+{{date}} {{weekday}} | <
+
+[detail]
+{{ticketno}} | {{movie}} | {{seats}} | {{total}}
+
+[group-footer]
+{{count}} on {{date}} | < | {{seats}} | {{total}}
+
+[total]
+{{count}} in all | < | {{totals.seats}} | {{totals.total}}
+)";
+
+} // namespace
+
+void TestReportFormula::reportRows()
+{
+    const LoadedTemplate loaded = ParseReportTemplate(QLatin1String(rowsTemplate), "rows.rpt");
+    QVERIFY2(loaded.ok, qPrintable(loaded.error));
+    const QDate d7(2003, 3, 7), d8(2003, 3, 8);
+    const RenderedReport report =
+        RenderReport(loaded.report, ParseFormula(QString()).filter,
+                     {ticket(1, d7, 100, 2, "ONLINE"), ticket(2, d7, 60, 1, "TELE"),
+                      ticket(3, d8, 100, 3, "ONLINE")});
+    QCOMPARE(report.blocks.size(), 1);
+    const QList<ReportRow>& rows = report.blocks.first().rows;
+
+    auto texts = [](const ReportRow& row) {
+        QStringList out;
+        for (const ReportCell& c : row.cells)
+            out << QStringLiteral("%1@%2+%3").arg(c.text).arg(c.column).arg(c.span);
+        return out;
+    };
+    const QList<QStringList> expected{
+        {"07/03/2003 Fri@0+2"},
+        {"1@0+1", "A | B & <C>@1+1", "2@2+1", "222.50@3+1"},
+        {"2@0+1", "A | B & <C>@1+1", "1@2+1", "71.25@3+1"},
+        {"2 on 07/03/2003@0+2", "3@2+1", "293.75@3+1"},
+        {"08/03/2003 Sat@0+2"},
+        {"3@0+1", "A | B & <C>@1+1", "3@2+1", "333.75@3+1"},
+        {"1 on 08/03/2003@0+2", "3@2+1", "333.75@3+1"},
+        {"3 in all@0+2", "6@2+1", "627.50@3+1"},
+    };
+    QCOMPARE(rows.size(), expected.size());
+    for (int i = 0; i < rows.size(); ++i)
+        QCOMPARE(texts(rows.at(i)), expected.at(i));
+    QCOMPARE(rows.at(0).kind, RowKind::GroupHeader);
+    QCOMPARE(rows.at(1).kind, RowKind::Detail);
+    QCOMPARE(rows.at(3).kind, RowKind::GroupFooter);
+    QCOMPARE(rows.last().kind, RowKind::Total);
+}
+
+void TestReportFormula::htmlValuesEscaped()
+{
+    const LoadedTemplate loaded = ParseReportTemplate(
+        QStringLiteral("[ticket]\n<p>{{movie}}</p><img src=\"qr:{{qr}}\">\n"), "t.rpt");
+    QVERIFY2(loaded.ok, qPrintable(loaded.error));
+    ReportTicket t = ticket(57, QDate(2003, 3, 7), 100, 1, "ONLINE");
+    t.movie = QStringLiteral("O'NEIL & \"SONS\" <script>");
+    t.seatList = {QStringLiteral("A7"), QStringLiteral("A8")};
+    const RenderedReport report = RenderReport(
+        loaded.report, ParseFormula(QStringLiteral("{BookingHdr.TicketNo}=57")).filter, {t, t});
+    QCOMPARE(report.title, QStringLiteral("Ticket 57"));
+    // One ticket a page.
+    QCOMPARE(report.blocks.size(), 3);
+    QCOMPARE(report.blocks.at(1).type, ReportBlock::Type::PageBreak);
+    QCOMPARE(report.blocks.at(0).html,
+             QStringLiteral("<p>O&#39;NEIL &amp; &quot;SONS&quot; &lt;script&gt;</p>"
+                            "<img src=\"qr:TIRAVO;TICKET=57;DATE=2003-03-07;HALL=0;SHOW=0;"
+                            "SEATS=A7 A8\">\n"));
+}
+
+void TestReportFormula::emptyReport()
+{
+    const LoadedTemplate loaded =
+        ParseReportTemplate(QLatin1String(rowsTemplate) +
+                                QStringLiteral("[report-header]\n<h1>{{title}}: {{range}}</h1>\n"
+                                               "[no-data]\n<p>No tickets</p>\n"),
+                            "rows.rpt");
+    QVERIFY2(loaded.ok, qPrintable(loaded.error));
+    const RenderedReport report = RenderReport(
+        loaded.report,
+        ParseFormula(ReportFormulaFor("CANCEL", QDate(2003, 3, 14), QDate(2003, 3, 7))).filter, {});
+    QCOMPARE(report.blocks.size(), 2);
+    QCOMPARE(report.blocks.at(0).html,
+             QStringLiteral("<h1>Cancelled Tickets: 14/03/2003 to 07/03/2003</h1>"));
+    QCOMPARE(report.blocks.at(1).html, QStringLiteral("<p>No tickets</p>\n"));
+}
+
+QTEST_APPLESS_MAIN(TestReportFormula)
+#include "tst_reportformula.moc"

@@ -1,0 +1,219 @@
+#include "core/db/Sql.h"
+#include "core/sessions/Password.h"
+#include "core/sessions/Sessions.h"
+#include "support/RefuseWrites.h"
+#include "support/ScriptedMessenger.h"
+#include "support/TestDb.h"
+
+#include <QTest>
+
+using namespace tiravo;
+using namespace tiravo::test;
+
+class TestSessions : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+    void init();
+    void cleanup();
+
+    void userNameTaken_data();
+    void userNameTaken();
+    void addAndUpdateUsers();
+    void changePassword_data();
+    void changePassword();
+    void terminateOneAndAll();
+    void adminPasswordCheck();
+    void failedWriteIsNoSuccess();
+
+private:
+    static QString column(const QString& field, int userId);
+    static void setStatus(int userId, const QString& status);
+
+    ScriptedMessenger messenger_;
+};
+
+void TestSessions::init()
+{
+    QVERIFY(TestDb::openFresh());
+    messenger_.clear();
+}
+
+void TestSessions::cleanup()
+{
+    CloseDatabase();
+    QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.texts().join(QLatin1Char('|'))));
+}
+
+QString TestSessions::column(const QString& field, int userId)
+{
+    return QueryValue(QStringLiteral("select %1 from admin where userid=?").arg(field), {userId})
+        .toString();
+}
+
+void TestSessions::setStatus(int userId, const QString& status)
+{
+    QVERIFY(
+        ExecuteSql(QStringLiteral("update admin set status='?' where userid=?"), {status, userId}));
+}
+
+void TestSessions::userNameTaken_data()
+{
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("taken");
+    const QStringList users = {QStringLiteral("ADMIN"), QStringLiteral("JOHN SMITH")};
+    QTest::newRow("same name") << QStringList{QStringLiteral("JOHN")} << "JOHN" << true;
+    QTest::newRow("other case") << QStringList{QStringLiteral("JOHN")} << "john" << true;
+    QTest::newRow("first word") << users << "JOHN" << true;
+    QTest::newRow("before a sign") << QStringList{QStringLiteral("JOHN-PAUL")} << "JOHN" << true;
+    QTest::newRow("longer word") << QStringList{QStringLiteral("JOHNNY")} << "JOHN" << false;
+    QTest::newRow("second word") << users << "SMITH" << false;
+    QTest::newRow("longer than listed") << users << "JOHN SMITHERS" << false;
+    QTest::newRow("empty list") << QStringList() << "JOHN" << false;
+}
+
+void TestSessions::userNameTaken()
+{
+    QFETCH(QStringList, listed);
+    QFETCH(QString, name);
+    QFETCH(bool, taken);
+    QCOMPARE(UserNameTaken(listed, name), taken);
+}
+
+void TestSessions::addAndUpdateUsers()
+{
+    // Apostrophes and question marks are stored as typed; blanks around are not.
+    const int john = AddUser(QStringLiteral("  JOHN  "), QStringLiteral(" PW "));
+    const int oneil = AddUser(QStringLiteral("O'NEIL?"), QStringLiteral("IT'S?"));
+    QCOMPARE(john, 2);
+    QCOMPARE(oneil, 3);
+    QCOMPARE(column(QStringLiteral("\"user\""), john), QStringLiteral("JOHN"));
+    QCOMPARE(column(QStringLiteral("\"user\""), oneil), QStringLiteral("O'NEIL?"));
+    QCOMPARE(column(QStringLiteral("status"), oneil), QStringLiteral("OUT"));
+    const QString hash = column(QStringLiteral("pwd"), john);
+    QVERIFY(hash.startsWith(QStringLiteral("$argon2id$")));
+    QVERIFY(VerifyPassword(hash, QStringLiteral("PW")));
+    QVERIFY(VerifyPassword(column(QStringLiteral("pwd"), oneil), QStringLiteral("IT'S?")));
+
+    const auto users = ListUsers();
+    QVERIFY(users);
+    QCOMPARE(users->size(), 3);
+    QCOMPARE(users->at(0).name, QStringLiteral("ADMIN"));
+    QCOMPARE(users->at(2).userId, oneil);
+
+    // A rename keeps the session state and sets the new password.
+    setStatus(oneil, QStringLiteral("IN"));
+    QVERIFY(UpdateUser(oneil, QStringLiteral(" O'NEILL "), QStringLiteral(" NEW ")));
+    QCOMPARE(column(QStringLiteral("\"user\""), oneil), QStringLiteral("O'NEILL"));
+    QCOMPARE(column(QStringLiteral("status"), oneil), QStringLiteral("IN"));
+    QVERIFY(VerifyPassword(column(QStringLiteral("pwd"), oneil), QStringLiteral("NEW")));
+    QVERIFY(!VerifyPassword(column(QStringLiteral("pwd"), oneil), QStringLiteral("IT'S?")));
+    // Two users may share one password: each has a hash of its own.
+    QVERIFY(UpdateUser(john, QStringLiteral("JOHN"), QStringLiteral("NEW")));
+    QVERIFY(column(QStringLiteral("pwd"), john) != column(QStringLiteral("pwd"), oneil));
+}
+
+void TestSessions::changePassword_data()
+{
+    QTest::addColumn<QString>("oldPassword");
+    QTest::addColumn<QString>("newPassword");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("nowValid");
+    const int changed = int(PasswordChange::Changed);
+    const int wrong = int(PasswordChange::OldPasswordWrong);
+    QTest::newRow("changed") << "OLD PW"
+                             << "NEW" << changed << "NEW";
+    QTest::newRow("new trimmed") << "OLD PW"
+                                 << "  NEW PW  " << changed << "NEW PW";
+    QTest::newRow("new keeps its case") << "OLD PW"
+                                        << "NewPw" << changed << "NewPw";
+    QTest::newRow("old in other case") << "old pw"
+                                       << "NEW" << wrong << "OLD PW";
+    QTest::newRow("old with a blank") << "OLD PW "
+                                      << "NEW" << wrong << "OLD PW";
+}
+
+void TestSessions::changePassword()
+{
+    QFETCH(QString, oldPassword);
+    QFETCH(QString, newPassword);
+    QFETCH(int, result);
+    QFETCH(QString, nowValid);
+    const int john = AddUser(QStringLiteral("JOHN"), QStringLiteral("OLD PW"));
+    QVERIFY(john > 0);
+    QCOMPARE(int(ChangePassword(john, oldPassword, newPassword)), result);
+    const QString hash = column(QStringLiteral("pwd"), john);
+    QVERIFY(VerifyPassword(hash, nowValid));
+    if (nowValid == QLatin1String("NewPw"))
+        QVERIFY(!VerifyPassword(hash, QStringLiteral("NEWPW")));
+    // ADMIN's password is untouched.
+    QVERIFY(VerifyPassword(column(QStringLiteral("pwd"), 1), TestDb::AdminPassword));
+}
+
+void TestSessions::terminateOneAndAll()
+{
+    const int john = AddUser(QStringLiteral("JOHN"), QStringLiteral("A"));
+    const int mary = AddUser(QStringLiteral("MARY"), QStringLiteral("B"));
+    for (int id : {1, john, mary})
+        setStatus(id, QStringLiteral("IN"));
+
+    QVERIFY(TerminateSession(john));
+    QCOMPARE(column(QStringLiteral("status"), john), QStringLiteral("OUT"));
+    QCOMPARE(column(QStringLiteral("status"), mary), QStringLiteral("IN"));
+    QCOMPARE(column(QStringLiteral("status"), 1), QStringLiteral("IN"));
+
+    QVERIFY(TerminateSession(std::nullopt));
+    for (int id : {1, john, mary})
+        QCOMPARE(column(QStringLiteral("status"), id), QStringLiteral("OUT"));
+}
+
+void TestSessions::adminPasswordCheck()
+{
+    bool ok = false;
+    QVERIFY(CheckAdminPassword(TestDb::AdminPassword, &ok));
+    QVERIFY(ok);
+    QVERIFY(CheckAdminPassword(QStringLiteral("  ") + TestDb::AdminPassword + QStringLiteral(" ")));
+    QVERIFY(!CheckAdminPassword(TestDb::AdminPassword.toLower()));
+    QVERIFY(!CheckAdminPassword(QString()));
+    // Only ADMIN's password counts.
+    AddUser(QStringLiteral("JOHN"), QStringLiteral("JOHNS"));
+    QVERIFY(!CheckAdminPassword(QStringLiteral("JOHNS")));
+    // Without a user ADMIN nothing matches, and nothing failed.
+    QVERIFY(UpdateUser(1, QStringLiteral("BOSS"), TestDb::AdminPassword));
+    QVERIFY(!CheckAdminPassword(TestDb::AdminPassword, &ok));
+    QVERIFY(ok);
+}
+
+void TestSessions::failedWriteIsNoSuccess()
+{
+    const int john = AddUser(QStringLiteral("JOHN"), QStringLiteral("PW"));
+    QVERIFY(RefuseWrites(QStringLiteral("admin"), QStringLiteral("insert")));
+    QVERIFY(RefuseWrites(QStringLiteral("admin"), QStringLiteral("update")));
+
+    QCOMPARE(AddUser(QStringLiteral("MARY"), QStringLiteral("PW")), 0);
+    QVERIFY(!UpdateUser(john, QStringLiteral("JACK"), QStringLiteral("PW")));
+    QCOMPARE(ChangePassword(john, QStringLiteral("PW"), QStringLiteral("NEW")),
+             PasswordChange::Failed);
+    QVERIFY(!TerminateSession(john));
+    QVERIFY(!TerminateSession(std::nullopt));
+    QVERIFY(!LogOut(john));
+    QCOMPARE(LogIn(QStringLiteral("JOHN"), QStringLiteral("PW")).check, LoginCheck::Failed);
+
+    // Each failure told once, and nothing changed.
+    const QStringList told = messenger_.texts();
+    messenger_.clear();
+    QCOMPARE(told.size(), 7);
+    for (const QString& text : told)
+        QVERIFY2(text.startsWith(QStringLiteral("Error :")) &&
+                     text.contains(QStringLiteral("refused")),
+                 qPrintable(text));
+    QCOMPARE(QueryValue(QStringLiteral("select count(*) from admin")).toLongLong(), 2);
+    QCOMPARE(column(QStringLiteral("\"user\""), john), QStringLiteral("JOHN"));
+    QCOMPARE(column(QStringLiteral("status"), john), QStringLiteral("OUT"));
+    QVERIFY(VerifyPassword(column(QStringLiteral("pwd"), john), QStringLiteral("PW")));
+}
+
+QTEST_GUILESS_MAIN(TestSessions)
+#include "tst_sessions.moc"

@@ -1,0 +1,398 @@
+#include "core/db/Sql.h"
+#include "core/reports/ReportFormula.h"
+#include "support/ReportFixture.h"
+#include "support/ScriptedMessenger.h"
+#include "support/TestDb.h"
+#include "ui/reports/FrmReport.h"
+#include "ui/reports/ReportControl.h"
+#include "ui/shell/MDIMain.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tiravo;
+using namespace tiravo::test;
+
+namespace {
+
+// The standard output of a tool of the test packages (poppler-utils, zbar-tools).
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("<%1 failed: %2>")
+            .arg(program, QString::fromLocal8Bit(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The text of a PDF file, laid out as printed.
+QString pdfText(const QString& file)
+{
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+}
+
+} // namespace
+
+class TestReports : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void reportPrintsToPdf_data();
+    void reportPrintsToPdf();
+    void longReportRunsOverPages();
+    void ticketPrintsOnTicketPage();
+    void failurePrintsNothing_data();
+    void failurePrintsNothing();
+    void queryFailurePrintsNothing();
+    void kindSwitchesWhileOpen();
+    void savesCsv();
+
+private:
+    QString print(const QString& formula, const QString& templateName);
+
+    ScriptedMessenger messenger_;
+    QTemporaryDir printDir_;
+    std::unique_ptr<MDIMain> main_;
+};
+
+void TestReports::initTestCase()
+{
+    QVERIFY(printDir_.isValid());
+    qputenv("TIRAVO_PRINT_DIR", printDir_.path().toLocal8Bit());
+}
+
+void TestReports::init()
+{
+    messenger_.clear();
+    QVERIFY(TestDb::openFresh());
+    QVERIFY(FillReportFixture());
+    main_ = std::make_unique<MDIMain>();
+}
+
+void TestReports::cleanup()
+{
+    main_.reset();
+    CloseDatabase();
+}
+
+QString TestReports::print(const QString& formula, const QString& templateName)
+{
+    ReportControl& control = *main_->CryRep;
+    ResetReport();
+    if (!formula.isEmpty())
+        control.setSelectionFormula(formula);
+    control.setReportFileName(QCoreApplication::applicationDirPath() + templateName);
+    control.setConnect(QStringLiteral("dsn=tiravo;uid=admin"));
+    control.setAction(1);
+    return control.lastPrintFile();
+}
+
+void TestReports::reportPrintsToPdf_data()
+{
+    // The menu entry by its tag: the entries exist only with the main window.
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    QTest::newRow("window") << "window" << FixtureFrom
+                            << QStringList{"Window Booking",
+                                           "07/03/2003 to 14/03/2003",
+                                           "Show date 07/03/2003 (Fri)",
+                                           "O'NEIL & SONS <2>",
+                                           "EVENING 18:45",
+                                           "375.00",
+                                           "200.00",
+                                           "Total of the report: 2 ticket(s)",
+                                           "575.00",
+                                           "Page 1 of 1"}
+                            << QStringList{"TELE", "CANCEL", "06/03/2003", "15/03/2003", "&amp;"};
+    QTest::newRow("tele") << "tele" << FixtureFrom
+                          << QStringList{"Tele Booking", "PHONE",
+                                         "Total of the report: 1 ticket(s)"}
+                          << QStringList{"ONLINE"};
+    QTest::newRow("compliment") << "compliment" << FixtureFrom
+                                << QStringList{"Compliment Booking", "COMPLIMENT", "MONSOON"}
+                                << QStringList{"ONLINE"};
+    QTest::newRow("cancel") << "cancel" << FixtureFrom
+                            << QStringList{"Cancelled Tickets", "Value of all cancelled tickets",
+                                           "200.00", "125.00", "325.00"}
+                            << QStringList{"Window Booking", "ONLINE"};
+    QTest::newRow("general") << "general" << FixtureFrom
+                             << QStringList{"General Report",
+                                            "All show dates",
+                                            "06/03/2003",
+                                            "15/03/2003",
+                                            "Total of the report: 8 ticket(s)",
+                                            "By status",
+                                            "COMPLIMENT"}
+                             << QStringList{};
+    QTest::newRow("no ticket") << "window" << FixtureTo.addDays(7)
+                               << QStringList{"Window Booking", "21/03/2003 to 14/03/2003",
+                                              "No tickets for this report.", "Page 1 of 1"}
+                               << QStringList{"Total of the report", "By status"};
+}
+
+void TestReports::reportPrintsToPdf()
+{
+    QFETCH(QString, entry);
+    QFETCH(QDate, from);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    const QHash<QString, QAction*> entries{{"window", main_->MnuRepWindow},
+                                           {"tele", main_->MnuRepTele},
+                                           {"compliment", main_->MnuRepComp},
+                                           {"cancel", main_->MnuCancel},
+                                           {"general", main_->mnuGen}};
+    entries.value(entry)->trigger();
+    auto* screen = main_->findChild<FrmReport*>();
+    QVERIFY(screen);
+    screen->DTPFrom->setDate(from);
+    screen->DTPTo->setDate(FixtureTo);
+    QTest::mouseClick(screen->CmdPrint, Qt::LeftButton);
+    QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
+    const QString file = main_->CryRep->lastPrintFile();
+    QVERIFY(QFile::exists(file));
+    const QString text = pdfText(file);
+    for (const QString& s : present)
+        QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
+    for (const QString& s : absent)
+        QVERIFY2(!text.contains(s), qPrintable(s + QStringLiteral(" present in:\n") + text));
+}
+
+void TestReports::longReportRunsOverPages()
+{
+    {
+        Transaction t;
+        for (int no = 101; no <= 200; ++no) {
+            QVERIFY(ExecuteSql(
+                QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
+                               "classid,movid,noofseats,amount,tax,surcharge,total,status,"
+                               "bookedby) values (?,#?#,1,1,'MORNING',1,1,1,100,20,5,125,"
+                               "'ONLINE','ANITA')"),
+                {no, FixtureFrom}));
+        }
+        QVERIFY(t.commit());
+    }
+    const QString file = print(ReportFormulaFor(QStringLiteral("WINDOW"), FixtureFrom, FixtureFrom),
+                               QStringLiteral("/general.rpt"));
+    QVERIFY(QFile::exists(file));
+    const QString pages = QRegularExpression(QStringLiteral("Pages: +(\\d+)"))
+                              .match(run("pdfinfo", {file}))
+                              .captured(1);
+    QVERIFY2(pages.toInt() >= 3, qPrintable(pages));
+    // A later page repeats the column captions and the show date it continues.
+    const QString second =
+        run(QStringLiteral("pdftotext"),
+            {QStringLiteral("-layout"), QStringLiteral("-f"), QStringLiteral("2"),
+             QStringLiteral("-l"), QStringLiteral("2"), file, QStringLiteral("-")});
+    QVERIFY2(second.contains(QRegularExpression(QStringLiteral("Ticket No +Hall +Movie"))),
+             qPrintable(second));
+    QVERIFY2(second.contains(QLatin1String("Show date 07/03/2003 (Fri)")), qPrintable(second));
+    QVERIFY2(second.contains(QStringLiteral("Page 2 of ") + pages), qPrintable(second));
+    const QString all = pdfText(file);
+    QVERIFY(all.contains(QLatin1String("Total of the report: 101 ticket(s)")));
+    QVERIFY(all.contains(QLatin1String("12875.00"))); // 375 + 100 x 125
+}
+
+void TestReports::ticketPrintsOnTicketPage()
+{
+    const QString file =
+        print(QStringLiteral("{BookingHdr.TicketNo}=2"), QStringLiteral("/ticket.rpt"));
+    QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
+    QVERIFY(QFileInfo(file).fileName().startsWith(QLatin1String("ticket-")));
+    const QString text = pdfText(file);
+    for (const char* s :
+         {"TIRAVO MULTIPLEX", "SCREEN 1", "O'NEIL & SONS <2>", "07/03/2003", "EVENING 18:45",
+          "GOLD", "A7 A8 A9", "300.00", "60.00", "15.00", "375.00", "Ticket No 2", "Sold by ANITA"})
+        QVERIFY2(text.contains(QLatin1String(s)),
+                 qPrintable(QLatin1String(s) + QStringLiteral(" missing in:\n") + text));
+    const QString info = run(QStringLiteral("pdfinfo"), {file});
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages: +1\n"))), qPrintable(info));
+    // 80 x 150 mm
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size: +227 x 425 pts"))),
+             qPrintable(info));
+
+    // The QR code reads back as the ticket's code at a door scanner's resolution.
+    QTemporaryDir dir;
+    QCOMPARE(run(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
+                  QStringLiteral("-singlefile"), file, dir.filePath(QStringLiteral("ticket"))}),
+             QString());
+    QCOMPARE(run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"),
+                                             dir.filePath(QStringLiteral("ticket.png"))})
+                 .trimmed(),
+             QStringLiteral("TIRAVO;TICKET=2;DATE=2003-03-07;HALL=1;SHOW=4;SEATS=A7 A8 A9"));
+}
+
+void TestReports::failurePrintsNothing_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<QString>("message");
+
+    const QString window = ReportFormulaFor(QStringLiteral("WINDOW"), FixtureFrom, FixtureTo);
+    QTest::newRow("malformed formula")
+        << "{BookingHdr.Status}='ONLINE' or {BookingHdr.TicketNo}=1"
+        << "/general.rpt"
+        << "Cannot print the report: the selection formula is not valid: \"and\" expected";
+    QTest::newRow("unknown field") << "{BookingHdr.Seat}=1"
+                                   << "/general.rpt"
+                                   << "unknown field {BookingHdr.Seat}";
+    QTest::newRow("other table") << "{Hall.HallName}='SCREEN 1'"
+                                 << "/general.rpt"
+                                 << "unknown field {Hall.HallName}";
+    QTest::newRow("missing template") << window << "/nothing.rpt"
+                                      << "nothing.rpt is missing";
+    QTest::newRow("unreadable template") << window << "/folder.rpt"
+                                         << "folder.rpt cannot be read";
+    QTest::newRow("invalid template") << window << "/invalid.rpt"
+                                      << "invalid.rpt is not valid (line 2: unknown page size";
+}
+
+void TestReports::failurePrintsNothing()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, templateName);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.rpt")));
+    QFile invalid(dir.filePath(QStringLiteral("invalid.rpt")));
+    QVERIFY(invalid.open(QIODevice::WriteOnly));
+    invalid.write("[page]\nsize = huge\n");
+    invalid.close();
+
+    ReportControl& control = *main_->CryRep;
+    ResetReport();
+    control.setSelectionFormula(formula);
+    control.setReportFileName(templateName == QLatin1String("/general.rpt")
+                                  ? QCoreApplication::applicationDirPath() + templateName
+                                  : dir.path() + templateName);
+    const int before =
+        int(QDir(qEnvironmentVariable("TIRAVO_PRINT_DIR")).entryList(QDir::Files).size());
+    QVERIFY(!control.PrintReport());
+    QCOMPARE(messenger_.shown.size(), 1);
+    QVERIFY2(messenger_.last().contains(message), qPrintable(messenger_.last()));
+    QCOMPARE(messenger_.shown.first().icon, MsgIcon::Critical);
+    QVERIFY(control.lastPrintFile().isEmpty());
+    QCOMPARE(QDir(qEnvironmentVariable("TIRAVO_PRINT_DIR")).entryList(QDir::Files).size(), before);
+}
+
+void TestReports::queryFailurePrintsNothing()
+{
+    QVERIFY(ExecuteSql(QStringLiteral("drop table bookingdtl")));
+    const int before =
+        int(QDir(qEnvironmentVariable("TIRAVO_PRINT_DIR")).entryList(QDir::Files).size());
+    QVERIFY(print(QString(), QStringLiteral("/general.rpt")).isEmpty());
+    QCOMPARE(messenger_.shown.size(), 1);
+    QVERIFY(messenger_.last().startsWith(QLatin1String("Error :")));
+    QCOMPARE(QDir(qEnvironmentVariable("TIRAVO_PRINT_DIR")).entryList(QDir::Files).size(), before);
+}
+
+void TestReports::kindSwitchesWhileOpen()
+{
+    const QDate today = QDate::currentDate();
+    main_->MnuRepWindow->trigger();
+    auto* screen = main_->findChild<FrmReport*>();
+    QVERIFY(screen);
+    QCOMPARE(screen->windowTitle(), QStringLiteral("Tiravo - Reports"));
+    QCOMPARE(screen->DTPFrom->date(), today.addDays(-7));
+    QCOMPARE(screen->DTPTo->date(), today);
+    screen->DTPFrom->setDate(FixtureFrom);
+    screen->DTPTo->setDate(FixtureTo);
+
+    // Another report while the screen is open: same screen, same dates.
+    main_->MnuRepTele->trigger();
+    QCOMPARE(main_->findChildren<FrmReport*>().size(), 1);
+    QCOMPARE(main_->findChild<FrmReport*>(), screen);
+    QCOMPARE(screen->DTPFrom->date(), FixtureFrom);
+    ReportControl& control = *main_->CryRep;
+    control.setFormulas(3, QStringLiteral("stale"));
+    QTest::mouseClick(screen->CmdPrint, Qt::LeftButton);
+    QCOMPARE(control.selectionFormula(),
+             QStringLiteral("{BookingHdr.Status}='TELE' and {BookingHdr.ShowDt}>=Date (2003,03,07) "
+                            "and {BookingHdr.ShowDt}<=Date (2003,03,14)"));
+    QCOMPARE(control.reportFileName(), QCoreApplication::applicationDirPath() + "/general.rpt");
+    QCOMPARE(control.connectText(), QStringLiteral("uid=admin"));
+    QVERIFY(control.formulas(3).isEmpty());
+    QVERIFY(pdfText(control.lastPrintFile()).contains(QLatin1String("Tele Booking")));
+
+    main_->MnuCancel->trigger();
+    QTest::mouseClick(screen->CmdPrint, Qt::LeftButton);
+    QCOMPARE(control.reportFileName(), QCoreApplication::applicationDirPath() + "/cancel.rpt");
+    QVERIFY(control.selectionFormula().startsWith(QLatin1String("{BookingHdr.Status}='CANCEL'")));
+
+    main_->mnuGen->trigger();
+    QTest::mouseClick(screen->CmdPrint, Qt::LeftButton);
+    QVERIFY(control.selectionFormula().isEmpty());
+    QCOMPARE(control.reportFileName(), QCoreApplication::applicationDirPath() + "/general.rpt");
+    QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
+
+    // Exit discards the screen; opened again, it shows the last seven days.
+    QTest::mouseClick(screen->CmdExit, Qt::LeftButton);
+    QTRY_VERIFY(main_->findChildren<FrmReport*>().isEmpty());
+    main_->MnuRepComp->trigger();
+    screen = main_->findChild<FrmReport*>();
+    QVERIFY(screen);
+    QCOMPARE(screen->DTPFrom->date(), today.addDays(-7));
+}
+
+void TestReports::savesCsv()
+{
+    main_->MnuRepWindow->trigger();
+    auto* screen = main_->findChild<FrmReport*>();
+    QVERIFY(screen);
+    screen->DTPFrom->setDate(FixtureFrom);
+    screen->DTPTo->setDate(FixtureTo);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("week.csv"));
+    QString offered;
+    screen->AskCsvPath = [&](const QString& suggested) {
+        offered = suggested;
+        return path;
+    };
+    QTest::mouseClick(screen->CmdCsv, Qt::LeftButton);
+    QVERIFY(offered.endsWith(QLatin1String("window-2003-03-07-2003-03-14.csv")));
+    QCOMPARE(messenger_.shown.size(), 1);
+    QCOMPARE(messenger_.last(), QStringLiteral("2 ticket(s) saved in ") + path);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 4); // header, two tickets, the empty text after the last line end
+    QCOMPARE(lines.at(0), QStringLiteral("Ticket No,Show Date,Hall,Movie,Show,Start,Class,Seats,"
+                                         "Seat Numbers,Amount,Tax,Surcharge,Total,Status,Cashier"));
+    QCOMPARE(lines.at(1), QStringLiteral("2,07/03/2003,SCREEN 1,O'NEIL & SONS <2>,EVENING,18:45,"
+                                         "GOLD,3,A7 A8 A9,300.00,60.00,15.00,375.00,ONLINE,ANITA"));
+    QCOMPARE(lines.at(2), QStringLiteral("6,14/03/2003,SCREEN 2,\"MONSOON, PART 2\",MATINEE,14:30,"
+                                         "BALCONY,2,C1 C2,160.00,30.00,10.00,200.00,ONLINE,RAVI"));
+
+    // Cancelling the file dialog saves nothing and says nothing.
+    messenger_.clear();
+    QVERIFY(QFile::remove(path));
+    screen->AskCsvPath = [](const QString&) {
+        return QString();
+    };
+    QTest::mouseClick(screen->CmdCsv, Qt::LeftButton);
+    QVERIFY(messenger_.shown.isEmpty());
+    QVERIFY(!QFile::exists(path));
+}
+
+QTEST_MAIN(TestReports)
+#include "tst_reports.moc"
