@@ -17,6 +17,8 @@ MsgAnswer ScriptedMessenger::show(const QString& text, const QString& title, Msg
                                   MsgButtons buttons)
 {
     shown.append({text, title, icon, buttons});
+    if (whileShown)
+        whileShown(shown.last());
     if (buttons == MsgButtons::Ok)
         return MsgAnswer::Ok;
     return answers_.isEmpty() ? MsgAnswer::No : answers_.takeFirst();

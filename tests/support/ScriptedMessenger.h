@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace tiravo::test {
 
@@ -32,11 +33,15 @@ public:
     {
         shown.clear();
         answers_.clear();
+        whileShown = nullptr;
     }
     QStringList texts() const;
     QString last() const { return shown.isEmpty() ? QString() : shown.last().text; }
 
     QList<Shown> shown;
+    // Runs while a message is on screen, before it is answered: what another
+    // counter does while the cashier has not yet clicked OK.
+    std::function<void(const Shown&)> whileShown;
 
 private:
     QList<MsgAnswer> answers_;

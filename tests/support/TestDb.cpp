@@ -131,6 +131,21 @@ bool openFresh()
     return openFresh(currentEngine());
 }
 
+QSqlDatabase otherCounter(const QString& name, int waitMs)
+{
+    QSqlDatabase db = QSqlDatabase::cloneDatabase(DbConnection(), name);
+    const bool pg = db.driverName() == QLatin1String("QPSQL");
+    if (!pg)
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(waitMs));
+    if (!db.open()) {
+        qWarning("Cannot open a second connection: %s", qPrintable(db.lastError().text()));
+        return db;
+    }
+    if (pg)
+        QSqlQuery(db).exec(QStringLiteral("set lock_timeout = %1").arg(waitMs));
+    return db;
+}
+
 QStringList rows(const QString& query)
 {
     const Recordset rs = OpenRecordset(query);

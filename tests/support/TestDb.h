@@ -2,6 +2,7 @@
 
 #include "core/db/Database.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,12 @@ bool openFresh(const QString& engine);
 
 // openFresh for the engine of the current global data row.
 bool openFresh();
+
+// A second connection to the open database, as another counter would have,
+// under the given name. It waits at most waitMs for a lock (the busy time-out
+// on SQLite, lock_timeout on PostgreSQL), so a held lock shows as a failure.
+// Remove it with QSqlDatabase::removeDatabase(name) once its handles are gone.
+QSqlDatabase otherCounter(const QString& name, int waitMs);
 
 // The rows of a query as "field|field|..." texts, to compare a table as a whole.
 QStringList rows(const QString& query);

@@ -1,5 +1,6 @@
 #include "core/db/Database.h"
 
+#include "core/db/Dialect.h"
 #include "core/db/Schema.h"
 #include "core/db/Sql.h"
 #include "core/sessions/Password.h"
@@ -107,6 +108,8 @@ bool ConfigureDataSource(const QString& driver, const QStringList& attributes)
         QSqlDatabase::removeDatabase(name);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+    if (name == DataSourceName)
+        SetSqlDialect(driver == QLatin1String("QPSQL") ? Engine::PostgreSQL : Engine::SQLite);
     if (driver == QLatin1String("QSQLITE")) {
         const QString file = entries.value(QStringLiteral("DBQ"));
         if (file.isEmpty())
@@ -196,12 +199,9 @@ OpenResult OpenDatabase(const DataSource& source, const AdminPasswordProvider& a
             failure = errorText(query.lastError());
             return false;
         }
-        const QString probe =
-            sqlite ? QStringLiteral("select count(*) from sqlite_master where type='table' and "
-                                    "name='admin'")
-                   : QStringLiteral("select count(*) from information_schema.tables where "
-                                    "table_schema=current_schema() and table_name='admin'");
-        if (!query.exec(probe) || !query.next()) {
+        query.prepare(Dialect(source.engine).tableExistsQuery());
+        query.addBindValue(QStringLiteral("admin"));
+        if (!query.exec() || !query.next()) {
             failure = errorText(query.lastError());
             return false;
         }
@@ -226,7 +226,7 @@ OpenResult OpenDatabase(const DataSource& source, const AdminPasswordProvider& a
         if (hash.isEmpty())
             return fail(QStringLiteral("the password could not be hashed"));
         if (!CreateSchema(hash))
-            return fail(QStringLiteral("the tables could not be created"));
+            return fail(QStringLiteral("the tables could not be created: ") + LastDbError());
         result.created = true;
     }
     result.ok = true;

@@ -1,5 +1,6 @@
 #include "core/db/Schema.h"
 
+#include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 
 namespace tiravo {
@@ -22,8 +23,7 @@ QList<int> ClassColors()
 
 QStringList SchemaStatements(Engine engine)
 {
-    const bool pg = engine == Engine::PostgreSQL;
-    const QString real = pg ? QStringLiteral("double precision") : QStringLiteral("real");
+    const QString real = Dialect(engine).realType();
     auto t = [&](QString sql) {
         return sql.replace(QLatin1String("REAL"), real);
     };
@@ -80,13 +80,9 @@ QStringList SchemaStatements(Engine engine)
 
 bool HasSchema(bool* ok)
 {
-    const QString query =
-        IsPostgres() ? QStringLiteral("select count(*) from information_schema.tables where "
-                                      "table_schema = current_schema() and table_name = 'admin'")
-                     : QStringLiteral("select count(*) from sqlite_master where type = 'table' and "
-                                      "name = 'admin'");
     bool queryOk = false;
-    const QVariant count = QueryValue(query, {}, &queryOk);
+    const QVariant count =
+        QueryValue(SqlDialect().tableExistsQuery(), {QStringLiteral("admin")}, &queryOk);
     if (ok)
         *ok = queryOk;
     return queryOk && count.toLongLong() > 0;
@@ -105,7 +101,7 @@ bool CreateSchema(const QString& adminPasswordHash)
         return false;
 
     for (const QString& statement :
-         SchemaStatements(IsPostgres() ? Engine::PostgreSQL : Engine::SQLite)) {
+         SchemaStatements(SqlDialect().engine())) {
         if (!ExecuteSql(statement))
             return false;
     }

@@ -2,7 +2,7 @@
 
 #include "core/db/Common.h"
 #include "core/db/Database.h"
-#include "core/db/Messages.h"
+#include "core/db/Dialect.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -14,6 +14,7 @@ namespace tiravo {
 namespace {
 
 int transactionDepth = 0;
+QString lastError;
 bool transactionDoomed = false; // an inner part rolled back: the outermost one must too
 
 QString reasonOf(const QSqlError& error)
@@ -76,7 +77,7 @@ bool runQuery(QSqlQuery& query, const QString& statement, const QVariantList& va
         }
     }
     if (!ok)
-        ReportError(reasonOf(query.lastError()));
+        SetDbError(reasonOf(query.lastError()));
     return ok;
 }
 
@@ -89,25 +90,17 @@ QSqlDatabase DbConnection()
 
 bool IsPostgres()
 {
-    return DbConnection().driverName() == QLatin1String("QPSQL");
+    return SqlDialect().isPostgres();
 }
 
-QString SqlHourOf(const QString& timeColumn)
+QString LastDbError()
 {
-    if (IsPostgres())
-        return QStringLiteral("cast(split_part(%1,':',1) as integer)").arg(timeColumn);
-    return QStringLiteral("cast(substr(%1,1,instr(%1,':')-1) as integer)").arg(timeColumn);
+    return lastError;
 }
 
-QString SqlCharCode(const QString& textColumn)
+void SetDbError(const QString& reason)
 {
-    return (IsPostgres() ? QStringLiteral("ascii(%1)") : QStringLiteral("unicode(%1)"))
-        .arg(textColumn);
-}
-
-void ReportError(const QString& reason)
-{
-    MsgBox(QStringLiteral("Error :") + reason, AppTitle, MsgIcon::None, MsgButtons::Ok);
+    lastError = reason;
 }
 
 BoundStatement BindPlaceholders(const QString& statement, const QVariantList& values)
@@ -272,9 +265,9 @@ Transaction::Transaction()
         return;
     }
     QSqlQuery query(DbConnection());
-    ok_ = query.exec(IsPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    ok_ = query.exec(SqlDialect().beginWrite());
     if (!ok_) {
-        ReportError(reasonOf(query.lastError()));
+        SetDbError(reasonOf(query.lastError()));
         return;
     }
     outermost_ = true;
@@ -303,7 +296,7 @@ bool Transaction::commit()
     QSqlQuery query(DbConnection());
     if (query.exec(QStringLiteral("COMMIT")))
         return true;
-    ReportError(reasonOf(query.lastError()));
+    SetDbError(reasonOf(query.lastError()));
     QSqlQuery(DbConnection()).exec(QStringLiteral("ROLLBACK"));
     return false;
 }

@@ -66,8 +66,9 @@ private:
 //   #?#   a date value (QDate, or text in the program's date format); unset gives NULL
 //   ?     any value; unset (a null QVariant) gives NULL
 // Values are bound, never pasted into the text, so any text is stored as given.
-// A failure shows "Error :" and the reason and comes back as a failed result,
-// so that the caller can stop.
+// A failure shows nothing: it comes back as a failed result, with its reason
+// kept in LastDbError, so that the caller can stop and, once its transaction
+// has ended, the screen can report it.
 Recordset OpenRecordset(const QString& query, const QVariantList& values = {});
 bool ExecuteSql(const QString& statement, const QVariantList& values = {});
 
@@ -92,8 +93,8 @@ struct BoundStatement
 };
 BoundStatement BindPlaceholders(const QString& statement, const QVariantList& values);
 
-// A write transaction: BEGIN IMMEDIATE on SQLite (waits for other writers up
-// to the busy time-out instead of failing later), BEGIN on PostgreSQL. Rolled
+// A write transaction, begun as the dialect says (SQLite waits for other
+// writers up to the busy time-out instead of failing later). Rolled
 // back on destruction unless committed. A Transaction opened while another is
 // open joins it: only the outermost one commits or rolls back.
 class Transaction
@@ -114,11 +115,12 @@ private:
     bool finished_ = false;
 };
 
-// The few SQL expressions that differ between the engines.
-QString SqlHourOf(const QString& timeColumn);   // the hour of an H:MM text, as a number
-QString SqlCharCode(const QString& textColumn); // the code of the first character
-
-// The failure text that ExecuteSql and OpenRecordset show.
-void ReportError(const QString& reason);
+// The reason of the latest failure of a statement, a query or a transaction;
+// kept until the next failure. Core never shows it: a message box runs an
+// event loop, and one shown inside a transaction would hold the database's
+// locks until OK is clicked.
+QString LastDbError();
+// Keeps the reason of a failure that core finds outside SQL.
+void SetDbError(const QString& reason);
 
 } // namespace tiravo

@@ -164,7 +164,7 @@ SaveOutcome SaveClass(ClassRecord& record)
         if (!ok)
             return SaveOutcome::Failed;
         if (code.isNull()) {
-            ReportError(QStringLiteral("no colour is defined for slot %1").arg(slot));
+            SetDbError(QStringLiteral("no colour is defined for slot %1").arg(slot));
             return SaveOutcome::Failed;
         }
         if (!ExecuteSql(QStringLiteral("insert into class (classid,class,hallid,colorid,colorcode,"

@@ -1,5 +1,6 @@
 #include "core/sessions/Sessions.h"
 
+#include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 #include "core/sessions/Password.h"
 
@@ -14,7 +15,7 @@ QString hashFor(const QString& password)
 {
     const QString hash = HashPassword(password);
     if (hash.isEmpty())
-        ReportError(QStringLiteral("the password could not be stored"));
+        SetDbError(QStringLiteral("the password could not be stored"));
     return hash;
 }
 
@@ -47,7 +48,7 @@ LoginResult LogIn(const QString& userName, const QString& password)
     bool ok = false;
     const QString status =
         QueryValue(QStringLiteral("select status from admin where userid=?") +
-                       (IsPostgres() ? QStringLiteral(" for update") : QString()),
+                       SqlDialect().forUpdate(),
                    {result.userId}, &ok)
             .toString();
     if (!ok)

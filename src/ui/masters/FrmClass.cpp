@@ -118,6 +118,7 @@ void FrmClass::Save()
         RecordGone();
         return;
     case SaveOutcome::Failed:
+        ShowDbError();
         return;
     }
     if (CanAdd)

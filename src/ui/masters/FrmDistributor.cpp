@@ -101,6 +101,7 @@ void FrmDistributor::Save()
         RecordGone();
         return;
     default:
+        ShowDbError();
         return;
     }
     for (QLineEdit* edit :

@@ -3,6 +3,7 @@
 #include "core/db/Messages.h"
 #include "core/masters/Masters.h"
 #include "ui/shell/MDIMain.h"
+#include "ui/widgets/FormHelpers.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +54,7 @@ void FrmHall::Save()
         RecordGone();
         return;
     default:
+        ShowDbError();
         return;
     }
     clearFields();

@@ -115,6 +115,8 @@ void FrmMovie::LocalFetch()
 {
     MasterScreen::LocalFetch();
     const Recordset shows = OpenRunShows(LblId->text().toLongLong());
+    if (!shows.ok())
+        ShowDbError();
     for (int slot = 0; slot < ShowSlots; ++slot) {
         ChkShow.at(slot)->setChecked(false);
         DtpTime.at(slot)->setEnabled(false);
@@ -141,6 +143,8 @@ void FrmMovie::PickRow(int row)
     const std::optional<bool> booked = RunHasBookings(LblId->text().toLongLong());
     if (booked)
         setLocked(*booked);
+    else
+        ShowDbError();
 }
 
 void FrmMovie::setLocked(bool locked)
@@ -245,6 +249,7 @@ void FrmMovie::Save()
         RecordGone();
         return;
     case RunOutcome::Failed:
+        ShowDbError();
         return;
     }
     MsgBox(QStringLiteral("Details Saved"), QStringLiteral("Confirmed"), MsgIcon::Information);

@@ -234,7 +234,8 @@ void MasterScreen::OpenList(const Recordset& rs, const QList<int>& listFields,
 
 void MasterScreen::ReFill()
 {
-    rsMain.Requery();
+    if (!rsMain.Requery())
+        ShowDbError();
     if (rsMain.RecordCount() > 0 && rsMain.eof())
         rsMain.MoveFirst();
     if (!list_)
@@ -264,8 +265,10 @@ void MasterScreen::PickRow(int row)
 bool MasterScreen::RunDelete(const DeleteSteps& steps)
 {
     const std::optional<bool> used = steps.inUse();
-    if (!used)
+    if (!used) {
+        ShowDbError();
         return false;
+    }
     if (*used) {
         MsgBox(steps.refused, steps.refusedTitle, steps.refusedIcon);
         return false;
@@ -279,6 +282,7 @@ bool MasterScreen::RunDelete(const DeleteSteps& steps)
         MsgBox(steps.refused, steps.refusedTitle, steps.refusedIcon);
         return false;
     case DeleteOutcome::Failed:
+        ShowDbError();
         return false;
     }
     if (steps.refillFirst)

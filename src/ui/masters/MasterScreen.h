@@ -108,7 +108,7 @@ protected:
     // depend on this one, ask, delete, refresh the list and confirm.
     struct DeleteSteps
     {
-        std::function<std::optional<bool>()> inUse; // nullopt: the query failed (reported)
+        std::function<std::optional<bool>()> inUse; // nullopt: the query failed
         std::function<DeleteOutcome()> remove;
         QString refused;
         QString refusedTitle = AppTitle;

@@ -6,6 +6,7 @@
 #include "core/reports/ReportFormula.h"
 #include "ui/reports/ReportControl.h"
 #include "ui/shell/MDIMain.h"
+#include "ui/widgets/FormHelpers.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -132,7 +133,7 @@ void FrmReport::CmdCsv_Click()
 
     const ReportTickets data = LoadReportTickets(formula.filter);
     if (!data.ok)
-        return;
+        return ShowDbError();
     QString error;
     if (!WriteTicketsCsv(data.tickets, path, &error)) {
         MsgBox(QStringLiteral("Cannot save the CSV file %1: %2.").arg(path, error), AppTitle,

@@ -7,6 +7,7 @@
 #include "core/reports/ReportTemplate.h"
 #include "ui/reports/ReportPainter.h"
 #include "ui/shell/MDIMain.h"
+#include "ui/widgets/FormHelpers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -104,8 +105,10 @@ bool ReportControl::PrintReport()
     if (!loaded.ok)
         return fail(loaded.error);
     const ReportTickets data = LoadReportTickets(formula.filter);
-    if (!data.ok)
-        return false; // the query's failure has been reported
+    if (!data.ok) {
+        ShowDbError();
+        return false;
+    }
     const RenderedReport report = RenderReport(loaded.report, formula.filter, data.tickets);
 
     QString folder = qEnvironmentVariable("TIRAVO_PRINT_DIR").trimmed();

@@ -109,6 +109,7 @@ void FrmSeatPlan::CmbClass_Click()
     if (CmbClass->currentIndex() < 0)
         return;
     if (!LoadSeatPlan(HallId, CmbClass->currentData().toLongLong(), Picture1->cells())) {
+        ShowDbError();
         // Without the stored plan on the grid a save would overwrite it.
         CmbClass->setCurrentIndex(-1);
     }
@@ -156,6 +157,7 @@ void FrmSeatPlan::CmdSave_Click()
         Picture1->refresh();
         break;
     case PlanSaveOutcome::Failed:
+        ShowDbError();
         break;
     }
 }

@@ -21,8 +21,10 @@ bool FillUserCombo(QComboBox* combo)
 {
     combo->clear();
     std::optional<QList<UserRow>> users = ListUsers();
-    if (!users)
+    if (!users) {
+        ShowDbError();
         return false;
+    }
     std::stable_sort(users->begin(), users->end(), [](const UserRow& a, const UserRow& b) {
         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
     });
@@ -118,7 +120,8 @@ void FrmChangePwd::CmdSave_Click()
     case PasswordChange::OldPasswordWrong:
         return refuse(QStringLiteral("Old password does not match!"), TxtOld);
     case PasswordChange::Failed:
-        return; // reported; the boxes keep what was typed
+        ShowDbError();
+        return; // the boxes keep what was typed
     case PasswordChange::Changed:
         break;
     }

@@ -108,6 +108,8 @@ void FrmCloseSession::CmdOK1_Click()
     if (!CheckAdminPassword(TxtPAss->text(), &ok)) {
         if (ok)
             MsgBox(QStringLiteral("Password does not match!"), AppTitle, MsgIcon::Critical);
+        else
+            ShowDbError();
         FrAdmin->setVisible(false);
         return;
     }
@@ -116,7 +118,7 @@ void FrmCloseSession::CmdOK1_Click()
     // The "ALL" entry carries no userid; a user who happens to be named ALL does.
     const QVariant userId = CmbUser->currentData();
     if (!TerminateSession(userId.isValid() ? std::optional<int>(userId.toInt()) : std::nullopt))
-        return; // reported; nothing was terminated
+        return ShowDbError(); // nothing was terminated
     MsgBox(QStringLiteral("Session Terminated!"), AppTitle, MsgIcon::Information);
     FrAdmin->setVisible(false);
 }

@@ -100,6 +100,8 @@ void FrmCreate::showEvent(QShowEvent* event)
 void FrmCreate::FillList()
 {
     const std::optional<QList<UserRow>> users = ListUsers();
+    if (!users)
+        ShowDbError();
     if (!users || users->isEmpty())
         return;
     LvwUser->clear();
@@ -142,7 +144,7 @@ void FrmCreate::CmdSave_Click()
 
     if (editing_) {
         if (!UpdateUser(LblId->text().toInt(), TxtUser->text(), TxtPwd->text()))
-            return; // reported; the boxes keep what was typed
+            return ShowDbError(); // the boxes keep what was typed
     } else {
         QStringList names;
         for (int i = 0; i < LvwUser->topLevelItemCount(); ++i)
@@ -151,7 +153,7 @@ void FrmCreate::CmdSave_Click()
             return refuse(QStringLiteral("User already exists!"), TxtUser);
         const int id = AddUser(TxtUser->text(), TxtPwd->text());
         if (id == 0)
-            return; // reported; the boxes keep what was typed
+            return ShowDbError(); // the boxes keep what was typed
         LblId->setText(QString::number(id));
     }
     FillList();

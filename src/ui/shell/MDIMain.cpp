@@ -19,6 +19,7 @@
 #include "ui/shell/ShellWidgets.h"
 #include "ui/shell/frmAbout.h"
 #include "ui/shell/frmLogin.h"
+#include "ui/widgets/FormHelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -206,8 +207,10 @@ bool MDIMain::ShowLogin()
 void MDIMain::LogOff()
 {
     CloseAllScreens();
-    if (!LogOut(CurrentUserId))
-        return; // reported; the session goes on
+    if (!LogOut(CurrentUserId)) {
+        ShowDbError();
+        return; // the session goes on
+    }
     if (!ShowLogin())
         EndProgram();
 }
@@ -251,7 +254,8 @@ void MDIMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    LogOut(CurrentUserId); // a failure is reported; the program still ends
+    if (!LogOut(CurrentUserId))
+        ShowDbError(); // the program still ends
     ending_ = true;
     CloseDatabase();
     event->accept();
@@ -296,8 +300,10 @@ void LoadHallMenu()
     if (!main)
         return;
     const std::optional<QStringList> captions = HallMenuCaptions();
-    if (!captions)
+    if (!captions) {
+        ShowDbError();
         return;
+    }
     if (captions->isEmpty()) {
         MsgBox(QStringLiteral("Currently no hall configured!"), QStringLiteral("No Record"),
                MsgIcon::Information);

@@ -132,7 +132,8 @@ void frmLogin::cmdOK_Click()
         txtUserName->setFocus();
         return;
     case LoginCheck::Failed:
-        return; // reported; the login stays open
+        ShowDbError();
+        return; // the login stays open
     case LoginCheck::LoggedIn:
         break;
     }

@@ -1,6 +1,7 @@
 #include "ui/widgets/FormHelpers.h"
 
 #include "core/db/Common.h"
+#include "core/db/Messages.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -58,14 +59,21 @@ private:
 
 } // namespace
 
+void ShowDbError()
+{
+    MsgBox(QStringLiteral("Error :") + LastDbError(), AppTitle, MsgIcon::None, MsgButtons::Ok);
+}
+
 bool FillCombo(QComboBox* combo, const QString& query, const QVariantList& values)
 {
     // Filling is not a choice of the user: no selection handler runs.
     const QSignalBlocker blocker(combo);
     combo->clear();
     const Recordset rs = OpenRecordset(query, values);
-    if (!rs.ok())
+    if (!rs.ok()) {
+        ShowDbError();
         return false;
+    }
     for (int row = 0; row < rs.RecordCount(); ++row)
         combo->addItem(rs.rowValue(row, 0).toString(), rs.rowValue(row, 1).toInt());
     combo->setCurrentIndex(-1);

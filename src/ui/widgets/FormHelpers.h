@@ -12,9 +12,14 @@ class QWidget;
 
 namespace tiravo {
 
+// Shows "Error :" and the reason of the latest database failure. Screens call
+// it once the core call that failed has returned, so that no message box ever
+// waits while a transaction holds the database.
+void ShowDbError();
+
 // Fills a combo box from a query whose first field is the entry's text and
 // whose second is its id, kept as the entry's item data. False when the query
-// failed (reported); the combo box is then empty.
+// failed (shown); the combo box is then empty.
 bool FillCombo(QComboBox* combo, const QString& query, const QVariantList& values = {});
 
 // Fills a report-style list (its columns laid out by the screen) from the

@@ -1,3 +1,4 @@
+#include "core/db/Dialect.h"
 #include "core/db/Schema.h"
 #include "core/db/Sql.h"
 #include "core/sessions/Password.h"
@@ -133,21 +134,21 @@ void TestDatabase::everyTableAndColumnAnswers()
     QVERIFY(ExecuteSql(QStringLiteral("insert into moviedetail (sno,movid,showid,showname,"
                                       "timefrom) values (2,1,5,'NIGHT','22:00')")));
     QCOMPARE(QueryValue(QStringLiteral("select sum(%1) from moviedetail")
-                            .arg(SqlHourOf(QStringLiteral("timefrom"))))
+                            .arg(SqlDialect().hourOf(QStringLiteral("timefrom"))))
                  .toInt(),
              31);
     QVERIFY(ExecuteSql(QStringLiteral("insert into seat (seatid,classid,hallid,row,seatno,"
                                       "position) values (1,1,1,'C',1,100)")));
     QCOMPARE(QueryValue(QStringLiteral("select max(%1) from seat where hallid=?")
-                            .arg(SqlCharCode(QStringLiteral("row"))),
+                            .arg(SqlDialect().charCode(QStringLiteral("row"))),
                         {1})
                  .toInt(),
              int('C'));
     // A cell of a hall holds one seat.
     QVERIFY(!ExecuteSql(QStringLiteral("insert into seat (seatid,classid,hallid,row,seatno,"
                                        "position) values (2,2,1,'C',1,100)")));
-    QCOMPARE(messenger_.shown.size(), 1);
-    messenger_.clear();
+    QVERIFY(!LastDbError().isEmpty());
+    QVERIFY(messenger_.shown.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -109,18 +109,16 @@ void TestStatements::executeSqlBindsValues()
 
 void TestStatements::failureIsReportedAndReturned()
 {
+    // Kept and returned, never shown by core.
     QVERIFY(!ExecuteSql(QStringLiteral("insert into nosuch (a) values (1)")));
-    QCOMPARE(messenger_->shown.size(), 1);
-    QVERIFY(messenger_->shown.first().text.startsWith(QStringLiteral("Error :")));
-    QVERIFY(messenger_->shown.first().text.size() > 7);
-    QCOMPARE(messenger_->shown.first().title, QStringLiteral("Tiravo"));
+    QVERIFY(LastDbError().contains(QStringLiteral("nosuch")));
 
-    messenger_->clear();
+    SetDbError({});
     const Recordset rs = OpenRecordset(QStringLiteral("select x from nosuch"));
     QVERIFY(!rs.ok());
     QVERIFY(!rs.error().isEmpty());
-    QCOMPARE(messenger_->shown.size(), 1);
-    QVERIFY(messenger_->last().startsWith(QStringLiteral("Error :")));
+    QCOMPARE(LastDbError(), rs.error());
+    QVERIFY(messenger_->shown.isEmpty());
 
     // The connection stays usable after a failure.
     messenger_->clear();
@@ -164,7 +162,7 @@ void TestStatements::idRule()
     QCOMPARE(NextId(hall, id), 32768);
     // A duplicate id fails loudly instead of storing a second row.
     QVERIFY(!ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'TWIN')")));
-    QCOMPARE(messenger_->shown.size(), 1);
+    QVERIFY(!LastDbError().isEmpty());
 }
 
 void TestStatements::transactionRollsBackWhole()

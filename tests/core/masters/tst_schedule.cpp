@@ -392,8 +392,9 @@ void TestSchedule::failureWritesNothing()
 
     Run next = runOf(QStringLiteral("NEXT"), 1, march(8), QStringLiteral("10:00 13:00"));
     QCOMPARE(AddRun(next).outcome, RunOutcome::Failed);
-    QCOMPARE(messenger_.shown.size(), 1);
-    QVERIFY(messenger_.last().startsWith(QStringLiteral("Error :")));
+    // Kept for the screen, never shown from inside the transaction.
+    QVERIFY(messenger_.shown.isEmpty());
+    QVERIFY(LastDbError().contains(QStringLiteral("refused")));
     QCOMPARE(next.movid, 0);
     QCOMPARE(countOf(QStringLiteral("select count(*) from movie")), 1);
     QCOMPARE(countOf(QStringLiteral("select count(*) from moviedetail")), 1);

@@ -322,10 +322,8 @@ void TestSeatPlan::failedSaveLeavesStoredPlanUnchanged()
         plan.append(i);
     plan.append(999);
     QCOMPARE(SaveSeatPlan(1, 1, gridWith(plan)).outcome, PlanSaveOutcome::Failed);
-    QCOMPARE(messenger_.shown.size(), 1);
-    QVERIFY(messenger_.last().startsWith(QStringLiteral("Error :")));
-    QVERIFY(messenger_.last().contains(QStringLiteral("refused")));
-    messenger_.clear();
+    QVERIFY(messenger_.shown.isEmpty());
+    QVERIFY(LastDbError().contains(QStringLiteral("refused")));
     QCOMPARE(storedSeats(), before);
 }
 

@@ -6,6 +6,7 @@
 #include "support/TestDb.h"
 
 #include <QTest>
+#include <functional>
 
 using namespace tiravo;
 using namespace tiravo::test;
@@ -192,23 +193,28 @@ void TestSessions::failedWriteIsNoSuccess()
     QVERIFY(RefuseWrites(QStringLiteral("admin"), QStringLiteral("insert")));
     QVERIFY(RefuseWrites(QStringLiteral("admin"), QStringLiteral("update")));
 
-    QCOMPARE(AddUser(QStringLiteral("MARY"), QStringLiteral("PW")), 0);
-    QVERIFY(!UpdateUser(john, QStringLiteral("JACK"), QStringLiteral("PW")));
-    QCOMPARE(ChangePassword(john, QStringLiteral("PW"), QStringLiteral("NEW")),
-             PasswordChange::Failed);
-    QVERIFY(!TerminateSession(john));
-    QVERIFY(!TerminateSession(std::nullopt));
-    QVERIFY(!LogOut(john));
-    QCOMPARE(LogIn(QStringLiteral("JOHN"), QStringLiteral("PW")).check, LoginCheck::Failed);
-
-    // Each failure told once, and nothing changed.
-    const QStringList told = messenger_.texts();
-    messenger_.clear();
-    QCOMPARE(told.size(), 7);
-    for (const QString& text : told)
-        QVERIFY2(text.startsWith(QStringLiteral("Error :")) &&
-                     text.contains(QStringLiteral("refused")),
-                 qPrintable(text));
+    // Each failure comes back with its reason kept for the screen.
+    const std::function<bool()> calls[] = {
+        [] { return AddUser(QStringLiteral("MARY"), QStringLiteral("PW")) == 0; },
+        [=] { return !UpdateUser(john, QStringLiteral("JACK"), QStringLiteral("PW")); },
+        [=] {
+            return ChangePassword(john, QStringLiteral("PW"), QStringLiteral("NEW")) ==
+                   PasswordChange::Failed;
+        },
+        [=] { return !TerminateSession(john); },
+        [] { return !TerminateSession(std::nullopt); },
+        [=] { return !LogOut(john); },
+        [] {
+            return LogIn(QStringLiteral("JOHN"), QStringLiteral("PW")).check == LoginCheck::Failed;
+        },
+    };
+    for (const auto& call : calls) {
+        SetDbError({});
+        QVERIFY(call());
+        QVERIFY2(LastDbError().contains(QStringLiteral("refused")), qPrintable(LastDbError()));
+    }
+    // Core shows nothing, and nothing changed.
+    QVERIFY(messenger_.shown.isEmpty());
     QCOMPARE(QueryValue(QStringLiteral("select count(*) from admin")).toLongLong(), 2);
     QCOMPARE(column(QStringLiteral("\"user\""), john), QStringLiteral("JOHN"));
     QCOMPARE(column(QStringLiteral("status"), john), QStringLiteral("OUT"));

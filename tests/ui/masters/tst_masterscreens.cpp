@@ -1,5 +1,6 @@
 #include "core/db/Sql.h"
 #include "core/masters/Schedule.h"
+#include "support/RefuseWrites.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
 #include "ui/masters/FrmClass.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTreeWidget>
@@ -141,6 +144,7 @@ private Q_SLOTS:
     void movieChecks_data();
     void movieChecks();
     void movieRunsCloseAndRefuse();
+    void failedSaveHoldsNoLockWhileReported();
     void movieLockedAndUnlockedRuns();
     void movieEnterChainAndClear();
     void namesWithApostropheAndQuestionMark_data();
@@ -838,6 +842,45 @@ void TestMasterScreens::movieRunsCloseAndRefuse()
     QCOMPARE(screen.DTP->date(), start.addDays(7));
     QCOMPARE(screen.DtpTime.at(3)->time(), QTime(19, 0));
     QCOMPARE(screen.LblNoOfShows->text(), QStringLiteral("5"));
+}
+
+void TestMasterScreens::failedSaveHoldsNoLockWhileReported()
+{
+    QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'SCREEN 1')")));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into distributor (did,name) values (1,'D')")));
+    // The run's header is written, then its first show fails.
+    QVERIFY(RefuseWrites(QStringLiteral("moviedetail"), QStringLiteral("insert")));
+
+    FrmMovie screen;
+    showActive(&screen);
+    screen.TxtMovie->setText(QStringLiteral("FIRST"));
+    screen.CmbDistributor->setCurrentIndex(0);
+    screen.CmbHall->setCurrentIndex(0);
+    screen.DTP->setDate(QDate(2026, 6, 1));
+    setShows(screen, QStringLiteral("10:00 13:00"));
+
+    // While the cashier has not yet clicked OK, another counter writes the same
+    // next id: it must not wait for this counter's transaction.
+    bool otherWrote = false;
+    QString otherError;
+    messenger_.whileShown = [&](const ScriptedMessenger::Shown&) {
+        {
+            QSqlDatabase other = TestDb::otherCounter(QStringLiteral("B"), 300);
+            QSqlQuery query(other);
+            otherWrote = query.exec(
+                QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,dtfrom) values "
+                               "(1,'OTHER',1,1,1,'2026-06-01')"));
+            otherError = query.lastError().text();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("B"));
+    };
+    screen.CmdSave->click();
+    QCOMPARE(messenger_.shown.size(), 1);
+    QVERIFY(messenger_.last().startsWith(QStringLiteral("Error :")));
+    QVERIFY(messenger_.last().contains(QStringLiteral("refused")));
+    QVERIFY2(otherWrote, qPrintable(otherError));
+    QCOMPARE(screen.TxtMovie->text(), QStringLiteral("FIRST")); // nothing typed is lost
+    QCOMPARE(valueOf(QStringLiteral("select name from movie")).toString(), QStringLiteral("OTHER"));
 }
 
 void TestMasterScreens::movieLockedAndUnlockedRuns()

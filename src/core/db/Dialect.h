@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/db/Database.h"
+
+#include <QString>
+
+namespace tiravo {
+
+// Everything that SQLite and PostgreSQL spell differently, in one place. The
+// connection's dialect is chosen when the database opens.
+class Dialect
+{
+public:
+    explicit Dialect(Engine engine = Engine::SQLite) : engine_(engine) {}
+
+    Engine engine() const { return engine_; }
+    bool isPostgres() const { return engine_ == Engine::PostgreSQL; }
+
+    // Starts a write transaction. SQLite takes the write lock at once (waiting
+    // up to the busy time-out) instead of failing at the first write of a
+    // transaction that began by reading.
+    QString beginWrite() const;
+
+    // Appended to a select that reads rows the transaction is about to
+    // change: a row lock on PostgreSQL; SQLite's write lock already covers it.
+    QString forUpdate() const;
+
+    // Bounds the wait for a row lock inside the current transaction; empty on
+    // SQLite, whose busy time-out bounds the wait for the write lock.
+    QString lockTimeout(int milliseconds) const;
+
+    // The hour of an H:MM text column, as a number.
+    QString hourOf(const QString& timeColumn) const;
+    // The code of the first character of a text column.
+    QString charCode(const QString& textColumn) const;
+
+    // Column type of amounts of money.
+    QString realType() const;
+
+    // A count query: 1 when the table exists in the connected database.
+    QString tableExistsQuery() const; // one bound value: the table name
+
+private:
+    Engine engine_;
+};
+
+// The dialect of the open connection.
+const Dialect& SqlDialect();
+void SetSqlDialect(Engine engine);
+
+} // namespace tiravo
