@@ -80,6 +80,20 @@ bool FillCombo(QComboBox* combo, const QString& query, const QVariantList& value
     return true;
 }
 
+bool FillCombo(QComboBox* combo, const std::optional<Choices>& choices)
+{
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    if (!choices) {
+        ShowDbError();
+        return false;
+    }
+    for (const Choice& choice : *choices)
+        combo->addItem(choice.name, choice.id);
+    combo->setCurrentIndex(-1);
+    return true;
+}
+
 void FillListView(Recordset& rs, QTreeWidget* list, const QList<int>& fieldPositions)
 {
     list->clear();

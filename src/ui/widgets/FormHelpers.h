@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/db/Choice.h"
 #include "core/db/Sql.h"
 
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <optional>
 
 class QComboBox;
 class QTreeWidget;
@@ -21,6 +23,9 @@ void ShowDbError();
 // whose second is its id, kept as the entry's item data. False when the query
 // failed (shown); the combo box is then empty.
 bool FillCombo(QComboBox* combo, const QString& query, const QVariantList& values = {});
+// The same from choices that core has read; std::nullopt (the read failed)
+// shows the failure and leaves the combo box empty.
+bool FillCombo(QComboBox* combo, const std::optional<Choices>& choices);
 
 // Fills a report-style list (its columns laid out by the screen) from the
 // result set's current row to its end: the field at the first position is the
