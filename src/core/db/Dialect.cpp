@@ -38,6 +38,24 @@ QString Dialect::charCode(const QString& textColumn) const
         .arg(textColumn);
 }
 
+bool Dialect::isLockWait(const QString& errorCode) const
+{
+    if (isPostgres())
+        return errorCode == QLatin1String("55P03");
+    // SQLITE_BUSY and SQLITE_LOCKED, with their extended codes.
+    const int code = errorCode.toInt();
+    return (code & 0xff) == 5 || (code & 0xff) == 6;
+}
+
+bool Dialect::isDuplicateKey(const QString& errorCode) const
+{
+    if (isPostgres())
+        return errorCode == QLatin1String("23505");
+    // SQLITE_CONSTRAINT_PRIMARYKEY and SQLITE_CONSTRAINT_UNIQUE.
+    const int code = errorCode.toInt();
+    return code == 1555 || code == 2067;
+}
+
 QString Dialect::realType() const
 {
     return isPostgres() ? QStringLiteral("double precision") : QStringLiteral("real");

@@ -15,6 +15,9 @@ namespace {
 
 int transactionDepth = 0;
 QString lastError;
+QString lastErrorCode;
+
+void keepFailure(const QSqlError& error);
 bool transactionDoomed = false; // an inner part rolled back: the outermost one must too
 
 QString reasonOf(const QSqlError& error)
@@ -77,7 +80,7 @@ bool runQuery(QSqlQuery& query, const QString& statement, const QVariantList& va
         }
     }
     if (!ok)
-        SetDbError(reasonOf(query.lastError()));
+        keepFailure(query.lastError());
     return ok;
 }
 
@@ -98,10 +101,26 @@ QString LastDbError()
     return lastError;
 }
 
+QString LastDbErrorCode()
+{
+    return lastErrorCode;
+}
+
 void SetDbError(const QString& reason)
 {
     lastError = reason;
+    lastErrorCode.clear();
 }
+
+namespace {
+
+void keepFailure(const QSqlError& error)
+{
+    lastError = reasonOf(error);
+    lastErrorCode = error.nativeErrorCode();
+}
+
+} // namespace
 
 BoundStatement BindPlaceholders(const QString& statement, const QVariantList& values)
 {
@@ -237,6 +256,15 @@ bool ExecuteSql(const QString& statement, const QVariantList& values)
     return runQuery(query, statement, values);
 }
 
+bool ExecuteSql(const QString& statement, const QVariantList& values, int* rowsAffected)
+{
+    QSqlQuery query(DbConnection());
+    const bool ok = runQuery(query, statement, values);
+    if (rowsAffected)
+        *rowsAffected = ok ? query.numRowsAffected() : 0;
+    return ok;
+}
+
 QVariant QueryValue(const QString& query, const QVariantList& values, bool* ok)
 {
     const Recordset rs = OpenRecordset(query, values);
@@ -267,7 +295,7 @@ Transaction::Transaction()
     QSqlQuery query(DbConnection());
     ok_ = query.exec(SqlDialect().beginWrite());
     if (!ok_) {
-        SetDbError(reasonOf(query.lastError()));
+        keepFailure(query.lastError());
         return;
     }
     outermost_ = true;
@@ -296,7 +324,7 @@ bool Transaction::commit()
     QSqlQuery query(DbConnection());
     if (query.exec(QStringLiteral("COMMIT")))
         return true;
-    SetDbError(reasonOf(query.lastError()));
+    keepFailure(query.lastError());
     QSqlQuery(DbConnection()).exec(QStringLiteral("ROLLBACK"));
     return false;
 }

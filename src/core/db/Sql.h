@@ -71,6 +71,8 @@ private:
 // has ended, the screen can report it.
 Recordset OpenRecordset(const QString& query, const QVariantList& values = {});
 bool ExecuteSql(const QString& statement, const QVariantList& values = {});
+// The same, telling how many rows the statement changed.
+bool ExecuteSql(const QString& statement, const QVariantList& values, int* rowsAffected);
 
 // The first field of the first row, or a null QVariant; *ok tells failure apart.
 QVariant QueryValue(const QString& query, const QVariantList& values = {}, bool* ok = nullptr);
@@ -120,6 +122,9 @@ private:
 // event loop, and one shown inside a transaction would hold the database's
 // locks until OK is clicked.
 QString LastDbError();
+// The engine's own code of that failure: the SQLSTATE on PostgreSQL, the
+// result code on SQLite. Dialect tells what it means.
+QString LastDbErrorCode();
 // Keeps the reason of a failure that core finds outside SQL.
 void SetDbError(const QString& reason);
 

@@ -48,6 +48,19 @@ SaveOutcome committed(Transaction& transaction)
 
 } // namespace
 
+std::optional<Choices> HallChoices()
+{
+    enum { HallName, HallId };
+    const Recordset rs = OpenRecordset(HallComboQuery);
+    if (!rs.ok())
+        return std::nullopt;
+    Choices choices;
+    for (int row = 0; row < rs.RecordCount(); ++row)
+        choices.append(
+            {rs.rowValue(row, HallId).toLongLong(), rs.rowValue(row, HallName).toString()});
+    return choices;
+}
+
 qint64 GetHallId()
 {
     return NextId(QStringLiteral("hall"), QStringLiteral("hallid"));

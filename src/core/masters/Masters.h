@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/Choice.h"
 #include "core/db/Sql.h"
 
 #include <QString>
@@ -27,6 +28,10 @@ enum class DeleteOutcome {
 inline const QString HallComboQuery = QStringLiteral("select hallname,hallid from hall order by 1");
 inline const QString DistributorComboQuery =
     QStringLiteral("select name,did from distributor order by 1");
+
+// Every hall as a choice, in the order of the names; std::nullopt when the
+// query failed.
+std::optional<Choices> HallChoices();
 
 // The next ids (largest plus one, 1 for an empty table). The saves below read
 // them inside the transaction of their insert.

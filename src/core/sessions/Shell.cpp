@@ -6,16 +6,18 @@
 
 namespace tiravo {
 
-std::optional<QStringList> HallMenuCaptions()
+std::optional<Choices> HallMenuEntries()
 {
+    enum { HallName, HallId };
     const Recordset halls =
         OpenRecordset(QStringLiteral("select hallname,hallid from hall order by 1"));
     if (!halls.ok())
         return std::nullopt;
-    QStringList captions;
+    Choices entries;
     for (int row = 0; row < halls.RecordCount(); ++row)
-        captions.append(BookingCaption(halls.rowValue(row, 0).toString()));
-    return captions;
+        entries.append({halls.rowValue(row, HallId).toLongLong(),
+                        BookingCaption(halls.rowValue(row, HallName).toString())});
+    return entries;
 }
 
 QString BookingCaption(const QString& hallName)

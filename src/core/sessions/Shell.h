@@ -1,15 +1,17 @@
 #pragma once
 
+#include "core/db/Choice.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 namespace tiravo {
 
-// The captions of the Book Seats entries: one per hall, in the order of the
-// hall names ("SCREEN 1 - Window Booking"). std::nullopt when the query failed
-// (reported).
-std::optional<QStringList> HallMenuCaptions();
+// The Book Seats entries: one per hall, in the order of the hall names, each
+// its caption ("SCREEN 1 - Window Booking") and the hall's id. std::nullopt
+// when the query failed.
+std::optional<Choices> HallMenuEntries();
 
 // The caption of a booking window for the hall named hallName.
 QString BookingCaption(const QString& hallName);

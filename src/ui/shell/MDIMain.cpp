@@ -6,6 +6,7 @@
 #include "core/db/Sql.h"
 #include "core/sessions/Sessions.h"
 #include "core/sessions/Shell.h"
+#include "ui/booking/FrmWindow.h"
 #include "ui/masters/FrmClass.h"
 #include "ui/masters/FrmDistributor.h"
 #include "ui/masters/FrmHall.h"
@@ -217,22 +218,13 @@ void MDIMain::LogOff()
 
 void MDIMain::OpenBooking(int index)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (index < 0 || index >= MnuHall1.size())
+        return;
     HallMenuIndex = index;
-    const QStringList captions = HallMenuCaptions().value_or(QStringList());
-    const QString caption =
-        index < captions.size() ? captions.at(index) : QStringLiteral("Window Booking");
-    // Stands in for the booking screen of the hall until that screen exists.
-    auto* screen = new QWidget;
-    screen->setWindowTitle(caption);
-    auto* layout = new QVBoxLayout(screen);
-    auto* text = new QLabel(caption);
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
-    QMdiSubWindow* window = AddChild(screen);
-    window->resize(720, 480);
-    window->show();
-    QApplication::restoreOverrideCursor();
+    // Entries not yet named after a hall carry none.
+    const QVariant hallId = MnuHall1.at(index)->data();
+    if (hallId.isValid())
+        OpenBookingScreen(hallId.toLongLong());
 }
 
 void MDIMain::EndProgram()
@@ -299,22 +291,25 @@ void LoadHallMenu()
     MDIMain* main = MDIMain::instance();
     if (!main)
         return;
-    const std::optional<QStringList> captions = HallMenuCaptions();
-    if (!captions) {
+    const std::optional<Choices> entries = HallMenuEntries();
+    if (!entries) {
         ShowDbError();
         return;
     }
-    if (captions->isEmpty()) {
+    if (entries->isEmpty()) {
         MsgBox(QStringLiteral("Currently no hall configured!"), QStringLiteral("No Record"),
                MsgIcon::Information);
         return;
     }
-    for (int i = 0; i < captions->size(); ++i) {
+    for (int i = 0; i < entries->size(); ++i) {
         if (i >= main->MnuHall1.size())
             main->MnuHall1.append(main->MnuBooking->addAction(QString()));
         // A hall name is shown as it stands, an "&" included.
         main->MnuHall1[i]->setText(
-            QString(captions->at(i)).replace(QLatin1Char('&'), QLatin1String("&&")));
+            QString(entries->at(i).name).replace(QLatin1Char('&'), QLatin1String("&&")));
+        // The entry carries its hall: a hall renamed or deleted later never
+        // opens another hall's screen.
+        main->MnuHall1[i]->setData(entries->at(i).id);
         main->MnuHall1[i]->setVisible(true);
     }
 }

@@ -10,7 +10,10 @@ MsgAnswer MessageBoxMessenger::show(const QString& text, const QString& title, M
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
-    box.setText(text);
+    // Texts break their lines with a carriage return, as the messages are written.
+    box.setText(QString(text)
+                    .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                    .replace(QLatin1Char('\r'), QLatin1Char('\n')));
     switch (icon) {
     case MsgIcon::None:
         box.setIcon(QMessageBox::NoIcon);

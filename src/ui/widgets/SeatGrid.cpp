@@ -118,14 +118,20 @@ void PaintSeatPicture(QPainter& p, const QRectF& r, SeatPicture picture)
             tick.lineTo(r.left() + 0.68 * w, r.top() + 0.18 * h);
             p.drawPath(tick);
         } else if (picture == SeatPicture::Telephone) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(20, 70, 150));
-            const qreal d = w * 0.34;
-            p.drawEllipse(QRectF(r.right() - d - w * 0.02, r.top() + h * 0.02, d, d));
+            // A white handset on a dark disc over the backrest: seen in grey too.
+            const qreal d = w * 0.62;
+            const QRectF disc(r.left() + (w - d) / 2, r.top() + h * 0.04, d, d);
+            p.setPen(QPen(Qt::white, qMax<qreal>(0.8, w * 0.04)));
+            p.setBrush(QColor(20, 50, 120));
+            p.drawEllipse(disc);
+            QPen handset(Qt::white, qMax<qreal>(1.5, w * 0.11), Qt::SolidLine, Qt::RoundCap);
+            p.setPen(handset);
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(disc.adjusted(d * 0.22, d * 0.22, -d * 0.22, -d * 0.22), 200 * 16, 140 * 16);
         } else if (picture == SeatPicture::Complimentary) {
-            p.setPen(QPen(QColor(120, 80, 0), 0.8));
+            p.setPen(QPen(QColor(90, 50, 0), qMax<qreal>(0.8, w * 0.05)));
             p.setBrush(QColor(255, 196, 0));
-            paintStar(p, QPointF(r.left() + 0.5 * w, r.top() + 0.32 * h), w * 0.22);
+            paintStar(p, QPointF(r.left() + 0.5 * w, r.top() + 0.34 * h), w * 0.36);
         }
         break;
     }
@@ -155,7 +161,7 @@ public:
     {
         if (!isValid() || t != QAccessible::Name)
             return {};
-        return CellDescription(grid_->cells(), cell_);
+        return grid_->describeCell(cell_);
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
@@ -255,6 +261,22 @@ SeatGrid::SeatGrid(QWidget* parent) : QWidget(parent)
     announceCursor(QAccessible::Focus);
 }
 
+void SeatGrid::setCellDescriber(CellText describer)
+{
+    describer_ = std::move(describer);
+    announceCursor(QAccessible::NameChanged);
+}
+
+void SeatGrid::setCellToolTip(CellText toolTip)
+{
+    toolTip_ = std::move(toolTip);
+}
+
+QString SeatGrid::describeCell(int cell) const
+{
+    return describer_ ? describer_(cell) : CellDescription(cells_, cell);
+}
+
 void SeatGrid::refresh()
 {
     update();
@@ -265,6 +287,16 @@ void SeatGrid::setRowCount(int rows)
 {
     cells_.setRowCount(rows);
     cursor_ = qMin(cursor_, cells_.cellCount() - 1);
+    layoutCells();
+    updateGeometry();
+    update();
+}
+
+void SeatGrid::setPlaceCount(int places)
+{
+    places_ = qBound(1, places, SeatsPerRow);
+    if (PlaceOfCell(cursor_) >= places_)
+        cursor_ = RowStart(RowOfCell(cursor_)) + places_ - 1;
     layoutCells();
     updateGeometry();
     update();
@@ -293,7 +325,7 @@ void SeatGrid::announceCursor(int eventType)
 {
     // The grid's description names the cell under the cursor, so that it is
     // heard on entering the grid as well.
-    setAccessibleDescription(CellDescription(cells_, cursor_));
+    setAccessibleDescription(describeCell(cursor_));
     if (!hasFocus())
         return;
     QAccessibleEvent event(this, QAccessible::Event(eventType));
@@ -303,25 +335,26 @@ void SeatGrid::announceCursor(int eventType)
 
 QSize SeatGrid::sizeHint() const
 {
-    return {ColCount * 26 + 2 * Margin, cells_.rowCount() * 34 + 2 * Margin};
+    return {(places_ + 1) * 26 + 2 * Margin, cells_.rowCount() * 34 + 2 * Margin};
 }
 
 QSize SeatGrid::minimumSizeHint() const
 {
-    return {ColCount * 12 + 2 * Margin, cells_.rowCount() * 14 + 2 * Margin};
+    return {(places_ + 1) * 12 + 2 * Margin, cells_.rowCount() * 14 + 2 * Margin};
 }
 
 void SeatGrid::layoutCells()
 {
     const int rows = cells_.rowCount();
-    const int availW = qMax(ColCount, width() - 2 * Margin);
+    const int columns = places_ + 1;
+    const int availW = qMax(columns, width() - 2 * Margin);
     const int availH = qMax(rows, height() - 2 * Margin);
-    colPitch_ = qMax(1, availW / ColCount);
+    colPitch_ = qMax(1, availW / columns);
     rowPitch_ = qMax(1, availH / rows);
     // Keep the cells seat-shaped: neither much wider than high nor tall and thin.
     colPitch_ = qMax(1, qMin(colPitch_, rowPitch_ * 4 / 3));
     rowPitch_ = qMax(1, qMin(rowPitch_, colPitch_ * 2));
-    left_ = (width() - colPitch_ * ColCount) / 2;
+    left_ = (width() - colPitch_ * columns) / 2;
     top_ = Margin;
 
     const int gap = qMax(1, colPitch_ / 8);
@@ -369,7 +402,7 @@ int SeatGrid::cellAt(const QPoint& pos) const
         return -1;
     const int place = (pos.x() - left_) / colPitch_ - 1;
     const int row = (pos.y() - top_) / rowPitch_;
-    if (place >= SeatsPerRow || row >= cells_.rowCount())
+    if (place >= places_ || row >= cells_.rowCount())
         return -1;
     return CellIndexOf(row, place);
 }
@@ -381,7 +414,8 @@ bool SeatGrid::event(QEvent* event)
         auto* help = static_cast<QHelpEvent*>(event);
         const int cell = cellAt(help->pos());
         if (cell >= 0)
-            QToolTip::showText(help->globalPos(), cells_.tag(cell), this, cellRect(cell));
+            QToolTip::showText(help->globalPos(), toolTip_ ? toolTip_(cell) : cells_.tag(cell),
+                               this, cellRect(cell));
         else
             QToolTip::hideText();
         return true;
@@ -419,7 +453,7 @@ void SeatGrid::paintEvent(QPaintEvent* event)
         p.setPen(QColor(255, 255, 192));
         p.drawText(QRect(left_, y, colPitch_, ph), Qt::AlignCenter, RowLetter(row));
         p.setFont(numberFont);
-        for (int place = 0; place < SeatsPerRow; ++place) {
+        for (int place = 0; place < places_; ++place) {
             const int cell = CellIndexOf(row, place);
             const QRect picture = pictureRect(cell);
             if (!picture.intersects(event->rect()) && !cellRect(cell).intersects(event->rect()))
@@ -440,9 +474,14 @@ void SeatGrid::paintEvent(QPaintEvent* event)
                 p.setPen(Qt::black);
                 p.drawText(label, Qt::AlignCenter, number);
                 if (c.crossed) {
-                    p.setPen(QPen(QColor(88, 88, 88), qMax(1, pw / 12)));
-                    p.drawLine(label.topLeft(), label.bottomRight());
-                    p.drawLine(label.bottomLeft(), label.topRight());
+                    // Dark on a light edge, so that it shows on every class colour.
+                    for (const auto& [colour, width] :
+                         {std::pair{QColor(Qt::white), qMax(2, pw / 10)},
+                          std::pair{QColor(40, 40, 40), qMax(1, pw / 18)}}) {
+                        p.setPen(QPen(colour, width));
+                        p.drawLine(label.topLeft(), label.bottomRight());
+                        p.drawLine(label.bottomLeft(), label.topRight());
+                    }
                 }
             }
         }
@@ -483,7 +522,7 @@ void SeatGrid::keyPressEvent(QKeyEvent* event)
         target = CellIndexOf(row, qMax(0, place - 1));
         break;
     case Qt::Key_Right:
-        target = CellIndexOf(row, qMin(SeatsPerRow - 1, place + 1));
+        target = CellIndexOf(row, qMin(places_ - 1, place + 1));
         break;
     case Qt::Key_Up:
         target = CellIndexOf(qMax(0, row - 1), place);
@@ -495,7 +534,7 @@ void SeatGrid::keyPressEvent(QKeyEvent* event)
         setCursorCell(RowStart(row));
         return;
     case Qt::Key_End:
-        setCursorCell(RowStart(row + 1) - 1);
+        setCursorCell(RowStart(row) + places_ - 1);
         return;
     case Qt::Key_Space:
         emit cellPressed(cursor_, range);

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class QPainter;
 
@@ -39,6 +40,16 @@ public:
 
     void setRowCount(int rows);
     void setNumberPlacement(NumberPlacement placement);
+    // Places shown across a row, counted from the left (all 50 by default):
+    // a hall's map need not show the empty right end of the grid.
+    void setPlaceCount(int places);
+
+    // What a screen reader hears of a cell, and a cell's tool tip; by default
+    // the cell's description and its row letter.
+    using CellText = std::function<QString(int cell)>;
+    void setCellDescriber(CellText describer);
+    void setCellToolTip(CellText toolTip);
+    QString describeCell(int cell) const;
 
     int cursorCell() const { return cursor_; }
     void setCursorCell(int cell);
@@ -72,8 +83,11 @@ private:
     void announceCursor(int eventType);
 
     SeatCells cells_;
+    CellText describer_;
+    CellText toolTip_;
     NumberPlacement placement_ = NumberPlacement::OverPicture;
     int cursor_ = 0;
+    int places_ = SeatsPerRow;
 
     // Layout, renewed on every resize: whole pixels so that every cell has
     // the same size and its pictures can be painted once.

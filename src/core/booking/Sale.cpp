@@ -1,0 +1,284 @@
+#include "core/booking/Sale.h"
+
+#include "core/db/Common.h"
+#include "core/db/Dialect.h"
+#include "core/db/Sql.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
+#include <optional>
+
+namespace tiravo {
+
+namespace {
+
+SaleTestHooks testHooks;
+
+void reachStep(const char* name)
+{
+    if (testHooks.atStep)
+        testHooks.atStep(name);
+}
+
+// SQLite waits for the write lock up to the connection's busy time-out; a
+// sale waits in short attempts instead, so that the screen can repaint in
+// between. Restores the connection's time-out when done.
+class ShortBusyWait
+{
+public:
+    explicit ShortBusyWait(int ms)
+    {
+        if (SqlDialect().isPostgres())
+            return;
+        bool ok = false;
+        const QVariant current = QueryValue(QStringLiteral("PRAGMA busy_timeout"), {}, &ok);
+        if (!ok)
+            return;
+        saved_ = current.toInt();
+        ExecuteSql(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
+    }
+    ~ShortBusyWait()
+    {
+        if (saved_ >= 0)
+            ExecuteSql(QStringLiteral("PRAGMA busy_timeout = %1").arg(saved_));
+    }
+    ShortBusyWait(const ShortBusyWait&) = delete;
+    ShortBusyWait& operator=(const ShortBusyWait&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+enum class Step { Done, LockHeld, Again };
+
+SaleResult failed()
+{
+    return {SaleOutcome::Failed, 0, {}, LastDbError()};
+}
+
+// One attempt in one transaction. Step::LockHeld: the lock was not free
+// within waitMs; Step::Again: another writer took the same ticket or seat-row
+// number first.
+Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
+{
+    const Dialect& dialect = SqlDialect();
+    const ShortBusyWait shortWait(waitMs);
+    // Without the lock (the proof's control run) every statement stands alone,
+    // as in a sale that has neither lock nor transaction.
+    std::optional<Transaction> t;
+    if (!testHooks.withoutLock)
+        t.emplace();
+    if (t && !t->ok()) {
+        result = failed();
+        return dialect.isLockWait(LastDbErrorCode()) ? Step::LockHeld : Step::Done;
+    }
+    if (t && dialect.isPostgres() && !ExecuteSql(dialect.lockTimeout(waitMs))) {
+        result = failed();
+        return Step::Done;
+    }
+
+    // The lock: one statement that both tests and takes it. The row lock (and
+    // on SQLite the write lock) lasts until the commit or the rollback, which
+    // a dying counter's connection gets from the engine.
+    if (!testHooks.withoutLock) {
+        int changed = 0;
+        if (!ExecuteSql(QStringLiteral("UPDATE permission SET \"full\"=1 WHERE \"full\"=0"), {},
+                        &changed)) {
+            result = failed();
+            return dialect.isLockWait(LastDbErrorCode()) ? Step::LockHeld : Step::Done;
+        }
+        if (changed == 0)
+            return Step::LockHeld; // held by a program that sets the flag itself
+    }
+    reachStep("locked");
+
+    // The re-check covers what the map shows: counter and telephone bookings
+    // of the show that take a seat of the ticket's class.
+    enum { Row, SeatNo };
+    const Recordset taken = OpenRecordset(
+        QStringLiteral(
+            "select d.row,d.seatno from bookinghdr h join bookingdtl d on d.ticketno=h.ticketno "
+            "where h.hallid=? and h.showdt=#?# and h.showname='?' and h.classid=? and "
+            "h.status<>'CANCEL' union all select d.row,d.seatno from telebookhdr h join "
+            "telebookdtl d on d.ticketno=h.ticketno where h.hallid=? and h.showdt=#?# and "
+            "h.showname='?' and h.classid=? and h.status<>'CANCEL'"),
+        {r.show.hallId, r.show.date, r.show.showName, r.classId, r.show.hallId, r.show.date,
+         r.show.showName, r.classId});
+    if (!taken.ok()) {
+        result = failed();
+        return Step::Done;
+    }
+    QSet<QPair<QString, int>> takenSeats;
+    for (int i = 0; i < taken.RecordCount(); ++i)
+        takenSeats.insert({taken.rowValue(i, Row).toString(), taken.rowValue(i, SeatNo).toInt()});
+    for (const SeatKey& seat : r.seats) {
+        if (takenSeats.contains({seat.row, seat.number})) {
+            result = {SaleOutcome::SeatTaken, 0, seat, {}};
+            return Step::Done; // rolled back: the lock is free again
+        }
+    }
+    reachStep("checked");
+
+    const qint64 ticketNo = NextId(QStringLiteral("bookinghdr"), QStringLiteral("ticketno"));
+    qint64 sno = NextId(QStringLiteral("bookingdtl"), QStringLiteral("sno"));
+    if (ticketNo == 0 || sno == 0) {
+        result = failed();
+        return Step::Done;
+    }
+    auto insertFailed = [&] {
+        result = failed();
+        return dialect.isDuplicateKey(LastDbErrorCode()) ? Step::Again : Step::Done;
+    };
+    if (!ExecuteSql(QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
+                                   "classid,movid,noofseats,amount,tax,surcharge,total,status,"
+                                   "bookedby) values (?,#?#,?,?,'?',?,?,?,?,?,?,?,'ONLINE','?')"),
+                    {ticketNo, r.show.date, r.show.showId, r.show.hallId, r.show.showName,
+                     r.classId, r.movid, int(r.seats.size()), r.fare.amount, r.fare.tax,
+                     r.fare.surcharge, r.fare.total, r.bookedBy}))
+        return insertFailed();
+    reachStep("header");
+    for (const SeatKey& seat : r.seats) {
+        if (!ExecuteSql(QStringLiteral(
+                            "insert into bookingdtl (sno,ticketno,row,seatno) values (?,?,'?',?)"),
+                        {sno++, ticketNo, seat.row, seat.number}))
+            return insertFailed();
+        reachStep("seat");
+    }
+    if (!testHooks.withoutLock && !ExecuteSql(QStringLiteral("UPDATE permission SET \"full\"=0"))) {
+        result = failed();
+        return Step::Done;
+    }
+    if (t && !t->commit()) {
+        result = failed();
+        return dialect.isDuplicateKey(LastDbErrorCode()) ? Step::Again : Step::Done;
+    }
+    result = {SaleOutcome::Booked, ticketNo, {}, {}};
+    return Step::Done;
+}
+
+} // namespace
+
+void SetSaleTestHooks(const SaleTestHooks& hooks)
+{
+    testHooks = hooks;
+}
+
+SaleResult Sell(const SaleRequest& request, const LockWait& wait)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int retries = 0;
+    for (;;) {
+        const int left = qMax(0, wait.totalMs - int(clock.elapsed()));
+        SaleResult result;
+        const Step step = attemptSale(request, qMin(wait.attemptMs, qMax(1, left)), result);
+        if (step == Step::Done)
+            return result;
+        if (step == Step::Again && ++retries > 5)
+            return result;
+        if (step == Step::LockHeld && clock.elapsed() >= wait.totalMs)
+            return {SaleOutcome::LockBusy, 0, {}, {}};
+        // Outside the transaction: the screen may repaint; a short random pause
+        // keeps counters that met at the lock from meeting again.
+        if (wait.between)
+            wait.between();
+        QThread::msleep(QRandomGenerator::global()->bounded(5, 25));
+    }
+}
+
+CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now)
+{
+    CancelResult result;
+    Transaction t;
+    if (!t.ok())
+        return result;
+    enum { Status, ShowId, ShowDate, MovId, HallId };
+    const Recordset ticket = OpenRecordset(
+        QStringLiteral(
+            "select status,showid,showdt,movid,hallid from bookinghdr where ticketno=?") +
+            SqlDialect().forUpdate(),
+        {ticketNo});
+    if (!ticket.ok())
+        return result;
+    if (ticket.isEmpty()) {
+        result.outcome = CancelOutcome::NotFound;
+        return result;
+    }
+    result.hallId = ticket.value(HallId).toLongLong();
+    bool ok = false;
+    const QVariant hallName = QueryValue(QStringLiteral("select hallname from hall where hallid=?"),
+                                         {result.hallId}, &ok);
+    if (!ok)
+        return result;
+    result.hallName = hallName.toString();
+    if (ticket.value(Status).toString() == StatusCancel) {
+        result.outcome = CancelOutcome::AlreadyCancelled;
+        return result;
+    }
+    const QVariant start = QueryValue(
+        QStringLiteral("select timefrom from moviedetail where movid=? and showid=? order by sno"),
+        {ticket.value(MovId), ticket.value(ShowId)}, &ok);
+    if (!ok)
+        return result;
+    const QTime startTime = ParseTimeKey(start.toString());
+    if (start.isNull() || !startTime.isValid()) {
+        result.outcome = CancelOutcome::NoShow;
+        return result;
+    }
+    if (!CheckTime(startTime.hour(), ticket.value(ShowDate).toDate(), now).cancelAllowed) {
+        result.outcome = CancelOutcome::Expired;
+        return result;
+    }
+    if (!ExecuteSql(QStringLiteral("update bookinghdr set status='CANCEL' where ticketno=?"),
+                    {ticketNo}))
+        return result;
+    if (!t.commit())
+        return result;
+    result.outcome = CancelOutcome::Cancelled;
+    return result;
+}
+
+LookupOutcome FindReservation(const ShowKey& show, qint64 movid, const SeatKey& seat,
+                              Reservation& found)
+{
+    bool ok = false;
+    const QVariant ticket = QueryValue(
+        QStringLiteral("select h.ticketno from telebookhdr h join telebookdtl d on "
+                       "d.ticketno=h.ticketno where h.hallid=? and h.showdt=#?# and "
+                       "h.showname='?' and h.classid=? and h.movid=? and d.row='?' and "
+                       "d.seatno=? and h.status='RESERVE' order by h.ticketno desc"),
+        {show.hallId, show.date, show.showName, seat.classId, movid, seat.row, seat.number}, &ok);
+    if (!ok)
+        return LookupOutcome::Failed;
+    if (ticket.isNull())
+        return LookupOutcome::NotFound;
+    found = Reservation{};
+    found.ticketNo = ticket.toLongLong();
+    enum { Name, Phone, Seats };
+    const Recordset caller = OpenRecordset(
+        QStringLiteral("select name,phone,noofseats from callerinfo where ticketid=?"),
+        {found.ticketNo});
+    if (!caller.ok())
+        return LookupOutcome::Failed;
+    if (!caller.isEmpty()) {
+        found.callerFound = true;
+        found.name = caller.value(Name).toString();
+        found.phone = caller.value(Phone).toString();
+        found.seats = caller.value(Seats).toInt();
+    }
+    return LookupOutcome::Found;
+}
+
+ReservationCancel CancelReservation(qint64 ticketNo)
+{
+    int changed = 0;
+    if (!ExecuteSql(QStringLiteral("update telebookhdr set status='CANCEL' where ticketno=? and "
+                                   "status='RESERVE'"),
+                    {ticketNo}, &changed))
+        return ReservationCancel::Failed;
+    return changed > 0 ? ReservationCancel::Cancelled : ReservationCancel::Changed;
+}
+
+} // namespace tiravo

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/booking/SeatMap.h"
+#include "core/booking/Selection.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace tiravo {
+
+// A ticket to sell: the seats of one class for one show.
+struct SaleRequest
+{
+    ShowKey show;
+    qint64 movid = 0;
+    qint64 classId = 0;
+    QList<SeatKey> seats; // in cell order; every one of classId
+    Fare fare;
+    QString bookedBy;
+};
+
+enum class SaleOutcome {
+    Booked,
+    SeatTaken, // a seat was sold or reserved meanwhile: nothing written
+    LockBusy,  // the booking lock stayed held for the whole wait: nothing written
+    Failed,    // a statement failed: nothing written; the reason is kept
+};
+
+struct SaleResult
+{
+    SaleOutcome outcome = SaleOutcome::Failed;
+    qint64 ticketNo = 0; // Booked
+    SeatKey takenSeat;   // SeatTaken: the first seat of the request found taken
+    QString reason;      // Failed
+};
+
+// How long a sale waits for the booking lock. The wait is spent in short
+// attempts; `between` runs after an attempt that found the lock held, outside
+// any transaction (a screen repaints there).
+struct LockWait
+{
+    int totalMs = 5000;
+    int attemptMs = 250;
+    std::function<void()> between;
+};
+
+// Sells the seats in one transaction that shows nothing: takes the booking
+// lock (the PERMISSION row, set from 0 to 1 in the transaction; a row holding 1
+// that another program left counts as held), checks that no counter or
+// telephone booking of the show takes a seat of the request, numbers the
+// ticket and its seat rows by the id rule, writes them with status "ONLINE",
+// sets the lock back to 0 and commits once. A counter that dies on the way
+// leaves nothing written and no lock held.
+SaleResult Sell(const SaleRequest& request, const LockWait& wait = {});
+
+// ---- Cancellation ----
+
+enum class CancelOutcome {
+    Cancelled,
+    NotFound,         // no ticket of that number
+    AlreadyCancelled, // written "CANCEL" before: left alone
+    Expired,          // its show day is past or its start hour has come
+    NoShow,           // its run has no show of the ticket's show id
+    Failed,
+};
+
+struct CancelResult
+{
+    CancelOutcome outcome = CancelOutcome::Failed;
+    qint64 hallId = 0; // the ticket's hall
+    QString hallName;
+};
+
+// Cancels a ticket by its number, at `now`, in one transaction that shows
+// nothing.
+CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now);
+
+// ---- Telephone reservations ----
+
+struct Reservation
+{
+    qint64 ticketNo = 0;
+    bool callerFound = false;
+    QString name;
+    QString phone;
+    int seats = 0;
+};
+
+enum class LookupOutcome { Found, NotFound, Failed };
+
+// The reservation (status "RESERVE") of the show on the screen that holds the
+// seat: its hall, date, show, run, class, row letter and number.
+LookupOutcome FindReservation(const ShowKey& show, qint64 movid, const SeatKey& seat,
+                              Reservation& found);
+
+enum class ReservationCancel { Cancelled, Changed, Failed };
+// Writes "CANCEL" over the reservation unless it changed meanwhile.
+ReservationCancel CancelReservation(qint64 ticketNo);
+
+// ---- For the proof across counters only ----
+
+// A test driver may switch the lock off (to show that the proof finds double
+// sales without it) and pause a sale at a named step ("locked", "header",
+// "checked", "seat") to kill the process there. The program never sets these.
+struct SaleTestHooks
+{
+    bool withoutLock = false;
+    std::function<void(const char* step)> atStep;
+};
+void SetSaleTestHooks(const SaleTestHooks& hooks);
+
+} // namespace tiravo

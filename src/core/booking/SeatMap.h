@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/booking/HallPlan.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace tiravo {
+
+// The booking statuses, as stored.
+inline const QString StatusOnline = QStringLiteral("ONLINE");
+inline const QString StatusTele = QStringLiteral("TELE");
+inline const QString StatusCompliment = QStringLiteral("COMPLIMENT");
+inline const QString StatusReserve = QStringLiteral("RESERVE");
+inline const QString StatusCancel = QStringLiteral("CANCEL");
+
+// The show a booking screen shows: hall, date and show.
+struct ShowKey
+{
+    qint64 hallId = 0;
+    QDate date;
+    int showId = 0;
+    QString showName;
+};
+
+// One seat row of a counter ticket or a telephone booking.
+struct BookedSeat
+{
+    bool telephone = false; // from the telephone program's tables
+    qint64 ticketNo = 0;
+    QString status;
+    SeatKey seat;
+    // The ticket as a whole, for the seat's description.
+    int noOfSeats = 0;
+    double total = 0;
+    QString bookedBy;
+    QString callerName; // telephone reservations
+    QString callerPhone;
+};
+
+// The counter tickets with status "ONLINE" of one class for the show.
+struct ClassSales
+{
+    qint64 classId = 0;
+    int seats = 0;   // sum of noofseats
+    double cash = 0; // sum of total
+};
+
+struct ShowBookings
+{
+    // Counter rows first, then telephone rows, each in ticket order: the last
+    // row that names a seat decides its state.
+    QList<BookedSeat> seats;
+    QList<ClassSales> sales;
+};
+
+// The bookings of a show: one query over the counter tables, one over the
+// telephone tables, one for the figures. std::nullopt when one failed.
+std::optional<ShowBookings> LoadShowBookings(const ShowKey& show);
+
+// The figures beside the map.
+struct ClassFigures
+{
+    qint64 classId = 0;
+    int booked = 0; // seats of "ONLINE" tickets
+    int seats = 0;  // seats of the class in the plan
+    double cash = 0;
+};
+struct SeatMapFigures
+{
+    QList<ClassFigures> classes; // in the order of the plan's classes
+    int totalSeats = 0;
+    int totalBooked = 0;
+    int vacant = 0;
+    double totalCash = 0;
+};
+
+// What a cell of the map shows for a status: Blank for "CANCEL", nullopt for
+// a status that changes nothing.
+std::optional<SeatPicture> PictureOfStatus(const QString& status);
+
+// Lays the hall's plan on the cells: every seat Blank with its number and
+// class colour, every other cell NoSeat.
+void LayPlan(const HallPlan& plan, SeatCells& cells);
+
+// Marks the bookings on cells laid by LayPlan: each booking row marks the seat
+// of its own class, row letter and number, with the picture and cross of its
+// status. Returns for each cell the index in bookings.seats of the row that
+// decided it, -1 where none did.
+QList<int> MarkBookings(const HallPlan& plan, const ShowBookings& bookings, SeatCells& cells);
+
+// The class rows and totals: only "ONLINE" tickets count as booked.
+SeatMapFigures ComputeFigures(const HallPlan& plan, const ShowBookings& bookings);
+
+// A text for a number, in its shortest decimal form (1650, 157.5).
+QString NumberText(double value);
+
+} // namespace tiravo
