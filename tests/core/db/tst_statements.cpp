@@ -1,3 +1,4 @@
+#include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
@@ -163,6 +164,10 @@ void TestStatements::idRule()
     // A duplicate id fails loudly instead of storing a second row.
     QVERIFY(!ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'TWIN')")));
     QVERIFY(!LastDbError().isEmpty());
+    // Told apart from other failures, so that a race can be retried.
+    QVERIFY2(SqlDialect().isDuplicateKey(LastDbErrorCode()), qPrintable(LastDbErrorCode()));
+    QVERIFY(!ExecuteSql(QStringLiteral("insert into nosuch (a) values (1)")));
+    QVERIFY(!SqlDialect().isDuplicateKey(LastDbErrorCode()));
 }
 
 void TestStatements::transactionRollsBackWhole()

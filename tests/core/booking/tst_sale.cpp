@@ -1,0 +1,403 @@
+// The booking screen's reads and the sale and cancellation, once per engine.
+#include "core/booking/Sale.h"
+#include "core/db/Sql.h"
+#include "support/BookingFixture.h"
+#include "support/RefuseWrites.h"
+#include "support/ScriptedMessenger.h"
+#include "support/TestDb.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace tiravo;
+using namespace tiravo::test;
+using F = BookingFixture;
+
+namespace {
+
+const QDate Today = QDate::currentDate();
+constexpr int Evening = 4;
+
+ShowKey evening(const QDate& date = Today)
+{
+    return {F::Hall, date, Evening, QStringLiteral("EVENING")};
+}
+
+SaleRequest request(qint64 classId, const QStringList& seats, const QDate& date = Today)
+{
+    SaleRequest r;
+    r.show = evening(date);
+    r.movid = F::Run;
+    r.classId = classId;
+    for (const QString& seat : seats)
+        r.seats.append({classId, seat.left(1), seat.mid(1).toInt()});
+    r.fare = {100.0 * seats.size(), 20.0 * seats.size(), 5.0 * seats.size(), 125.0 * seats.size()};
+    r.bookedBy = QStringLiteral("JOHN");
+    return r;
+}
+
+qint64 count(const QString& query, const QVariantList& values = {})
+{
+    return QueryValue(query, values).toLongLong();
+}
+
+} // namespace
+
+class TestSale : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+    void init();
+    void cleanup() { CloseDatabase(); }
+
+    void loadsPlanRunAndBookings();
+    void reservationLookupUsesTheShownDate();
+    void saleOutcomes_data();
+    void saleOutcomes();
+    void numbering_data();
+    void numbering();
+    void failedStatementWritesNothing_data();
+    void failedStatementWritesNothing();
+    void lockHeldByAnotherCounter();
+    void cancellation_data();
+    void cancellation();
+
+private:
+    ScriptedMessenger messenger_;
+};
+
+void TestSale::init()
+{
+    messenger_.clear();
+    QVERIFY(TestDb::openFresh());
+    QVERIFY(FillBookingFixture(Today));
+}
+
+void TestSale::loadsPlanRunAndBookings()
+{
+    QVERIFY(AddShowBookings(Today));
+    // Another show and another date of the hall are no part of the map.
+    QVERIFY(AddTicket(20, QStringLiteral("ONLINE"), F::Gold, Today, 2, QStringLiteral("G1")));
+    QVERIFY(AddTicket(21, QStringLiteral("ONLINE"), F::Gold, Today.addDays(1), Evening,
+                      QStringLiteral("G2")));
+
+    const std::optional<HallPlan> plan = LoadHallPlan(F::Hall);
+    QVERIFY(plan);
+    QCOMPARE(plan->seats.size(), F::SeatsInHall);
+    QCOMPARE(plan->rowCount, 10); // down to row J
+    QCOMPARE(plan->classes.size(), 3);
+    QCOMPARE(plan->classes.at(1).name, QStringLiteral("GOLD"));
+    QCOMPARE(plan->cellOf({F::Silver, QStringLiteral("E"), 1}), 4 * 50 + 30);
+    QCOMPARE(plan->cellOf({F::Gold, QStringLiteral("E"), 1}), 4 * 50 + 2);
+
+    const std::optional<RunOfDay> run = FindRun(F::Hall, Today);
+    QVERIFY(run);
+    QCOMPARE(run->movid, F::Run);
+    QCOMPARE(run->shows.size(), 5);
+    QCOMPARE(run->shows.at(3).start, QTime(19, 0));
+    QCOMPARE(FindRun(F::Hall, Today.addDays(-4))->movid, qint64(0)); // before the run
+
+    const std::optional<ShowBookings> bookings = LoadShowBookings(evening());
+    QVERIFY(bookings);
+    QStringList rows;
+    for (const BookedSeat& s : bookings->seats)
+        rows.append(QStringLiteral("%1 %2 %3%4")
+                        .arg(s.ticketNo)
+                        .arg(s.status, s.seat.row)
+                        .arg(s.seat.number));
+    QCOMPARE(rows,
+             (QStringList{"1 ONLINE E5", "1 ONLINE E6", "1 ONLINE E7", "2 CANCEL F5", "2 CANCEL F6",
+                          "3 TELE B3", "3 TELE B4", "4 COMPLIMENT J9", "5 ONLINE A10",
+                          "5 ONLINE A11", "101 RESERVE H10", "101 RESERVE H11"}));
+    QCOMPARE(bookings->seats.last().callerName, QStringLiteral("MARY SMITH"));
+    QVERIFY(bookings->seats.last().telephone);
+    QCOMPARE(bookings->seats.first().bookedBy, QStringLiteral("JOHN"));
+
+    const SeatMapFigures figures = ComputeFigures(*plan, *bookings);
+    QCOMPARE(figures.totalBooked, 5);
+    QCOMPARE(figures.totalCash, 375.0 + 144.0);
+    QCOMPARE(figures.classes.at(1).booked, 3);
+    QCOMPARE(figures.vacant, F::SeatsInHall - 5);
+}
+
+void TestSale::reservationLookupUsesTheShownDate()
+{
+    // The same seat reserved for tomorrow, and by a reservation without caller.
+    QVERIFY(AddTicket(101, QStringLiteral("RESERVE"), F::Gold, Today.addDays(1), Evening,
+                      QStringLiteral("H10"), 0, 1, QStringLiteral("TOMORROW"),
+                      QStringLiteral("1")));
+    Reservation found;
+    QCOMPARE(FindReservation(evening(), F::Run, {F::Gold, QStringLiteral("H"), 10}, found),
+             LookupOutcome::NotFound);
+    QCOMPARE(FindReservation(evening(Today.addDays(1)), F::Run, {F::Gold, QStringLiteral("H"), 10},
+                             found),
+             LookupOutcome::Found);
+    QCOMPARE(found.name, QStringLiteral("TOMORROW"));
+
+    QVERIFY(AddTicket(102, QStringLiteral("RESERVE"), F::Gold, Today, Evening,
+                      QStringLiteral("H12 H13"), 0, 1, QStringLiteral("O'HARA ?"),
+                      QStringLiteral("555-0199")));
+    QCOMPARE(FindReservation(evening(), F::Run, {F::Gold, QStringLiteral("H"), 13}, found),
+             LookupOutcome::Found);
+    QCOMPARE(found.ticketNo, qint64(102));
+    QVERIFY(found.callerFound);
+    QCOMPARE(found.name, QStringLiteral("O'HARA ?"));
+    QCOMPARE(found.phone, QStringLiteral("555-0199"));
+    QCOMPARE(found.seats, 2);
+    // Another class's equal seat is not this reservation.
+    QCOMPARE(FindReservation(evening(), F::Run, {F::Silver, QStringLiteral("H"), 13}, found),
+             LookupOutcome::NotFound);
+
+    QCOMPARE(CancelReservation(102), ReservationCancel::Cancelled);
+    QCOMPARE(
+        QueryValue(QStringLiteral("select status from telebookhdr where ticketno=102")).toString(),
+        QStringLiteral("CANCEL"));
+    // Cancelled meanwhile elsewhere: nothing is written twice.
+    QCOMPARE(CancelReservation(102), ReservationCancel::Changed);
+
+    QVERIFY(ExecuteSql(QStringLiteral("delete from callerinfo where ticketid=101")));
+    QCOMPARE(FindReservation(evening(Today.addDays(1)), F::Run, {F::Gold, QStringLiteral("H"), 10},
+                             found),
+             LookupOutcome::Found);
+    QVERIFY(!found.callerFound);
+    QVERIFY(messenger_.shown.isEmpty());
+}
+
+void TestSale::saleOutcomes_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // what another counter or program did first
+    QTest::addColumn<qint64>("classId");
+    QTest::addColumn<QStringList>("seats");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("taken");
+    const auto booked = int(SaleOutcome::Booked);
+    const auto taken = int(SaleOutcome::SeatTaken);
+    QTest::newRow("free seats") << "" << F::Gold << QStringList{"G1", "G2"} << booked << "";
+    QTest::newRow("sold meanwhile")
+        << "ONLINE G2" << F::Gold << QStringList{"G1", "G2", "G3"} << taken << "G2";
+    QTest::newRow("reserved by telephone meanwhile")
+        << "RESERVE G3" << F::Gold << QStringList{"G1", "G3"} << taken << "G3";
+    QTest::newRow("telephone ticket") << "TELE G1" << F::Gold << QStringList{"G1"} << taken << "G1";
+    QTest::newRow("complimentary")
+        << "COMPLIMENT G1" << F::Gold << QStringList{"G1"} << taken << "G1";
+    QTest::newRow("cancelled seat sells again")
+        << "CANCEL G1" << F::Gold << QStringList{"G1"} << booked << "";
+    // SILVER E1 shares row letter and number with GOLD E1.
+    QTest::newRow("another class's equal seat does not block")
+        << "ONLINE E1 SILVER" << F::Gold << QStringList{"E1"} << booked << "";
+    QTest::newRow("another date does not block")
+        << "ONLINE G1 TOMORROW" << F::Gold << QStringList{"G1"} << booked << "";
+    QTest::newRow("lock left held by another program")
+        << "FULL" << F::Gold << QStringList{"G1"} << int(SaleOutcome::LockBusy) << "";
+}
+
+void TestSale::saleOutcomes()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(qint64, classId);
+    QFETCH(QStringList, seats);
+    QFETCH(int, outcome);
+    QFETCH(QString, taken);
+    const QStringList what = meanwhile.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (what.value(0) == QLatin1String("FULL")) {
+        QVERIFY(ExecuteSql(QStringLiteral("update permission set \"full\"=1")));
+    } else if (!what.isEmpty()) {
+        const qint64 cls = what.contains(QStringLiteral("SILVER")) ? F::Silver : F::Gold;
+        const QDate date = what.contains(QStringLiteral("TOMORROW")) ? Today.addDays(1) : Today;
+        QVERIFY(AddTicket(50, what.at(0), cls, date, Evening, what.at(1), 0, 1,
+                          QStringLiteral("CALLER"), QStringLiteral("1")));
+    }
+    const qint64 ticketsBefore = count(QStringLiteral("select count(*) from bookinghdr"));
+    const qint64 seatsBefore = count(QStringLiteral("select count(*) from bookingdtl"));
+
+    LockWait wait;
+    wait.totalMs = 300;
+    wait.attemptMs = 50;
+    int between = 0;
+    wait.between = [&] {
+        ++between;
+    };
+    const SaleResult result = Sell(request(classId, seats), wait);
+    QCOMPARE(int(result.outcome), outcome);
+    QVERIFY(messenger_.shown.isEmpty());
+    if (result.outcome == SaleOutcome::Booked) {
+        QVERIFY(result.ticketNo > 0);
+        QCOMPARE(TestDb::rows(QStringLiteral("select showid,hallid,showname,classid,movid,"
+                                             "noofseats,amount,total,status,bookedby from "
+                                             "bookinghdr where ticketno=%1")
+                                  .arg(result.ticketNo)),
+                 QStringList{QStringLiteral("4|1|EVENING|%1|1|%2|%3|%4|ONLINE|JOHN")
+                                 .arg(classId)
+                                 .arg(seats.size())
+                                 .arg(100 * seats.size())
+                                 .arg(125 * seats.size())});
+        QCOMPARE(QueryValue(QStringLiteral("select showdt from bookinghdr where ticketno=?"),
+                            {result.ticketNo})
+                     .toDate(),
+                 Today);
+        QCOMPARE(count(QStringLiteral("select count(*) from bookingdtl where ticketno=?"),
+                       {result.ticketNo}),
+                 qint64(seats.size()));
+    } else {
+        QCOMPARE(count(QStringLiteral("select count(*) from bookinghdr")), ticketsBefore);
+        QCOMPARE(count(QStringLiteral("select count(*) from bookingdtl")), seatsBefore);
+    }
+    if (!taken.isEmpty())
+        QCOMPARE(QStringLiteral("%1%2").arg(result.takenSeat.row).arg(result.takenSeat.number),
+                 taken);
+    if (result.outcome == SaleOutcome::LockBusy) {
+        QVERIFY(between > 0); // the screen could repaint while it waited
+        QCOMPARE(count(QStringLiteral("select \"full\" from permission")), qint64(1));
+    } else {
+        QCOMPARE(count(QStringLiteral("select \"full\" from permission")), qint64(0));
+    }
+}
+
+void TestSale::numbering_data()
+{
+    QTest::addColumn<bool>("filled");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty tables") << false << "1|1,2,3";
+    QTest::newRow("largest 41 and 120") << true << "42|121,122,123";
+}
+
+void TestSale::numbering()
+{
+    QFETCH(bool, filled);
+    QFETCH(QString, expected);
+    if (filled) {
+        QVERIFY(AddTicket(41, QStringLiteral("CANCEL"), F::Gold, Today, 1, QStringLiteral("A1")));
+        QVERIFY(ExecuteSql(QStringLiteral("update bookingdtl set sno=120")));
+    }
+    // Seats of row B, numbers 7, 8 and 9, in cell order.
+    const SaleResult result = Sell(request(F::Silver, {"B7", "B8", "B9"}));
+    QCOMPARE(result.outcome, SaleOutcome::Booked);
+    QStringList snos;
+    const Recordset rs = OpenRecordset(
+        QStringLiteral("select sno,row,seatno from bookingdtl where ticketno=? order by sno"),
+        {result.ticketNo});
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        snos.append(rs.rowValue(r, 0).toString());
+        QCOMPARE(rs.rowValue(r, 1).toString(), QStringLiteral("B"));
+        QCOMPARE(rs.rowValue(r, 2).toInt(), 7 + r);
+    }
+    QCOMPARE(QStringLiteral("%1|%2").arg(result.ticketNo).arg(snos.join(QLatin1Char(','))),
+             expected);
+}
+
+void TestSale::failedStatementWritesNothing_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("the lock") << "permission"
+                              << "update";
+    QTest::newRow("the header") << "bookinghdr"
+                                << "insert";
+    QTest::newRow("a seat row") << "bookingdtl"
+                                << "insert";
+}
+
+void TestSale::failedStatementWritesNothing()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, operation);
+    QVERIFY(RefuseWrites(table, operation));
+    const SaleResult result = Sell(request(F::Gold, {"G1", "G2"}));
+    QCOMPARE(result.outcome, SaleOutcome::Failed);
+    QVERIFY2(result.reason.contains(QStringLiteral("refused")), qPrintable(result.reason));
+    QVERIFY(messenger_.shown.isEmpty());
+    QCOMPARE(count(QStringLiteral("select count(*) from bookinghdr")), qint64(0));
+    QCOMPARE(count(QStringLiteral("select count(*) from bookingdtl")), qint64(0));
+    QCOMPARE(count(QStringLiteral("select \"full\" from permission")), qint64(0));
+}
+
+void TestSale::lockHeldByAnotherCounter()
+{
+    // Another counter is in the middle of a sale: its transaction holds the lock.
+    {
+        QSqlDatabase other = TestDb::otherCounter(QStringLiteral("B"), 5000);
+        QSqlQuery query(other);
+        QVERIFY(
+            query.exec(IsPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY2(query.exec(QStringLiteral("update permission set \"full\"=1 where \"full\"=0")),
+                 qPrintable(query.lastError().text()));
+
+        LockWait wait;
+        wait.totalMs = 400;
+        wait.attemptMs = 100;
+        int between = 0;
+        wait.between = [&] {
+            ++between;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        const SaleResult busy = Sell(request(F::Gold, {"G1"}), wait);
+        QCOMPARE(busy.outcome, SaleOutcome::LockBusy);
+        QVERIFY(between >= 2);
+        QVERIFY(clock.elapsed() < 5000); // bounded, far below the busy time-out
+
+        // The other counter ends its sale: this one sells at once.
+        QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("B"));
+    QCOMPARE(Sell(request(F::Gold, {"G1"})).outcome, SaleOutcome::Booked);
+}
+
+void TestSale::cancellation_data()
+{
+    QTest::addColumn<QString>("ticket"); // status, hall and date of ticket 7
+    QTest::addColumn<QString>("now");    // hh:mm today
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("status"); // stored afterwards
+    const auto cancelled = int(CancelOutcome::Cancelled);
+    // The evening show starts at 19:00.
+    QTest::newRow("before the start hour") << "ONLINE 1 0"
+                                           << "18:59" << cancelled << "CANCEL";
+    QTest::newRow("at the start hour") << "ONLINE 1 0"
+                                       << "19:00" << int(CancelOutcome::Expired) << "ONLINE";
+    QTest::newRow("yesterday's show") << "ONLINE 1 -1"
+                                      << "9:00" << int(CancelOutcome::Expired) << "ONLINE";
+    QTest::newRow("tomorrow's show, late") << "ONLINE 1 1"
+                                           << "23:59" << cancelled << "CANCEL";
+    QTest::newRow("already cancelled")
+        << "CANCEL 1 0"
+        << "9:00" << int(CancelOutcome::AlreadyCancelled) << "CANCEL";
+    QTest::newRow("another hall's ticket") << "ONLINE 2 0"
+                                           << "9:00" << cancelled << "CANCEL";
+    QTest::newRow("no such ticket") << ""
+                                    << "9:00" << int(CancelOutcome::NotFound) << "";
+    QTest::newRow("its show left the run") << "ONLINE 1 0 NOSHOW"
+                                           << "9:00" << int(CancelOutcome::NoShow) << "ONLINE";
+}
+
+void TestSale::cancellation()
+{
+    QFETCH(QString, ticket);
+    QFETCH(QString, now);
+    QFETCH(int, outcome);
+    QFETCH(QString, status);
+    const QStringList t = ticket.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!t.isEmpty()) {
+        const qint64 hall = t.at(1).toLongLong();
+        QVERIFY(AddTicket(7, t.at(0), hall == 1 ? F::Gold : 4, Today.addDays(t.at(2).toInt()),
+                          Evening, QStringLiteral("A1"), 125, hall));
+    }
+    if (t.contains(QStringLiteral("NOSHOW")))
+        QVERIFY(ExecuteSql(QStringLiteral("delete from moviedetail where movid=1 and showid=4")));
+    const CancelResult result =
+        CancelTicket(7, QDateTime(Today, QTime::fromString(now, QStringLiteral("H:mm"))));
+    QCOMPARE(int(result.outcome), outcome);
+    if (!status.isEmpty()) {
+        QCOMPARE(
+            QueryValue(QStringLiteral("select status from bookinghdr where ticketno=7")).toString(),
+            status);
+        QCOMPARE(result.hallName, t.at(1) == QLatin1String("1") ? QStringLiteral("SCREEN 1")
+                                                                : QStringLiteral("SCREEN 2"));
+    }
+    QVERIFY(messenger_.shown.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestSale)
+#include "tst_sale.moc"
