@@ -1,0 +1,407 @@
+// The booking screen driven as a cashier drives it, offscreen.
+#include "core/db/Common.h"
+#include "core/db/Sql.h"
+#include "support/BookingFixture.h"
+#include "support/ScriptedMessenger.h"
+#include "support/TestDb.h"
+#include "ui/booking/FrmWindow.h"
+#include "ui/shell/MDIMain.h"
+#include "ui/widgets/SeatGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tiravo;
+using namespace tiravo::test;
+using F = BookingFixture;
+
+namespace {
+
+const QDate Today = QDate::currentDate();
+
+int cellOf(int row, int place)
+{
+    return CellIndexOf(row, place);
+}
+
+// The fixture's seats: GOLD E1 sits in cell E2 (place 2), SILVER A1 in A2.
+int gold(char row, int number)
+{
+    return cellOf(row - 'A', number + 1);
+}
+
+QList<FrmWindow*> openScreens(MDIMain& main)
+{
+    QList<FrmWindow*> screens;
+    for (QMdiSubWindow* sub : main.mdiArea()->subWindowList(QMdiArea::CreationOrder)) {
+        if (auto* screen = qobject_cast<FrmWindow*>(sub->widget()))
+            screens.append(screen);
+    }
+    return screens;
+}
+
+void chooseShow(FrmWindow& screen, const QString& name)
+{
+    const int index = screen.CmbShow->findText(name);
+    QVERIFY(index >= 0);
+    screen.CmbShow->setCurrentIndex(index);
+}
+
+void clickCell(FrmWindow& screen, int cell)
+{
+    QTest::mouseClick(screen.ImgSeat, Qt::LeftButton, {},
+                      screen.ImgSeat->pictureRect(cell).center());
+}
+
+} // namespace
+
+class TestFrmWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensFromTheMenuPerHall();
+    void datesWithoutRunOrPlan();
+    void mapMarksAndFigures();
+    void selectByMouseKeyboardAndCount();
+    void reservationDialogue();
+    void bookPrintAndCancel();
+    void seatSoldMeanwhileIsRefused();
+
+private:
+    FrmWindow* open(qint64 hallId = F::Hall);
+
+    ScriptedMessenger messenger_;
+    std::unique_ptr<MDIMain> main_;
+    QTemporaryDir prints_;
+};
+
+void TestFrmWindow::initTestCase()
+{
+    qputenv("TIRAVO_PRINT_DIR", prints_.path().toUtf8());
+    // Nine in the morning: every show of today can be sold.
+    FrmWindow::SetClock([] { return QDateTime(Today, QTime(9, 0)); });
+}
+
+void TestFrmWindow::init()
+{
+    messenger_.clear();
+    QVERIFY(TestDb::openFresh());
+    QVERIFY(FillBookingFixture(Today));
+    QVERIFY(AddShowBookings(Today));
+    CurrentUser = QStringLiteral("JOHN");
+    main_ = std::make_unique<MDIMain>();
+    main_->resize(1280, 1000);
+    main_->show();
+    LoadHallMenu();
+}
+
+void TestFrmWindow::cleanup()
+{
+    main_.reset();
+    CloseDatabase();
+}
+
+FrmWindow* TestFrmWindow::open(qint64 hallId)
+{
+    FrmWindow* screen = OpenBookingScreen(hallId);
+    if (screen)
+        QTest::qWaitForWindowExposed(screen);
+    return screen;
+}
+
+void TestFrmWindow::opensFromTheMenuPerHall()
+{
+    // Entries in hall-name order, each carrying its hall.
+    QCOMPARE(main_->MnuHall1.at(0)->data().toLongLong(), F::Hall);
+    QCOMPARE(main_->MnuHall1.at(1)->data().toLongLong(), F::OtherHall);
+    main_->MnuHall1.at(0)->trigger();
+    main_->MnuHall1.at(0)->trigger();
+    main_->MnuHall1.at(1)->trigger();
+    QList<FrmWindow*> screens = openScreens(*main_);
+    QCOMPARE(screens.size(), 3);
+    QCOMPARE(screens.at(0)->windowTitle(), QStringLiteral("SCREEN 1 - Window Booking"));
+    QCOMPARE(screens.at(1)->windowTitle(), QStringLiteral("SCREEN 1 - Window Booking"));
+    QCOMPARE(screens.at(2)->windowTitle(), QStringLiteral("SCREEN 2 - Window Booking"));
+    QCOMPARE(screens.at(2)->CmbHall->currentText(), QStringLiteral("SCREEN 2"));
+    QVERIFY(!screens.at(2)->CmbHall->isEnabled());
+    QCOMPARE(screens.at(0)->LblMovie->text(), QStringLiteral("THE LONG QUEUE"));
+    QCOMPARE(screens.at(2)->LblMovie->text(), QStringLiteral("SECOND FEATURE"));
+    QCOMPARE(screens.at(0)->CmbShow->count(), 5);
+    QCOMPARE(screens.at(0)->CmbShow->currentIndex(), -1);
+    QCOMPARE(screens.at(0)->LblTime->text(), QStringLiteral("9:00"));
+    // Each screen has its own state: a selection on one leaves the other alone.
+    chooseShow(*screens.at(0), QStringLiteral("EVENING"));
+    chooseShow(*screens.at(1), QStringLiteral("EVENING"));
+    screens.at(0)->ImgSeat_Click(gold('G', 1));
+    QCOMPARE(screens.at(0)->TxtBook->text(), QStringLiteral("1"));
+    QCOMPARE(screens.at(1)->TxtBook->text(), QStringLiteral("0"));
+    QVERIFY(messenger_.shown.isEmpty());
+
+    // Renamed after the menu was built: the entry still opens its own hall.
+    QVERIFY(ExecuteSql(QStringLiteral("update hall set hallname='AUDI 9' where hallid=1")));
+    main_->MnuHall1.at(0)->trigger();
+    screens = openScreens(*main_);
+    QCOMPARE(screens.last()->windowTitle(), QStringLiteral("AUDI 9 - Window Booking"));
+    // Deleted: said, and nothing opens.
+    QVERIFY(ExecuteSql(QStringLiteral("delete from hall where hallid=2")));
+    main_->MnuHall1.at(1)->trigger();
+    QCOMPARE(messenger_.texts(), QStringList{"This hall no longer exists!"});
+    QCOMPARE(openScreens(*main_).size(), 4);
+}
+
+void TestFrmWindow::datesWithoutRunOrPlan()
+{
+    FrmWindow* screen = open();
+    QVERIFY(screen);
+    screen->DtpDt->setDate(Today.addDays(-10));
+    QCOMPARE(messenger_.texts(), QStringList{"No movie is scheduled for today!"});
+    QCOMPARE(screen->LblMovie->text(), QString());
+    QCOMPARE(screen->CmbShow->count(), 0);
+    // Tomorrow lists every show.
+    messenger_.clear();
+    screen->DtpDt->setDate(Today.addDays(1));
+    QCOMPARE(screen->CmbShow->count(), 5);
+    QVERIFY(messenger_.shown.isEmpty());
+
+    QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (3,'EMPTY')")));
+    FrmWindow* empty = open(3);
+    QCOMPARE(messenger_.texts(), QStringList{"Seat plan not defined for this hall!"});
+    QCOMPARE(messenger_.shown.last().title, QStringLiteral("Sorry"));
+    QCOMPARE(messenger_.shown.last().icon, MsgIcon::Information);
+    QVERIFY(!empty->BookingAllowed);
+    QCOMPARE(empty->CmbShow->count(), 0);
+}
+
+void TestFrmWindow::mapMarksAndFigures()
+{
+    FrmWindow* screen = open();
+    QVERIFY(screen);
+    const SeatCells& cells = screen->ImgSeat->cells();
+    QCOMPARE(cells.rowCount(), 10);
+    QCOMPARE(cells[gold('E', 5)].picture, SeatPicture::Blank); // no show chosen yet
+    chooseShow(*screen, QStringLiteral("EVENING"));
+    QCOMPARE(cells[gold('E', 5)].picture, SeatPicture::Booked);
+    QVERIFY(cells[gold('E', 5)].crossed);
+    QCOMPARE(cells[gold('F', 5)].picture, SeatPicture::Blank); // cancelled
+    QVERIFY(!cells[gold('F', 5)].crossed);
+    QCOMPARE(cells[cellOf(1, 4)].picture, SeatPicture::Telephone);      // SILVER B3
+    QCOMPARE(cells[cellOf(9, 18)].picture, SeatPicture::Complimentary); // BALCONY J9
+    QCOMPARE(cells[gold('H', 10)].picture, SeatPicture::Reserved);
+    QCOMPARE(cells[cellOf(0, 0)].picture, SeatPicture::NoSeat);
+
+    QCOMPARE(screen->LblClass[1]->text(), QStringLiteral("GOLD"));
+    QCOMPARE(screen->LblC[0]->text(), QStringLiteral("2/85"));
+    QCOMPARE(screen->LblC[1]->text(), QStringLiteral("3/80"));
+    QCOMPARE(screen->LblCash[1]->text(), QStringLiteral("375"));
+    QCOMPARE(screen->LblC[2]->text(), QStringLiteral("0/20"));
+    QCOMPARE(screen->LblCash[2]->text(), QStringLiteral("0"));
+    QVERIFY(screen->LblClass[2]->isVisible());
+    QVERIFY(!screen->LblClass[3]->isVisible());
+    QCOMPARE(screen->TxtTotSeats->text(), QString::number(F::SeatsInHall));
+    QCOMPARE(screen->LblTotal->text(), QStringLiteral("5"));
+    QCOMPARE(screen->TxtVacant->text(), QString::number(F::SeatsInHall - 5));
+    QCOMPARE(screen->LblTotCash->text(), QStringLiteral("519"));
+
+    // What a screen reader hears.
+    QCOMPARE(screen->ImgSeat->accessibleName(), QStringLiteral("Seat map"));
+    QCOMPARE(screen->ImgSeat->describeCell(cellOf(1, 4)),
+             QStringLiteral("Row B, seat 3, SILVER, Telephone"));
+    QCOMPARE(screen->ImgSeat->describeCell(gold('E', 5)),
+             QStringLiteral("Row E, seat 5, GOLD, Booked"));
+    QCOMPARE(screen->ImgSeat->describeCell(cellOf(0, 0)),
+             QStringLiteral("Row A, place 1, no seat"));
+}
+
+void TestFrmWindow::selectByMouseKeyboardAndCount()
+{
+    FrmWindow* screen = open();
+    QVERIFY(screen);
+    // The keyboard's cursor starts on the first seat of row A.
+    QCOMPARE(screen->ImgSeat->cursorCell(), cellOf(0, 2));
+    // Before a show is chosen a click asks for one.
+    clickCell(*screen, gold('G', 1));
+    QCOMPARE(messenger_.texts(), QStringList{"Select a show!"});
+    messenger_.clear();
+    chooseShow(*screen, QStringLiteral("EVENING"));
+
+    // Tab from the show list reaches the map; arrows move the cursor (here
+    // from G1, clicked above, up to A1).
+    screen->CmbShow->setFocus();
+    QTest::keyClick(screen->CmbShow, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), screen->ImgSeat);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(screen->ImgSeat, Qt::Key_Up);
+    QCOMPARE(screen->ImgSeat->cursorCell(), cellOf(0, 2));
+    QTest::keyClick(screen->ImgSeat, Qt::Key_Space);
+    QTest::keyClick(screen->ImgSeat, Qt::Key_Right);
+    QTest::keyClick(screen->ImgSeat, Qt::Key_Space);
+    QCOMPARE(screen->TxtBook->text(), QStringLiteral("2"));
+    QCOMPARE(screen->ImgSeat->accessibleDescription(),
+             QStringLiteral("Row A, seat 2, SILVER, Selected"));
+    QCOMPARE(screen->LblA->text(), QStringLiteral("60"));
+    QCOMPARE(screen->LblT->text(), QStringLiteral("10"));
+    QCOMPARE(screen->LblS->text(), QStringLiteral("2"));
+    QVERIFY(screen->LblStatus->text().contains(QStringLiteral("total 144")));
+
+    // A seat of another class is refused while SILVER seats are selected.
+    clickCell(*screen, gold('G', 1));
+    QVERIFY(screen->LblStatus->text().contains(QStringLiteral("one class")));
+    QCOMPARE(screen->TxtBook->text(), QStringLiteral("2"));
+    QCOMPARE(screen->ImgSeat->cells()[gold('G', 1)].picture, SeatPicture::Blank);
+    // Taken seats do nothing.
+    clickCell(*screen, gold('E', 5));
+    QCOMPARE(screen->TxtBook->text(), QStringLiteral("2"));
+
+    // A typed count selects free seats of the class clicked last.
+    screen->TxtBook->selectAll();
+    QTest::keyClicks(screen->TxtBook, QStringLiteral("3"));
+    QCOMPARE(screen->TxtBook->text(), QStringLiteral("3"));
+    QCOMPARE(screen->selection().cells(), (QList<int>{cellOf(0, 2), cellOf(0, 3), cellOf(0, 4)}));
+    screen->TxtBook->selectAll();
+    QTest::keyClicks(screen->TxtBook, QStringLiteral("x"));
+    QCOMPARE(screen->TxtBook->text(), QStringLiteral("0"));
+    QVERIFY(screen->selection().isEmpty());
+
+    clickCell(*screen, gold('G', 1));
+    QCOMPARE(screen->TxtBook->text(), QStringLiteral("1"));
+    screen->CmdDeselect->click();
+    QCOMPARE(screen->TxtBook->text(), QStringLiteral("0"));
+    QCOMPARE(screen->ImgSeat->cells()[gold('G', 1)].picture, SeatPicture::Blank);
+
+    // A date before today sells nothing.
+    screen->DtpDt->setDate(Today.addDays(-1));
+    chooseShow(*screen, QStringLiteral("EVENING"));
+    clickCell(*screen, gold('G', 1));
+    QCOMPARE(screen->TxtBook->text(), QStringLiteral("0"));
+    QVERIFY(messenger_.shown.isEmpty());
+}
+
+void TestFrmWindow::reservationDialogue()
+{
+    FrmWindow* screen = open();
+    QVERIFY(screen);
+    chooseShow(*screen, QStringLiteral("EVENING"));
+    clickCell(*screen, gold('G', 1));
+    messenger_.answer(MsgAnswer::Yes);
+    clickCell(*screen, gold('H', 10));
+    QCOMPARE(messenger_.texts(),
+             QStringList{"This seat is reserved for MARY SMITH (555-0142) \r He has 2 seats "
+                         "reserved!\r Do you want to cancel?"});
+    QCOMPARE(messenger_.shown.last().title, QStringLiteral("CANCEL"));
+    QCOMPARE(messenger_.shown.last().buttons, MsgButtons::YesNo);
+    QCOMPARE(
+        QueryValue(QStringLiteral("select status from telebookhdr where ticketno=101")).toString(),
+        QStringLiteral("CANCEL"));
+    QCOMPARE(screen->ImgSeat->cells()[gold('H', 10)].picture, SeatPicture::Blank);
+    QVERIFY(screen->selection().isEmpty()); // the refresh cleared it
+}
+
+void TestFrmWindow::bookPrintAndCancel()
+{
+    FrmWindow* screen = open();
+    QVERIFY(screen);
+    chooseShow(*screen, QStringLiteral("EVENING"));
+    clickCell(*screen, gold('G', 1));
+    clickCell(*screen, gold('G', 2));
+    // No at the question writes nothing and keeps the selection.
+    messenger_.answer(MsgAnswer::No);
+    screen->CmdBook->click();
+    QCOMPARE(messenger_.texts(), QStringList{"Book Seat(s) = 2\rAmount = 250"});
+    QCOMPARE(messenger_.shown.last().title, QStringLiteral("Booking Confirmation"));
+    QCOMPARE(messenger_.shown.last().icon, MsgIcon::Question);
+    QCOMPARE(screen->TxtBook->text(), QStringLiteral("2"));
+    messenger_.clear();
+
+    const QStringList printsBefore = QDir(prints_.path()).entryList(QDir::Files);
+    messenger_.answer(MsgAnswer::Yes);
+    screen->CmdBook->click();
+    QCOMPARE(messenger_.texts(),
+             (QStringList{"Book Seat(s) = 2\rAmount = 250", "Seats Booked \r Ticket No is 6"}));
+    QCOMPARE(messenger_.shown.last().title, QStringLiteral("Confirmed"));
+    QCOMPARE(QDir(prints_.path()).entryList(QDir::Files).size(), printsBefore.size() + 1);
+    QCOMPARE(screen->lastTicket(), qint64(6));
+    QCOMPARE(screen->ImgSeat->cells()[gold('G', 1)].picture, SeatPicture::Booked);
+    QCOMPARE(screen->TxtBook->text(), QStringLiteral("0"));
+    QCOMPARE(screen->LblC[1]->text(), QStringLiteral("5/80"));
+    QCOMPARE(
+        QueryValue(QStringLiteral("select bookedby from bookinghdr where ticketno=6")).toString(),
+        QStringLiteral("JOHN"));
+    messenger_.clear();
+
+    // Cancel Ticket: the frame, digits only, Esc works like No.
+    screen->CmdCancel->click();
+    QVERIFY(screen->FrCancel->isVisible());
+    QVERIFY(!screen->CmdBook->isEnabled());
+    QVERIFY(!screen->CmbShow->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), screen->TxtTicket);
+    QTest::keyClick(screen->TxtTicket, Qt::Key_Escape);
+    QVERIFY(!screen->FrCancel->isVisible());
+    QVERIFY(screen->CmdBook->isEnabled());
+
+    screen->CmdCancel->click();
+    QTest::keyClicks(screen->TxtTicket, QStringLiteral("a6b"));
+    QCOMPARE(screen->TxtTicket->text(), QStringLiteral("6"));
+    QTest::keyClick(screen->TxtTicket, Qt::Key_Return);
+    QVERIFY(messenger_.shown.isEmpty());
+    QVERIFY(!screen->FrCancel->isVisible());
+    QVERIFY(screen->CmdBook->isEnabled());
+    QCOMPARE(screen->ImgSeat->cells()[gold('G', 1)].picture, SeatPicture::Blank);
+    QVERIFY(!screen->ImgSeat->cells()[gold('G', 1)].crossed);
+    QCOMPARE(screen->LblC[1]->text(), QStringLiteral("3/80"));
+
+    // The same number again: said, and the frame stays.
+    screen->CmdCancel->click();
+    screen->CmdOk->click();
+    QCOMPARE(messenger_.texts(), QStringList{"Ticket No 6 is already cancelled!"});
+    QVERIFY(screen->FrCancel->isVisible());
+    messenger_.clear();
+    screen->TxtTicket->setText(QStringLiteral("999"));
+    screen->CmdOk->click();
+    QCOMPARE(messenger_.texts(), QStringList{"Invalid ticket no!"});
+    QCOMPARE(QApplication::focusWidget(), screen->TxtTicket);
+    screen->CmdCanTicket->click();
+    QVERIFY(!screen->FrCancel->isVisible());
+
+    // The cancelled seats sell again.
+    messenger_.clear();
+    clickCell(*screen, gold('G', 1));
+    messenger_.answer(MsgAnswer::Yes);
+    screen->CmdBook->click();
+    QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \r Ticket No is 7"));
+}
+
+void TestFrmWindow::seatSoldMeanwhileIsRefused()
+{
+    FrmWindow* screen = open();
+    QVERIFY(screen);
+    chooseShow(*screen, QStringLiteral("EVENING"));
+    clickCell(*screen, gold('G', 1));
+    clickCell(*screen, gold('G', 2));
+    // Another counter sells G2 after this screen's last refresh.
+    QVERIFY(AddTicket(60, QStringLiteral("ONLINE"), F::Gold, Today, 4, QStringLiteral("G2")));
+    messenger_.answer(MsgAnswer::Yes);
+    screen->CmdBook->click();
+    QCOMPARE(messenger_.texts(),
+             (QStringList{"Book Seat(s) = 2\rAmount = 250", "Seat already booked!"}));
+    QCOMPARE(messenger_.shown.last().title, QStringLiteral("Booking"));
+    QCOMPARE(screen->TxtBook->text(), QStringLiteral("2")); // the selection stays
+    QVERIFY(screen->LblStatus->text().contains(QStringLiteral("G 2")));
+    QCOMPARE(QueryValue(QStringLiteral("select count(*) from bookinghdr")).toLongLong(), 6);
+}
+
+QTEST_MAIN(TestFrmWindow)
+#include "tst_frmwindow.moc"
