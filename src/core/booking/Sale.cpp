@@ -140,6 +140,10 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
         return insertFailed();
     reachStep("header");
     for (const SeatKey& seat : r.seats) {
+        // Without the lock, each row's number is read just before its insert.
+        if (testHooks.withoutLock &&
+            (sno = NextId(QStringLiteral("bookingdtl"), QStringLiteral("sno"))) == 0)
+            return insertFailed();
         if (!ExecuteSql(QStringLiteral(
                             "insert into bookingdtl (sno,ticketno,row,seatno) values (?,?,'?',?)"),
                         {sno++, ticketNo, seat.row, seat.number}))
@@ -176,7 +180,7 @@ SaleResult Sell(const SaleRequest& request, const LockWait& wait)
         const Step step = attemptSale(request, qMin(wait.attemptMs, qMax(1, left)), result);
         if (step == Step::Done)
             return result;
-        if (step == Step::Again && ++retries > 5)
+        if (step == Step::Again && (++retries > 5 || testHooks.withoutLock))
             return result;
         if (step == Step::LockHeld && clock.elapsed() >= wait.totalMs)
             return {SaleOutcome::LockBusy, 0, {}, {}};

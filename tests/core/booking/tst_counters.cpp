@@ -1,0 +1,242 @@
+// The proof across counters: several processes sell and cancel seats of one
+// show through the core sale, on one database, and no seat is ever sold twice.
+#include "core/booking/Sale.h"
+#include "core/db/Sql.h"
+#include "support/BookingFixture.h"
+#include "support/TestDb.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTest>
+#include <memory>
+
+using namespace tiravo;
+using namespace tiravo::test;
+
+namespace {
+
+QString driverPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/counter_driver");
+}
+
+// The rules the data must keep, whatever the counters did; each broken one
+// comes back as a text.
+QStringList violations()
+{
+    QStringList broken;
+    auto expectNone = [&](const char* what, const QString& query) {
+        const QStringList rows = TestDb::rows(query);
+        for (const QString& row : rows)
+            broken.append(QString::fromLatin1(what) + QStringLiteral(": ") + row);
+    };
+    expectNone("seat sold twice",
+               QStringLiteral("select h.showdt,h.showid,h.hallid,h.classid,d.row,d.seatno,"
+                              "count(*) from bookinghdr h join bookingdtl d on "
+                              "d.ticketno=h.ticketno where h.status<>'CANCEL' group by "
+                              "h.showdt,h.showid,h.hallid,h.classid,d.row,d.seatno having "
+                              "count(*)>1"));
+    expectNone("ticket without all its seats",
+               QStringLiteral("select h.ticketno,h.noofseats,count(d.sno) from bookinghdr h "
+                              "left join bookingdtl d on d.ticketno=h.ticketno group by "
+                              "h.ticketno,h.noofseats having count(d.sno)<>h.noofseats"));
+    expectNone("ticket number twice", QStringLiteral("select ticketno,count(*) from bookinghdr "
+                                                     "group by ticketno having count(*)>1"));
+    expectNone("lock left held",
+               QStringLiteral("select \"full\" from permission where \"full\"<>0"));
+    return broken;
+}
+
+struct Counters
+{
+    QStringList lines;
+    bool finished = true;
+};
+
+Counters runCounters(const QString& database, int count, const QStringList& extra,
+                     int cancellingCounters = 0)
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int i = 0; i < count; ++i) {
+        auto process = std::make_unique<QProcess>();
+        QStringList args = {QStringLiteral("--database"), database, QStringLiteral("--seed"),
+                            QString::number(i + 1)};
+        if (i < cancellingCounters)
+            args << QStringLiteral("--cancel") << QStringLiteral("30");
+        process->start(driverPath(), args + extra);
+        processes.push_back(std::move(process));
+    }
+    Counters result;
+    for (auto& process : processes) {
+        result.finished = process->waitForFinished(180000) && result.finished;
+        result.lines += QString::fromUtf8(process->readAllStandardOutput())
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QByteArray errors = process->readAllStandardError();
+        if (!errors.isEmpty())
+            qWarning("counter: %s", errors.constData());
+    }
+    return result;
+}
+
+QSet<qint64> ticketsOf(const QStringList& lines, const QString& word)
+{
+    QSet<qint64> tickets;
+    for (const QString& line : lines) {
+        if (line.startsWith(word + QLatin1Char(' ')))
+            tickets.insert(line.section(QLatin1Char(' '), 1, 1).toLongLong());
+    }
+    return tickets;
+}
+
+QSet<qint64> storedTickets(const QString& where)
+{
+    QSet<qint64> tickets;
+    for (const QString& row :
+         TestDb::rows(QStringLiteral("select ticketno from bookinghdr where ") + where))
+        tickets.insert(row.toLongLong());
+    return tickets;
+}
+
+SaleRequest goldSeats(const QStringList& seats)
+{
+    SaleRequest r;
+    r.show = {BookingFixture::Hall, QDate::currentDate(), 4, QStringLiteral("EVENING")};
+    r.movid = BookingFixture::Run;
+    r.classId = BookingFixture::Gold;
+    for (const QString& seat : seats)
+        r.seats.append({r.classId, seat.left(1), seat.mid(1).toInt()});
+    r.fare.total = 125.0 * seats.size();
+    r.bookedBy = QStringLiteral("TEST");
+    return r;
+}
+
+} // namespace
+
+class TestCounters : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+    void init();
+    void cleanup() { CloseDatabase(); }
+
+    void noSeatIsSoldTwice();
+    void withoutTheLockSeatsAreSoldTwice();
+    void counterKilledMidSale_data();
+    void counterKilledMidSale();
+    void counterKilledAtARandomMoment();
+
+private:
+    QString database_;
+};
+
+void TestCounters::init()
+{
+    QVERIFY(QFileInfo::exists(driverPath()));
+    const DataSource source = TestDb::emptySource(TestDb::currentEngine());
+    const OpenResult opened = OpenDatabase(source, [] { return TestDb::AdminPassword; });
+    QVERIFY2(opened.ok, qPrintable(opened.error));
+    QVERIFY(FillBookingFixture(QDate::currentDate()));
+    database_ = source.engine == Engine::SQLite ? source.path : source.url.toString();
+}
+
+void TestCounters::noSeatIsSoldTwice()
+{
+    // Eight counters on forty seats, three of them also cancelling.
+    const Counters counters =
+        runCounters(database_, 8, {QStringLiteral("--attempts"), QStringLiteral("30")}, 3);
+    QVERIFY(counters.finished);
+    QVERIFY2(violations().isEmpty(), qPrintable(violations().join(QLatin1Char('\n'))));
+    for (const QString& line : counters.lines)
+        QVERIFY2(!line.startsWith(QStringLiteral("FAILED")), qPrintable(line));
+    const QSet<qint64> booked = ticketsOf(counters.lines, QStringLiteral("BOOKED"));
+    QVERIFY(booked.size() >= 10);
+    QVERIFY(counters.lines.filter(QStringLiteral("TAKEN")).size() > 0); // they did compete
+    // What the counters were told is what is stored.
+    QCOMPARE(storedTickets(QStringLiteral("bookedby='DRIVER'")), booked);
+    QCOMPARE(storedTickets(QStringLiteral("status='CANCEL'")),
+             ticketsOf(counters.lines, QStringLiteral("CANCELLED")));
+}
+
+void TestCounters::withoutTheLockSeatsAreSoldTwice()
+{
+    // The control run: without the lock the proof must find seats sold twice
+    // or tickets left half written, else it would prove nothing. Each round
+    // starts from an empty show, with eight counters after three seats.
+    QStringList broken;
+    for (int round = 0; round < 10 && broken.isEmpty(); ++round) {
+        QVERIFY(ExecuteSql(QStringLiteral("delete from bookingdtl")));
+        QVERIFY(ExecuteSql(QStringLiteral("delete from bookinghdr")));
+        runCounters(database_, 8,
+                    {QStringLiteral("--without-lock"), QStringLiteral("--pool"),
+                     QStringLiteral("3"), QStringLiteral("--attempts"), QStringLiteral("5")});
+        broken = violations();
+    }
+    QVERIFY2(!broken.isEmpty(), "nothing went wrong without the lock");
+}
+
+void TestCounters::counterKilledMidSale_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("after the lock") << "locked";
+    QTest::newRow("after the header") << "header";
+    QTest::newRow("after the first seat row") << "seat";
+}
+
+void TestCounters::counterKilledMidSale()
+{
+    QFETCH(QString, step);
+    QProcess counter;
+    counter.start(driverPath(),
+                  {QStringLiteral("--database"), database_, QStringLiteral("--attempts"),
+                   QStringLiteral("1"), QStringLiteral("--seats"), QStringLiteral("G1 G2"),
+                   QStringLiteral("--pause-at"), step});
+    QString output;
+    QElapsedTimer waited;
+    waited.start();
+    while (!output.contains(QStringLiteral("PAUSED")) && waited.elapsed() < 30000) {
+        counter.waitForReadyRead(1000);
+        output += QString::fromUtf8(counter.readAllStandardOutput());
+    }
+    QVERIFY2(output.contains(QStringLiteral("PAUSED ") + step), qPrintable(output));
+    counter.kill(); // SIGKILL: no clean-up of its own
+    QVERIFY(counter.waitForFinished(10000));
+
+    // Another counter sells the same seats within a second.
+    LockWait wait;
+    wait.totalMs = 1000;
+    const SaleResult sale = Sell(goldSeats({QStringLiteral("G1"), QStringLiteral("G2")}), wait);
+    QCOMPARE(sale.outcome, SaleOutcome::Booked);
+    // The killed sale left nothing: no ticket, no seat row.
+    QCOMPARE(QueryValue(QStringLiteral("select count(*) from bookinghdr")).toLongLong(), 1);
+    QCOMPARE(QueryValue(QStringLiteral("select count(*) from bookingdtl")).toLongLong(), 2);
+    QVERIFY2(violations().isEmpty(), qPrintable(violations().join(QLatin1Char('\n'))));
+}
+
+void TestCounters::counterKilledAtARandomMoment()
+{
+    QProcess counter;
+    counter.start(driverPath(), {QStringLiteral("--database"), database_,
+                                 QStringLiteral("--attempts"), QStringLiteral("100000")});
+    QVERIFY(counter.waitForStarted());
+    // Wait for its first sale, then kill it somewhere inside a later one.
+    QElapsedTimer waited;
+    waited.start();
+    while (!counter.canReadLine() && waited.elapsed() < 30000)
+        counter.waitForReadyRead(500);
+    QTest::qSleep(QRandomGenerator::global()->bounded(20, 300));
+    counter.kill();
+    QVERIFY(counter.waitForFinished(10000));
+
+    // Every ticket is whole, and the lock is free for the next counter.
+    QVERIFY2(violations().isEmpty(), qPrintable(violations().join(QLatin1Char('\n'))));
+    LockWait wait;
+    wait.totalMs = 1000;
+    QCOMPARE(Sell(goldSeats({QStringLiteral("E20")}), wait).outcome, SaleOutcome::Booked);
+}
+
+QTEST_GUILESS_MAIN(TestCounters)
+#include "tst_counters.moc"
