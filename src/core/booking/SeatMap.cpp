@@ -2,40 +2,35 @@
 
 #include "core/db/Sql.h"
 
+#include <QSqlQuery>
+#include <algorithm>
+
 namespace tiravo {
 
 namespace {
 
-// Columns of the two booking queries.
-enum {
-    TicketNo,
-    Status,
-    ClassId,
-    Row,
-    SeatNo,
-    NoOfSeats,
-    Total,
-    BookedBy,
-    CallerName,
-    CallerPhone
-};
+// Columns of the two seat queries.
+enum { TicketNo, Status, ClassId, Row, SeatNo };
 
-void appendRows(const Recordset& rs, bool telephone, QList<BookedSeat>& out)
+std::function<void(const QSqlQuery&)> appendTo(QList<BookedSeat>& out, bool telephone)
 {
-    for (int r = 0; r < rs.RecordCount(); ++r) {
-        BookedSeat seat;
-        seat.telephone = telephone;
-        seat.ticketNo = rs.rowValue(r, TicketNo).toLongLong();
-        seat.status = rs.rowValue(r, Status).toString();
-        seat.seat = {rs.rowValue(r, ClassId).toLongLong(), rs.rowValue(r, Row).toString(),
-                     rs.rowValue(r, SeatNo).toInt()};
-        seat.noOfSeats = rs.rowValue(r, NoOfSeats).toInt();
-        seat.total = rs.rowValue(r, Total).toDouble();
-        seat.bookedBy = rs.rowValue(r, BookedBy).toString();
-        seat.callerName = rs.rowValue(r, CallerName).toString();
-        seat.callerPhone = rs.rowValue(r, CallerPhone).toString();
-        out.append(std::move(seat));
-    }
+    return [&out, telephone](const QSqlQuery& q) {
+        out.append({telephone, q.value(TicketNo).toLongLong(), q.value(Status).toString(),
+                    SeatKey{q.value(ClassId).toLongLong(), q.value(Row).toString(),
+                            q.value(SeatNo).toInt()}});
+    };
+}
+
+// Rows in ticket order, and within a ticket as they came: the last row that
+// names a seat decides it.
+void sortByTicket(QList<BookedSeat>& rows, qsizetype from)
+{
+    const auto byTicket = [](const BookedSeat& a, const BookedSeat& b) {
+        return a.ticketNo < b.ticketNo;
+    };
+    // The engines mostly return them in that order already.
+    if (!std::is_sorted(rows.begin() + from, rows.end(), byTicket))
+        std::stable_sort(rows.begin() + from, rows.end(), byTicket);
 }
 
 } // namespace
@@ -43,38 +38,58 @@ void appendRows(const Recordset& rs, bool telephone, QList<BookedSeat>& out)
 std::optional<ShowBookings> LoadShowBookings(const ShowKey& show)
 {
     ShowBookings bookings;
-    const Recordset counter = OpenRecordset(
-        QStringLiteral("select h.ticketno,h.status,h.classid,d.row,d.seatno,h.noofseats,h.total,"
-                       "h.bookedby,null,null from bookinghdr h join bookingdtl d on "
-                       "d.ticketno=h.ticketno where h.hallid=? and h.showdt=#?# and "
-                       "h.showname='?' order by h.ticketno,d.sno"),
-        {show.hallId, show.date, show.showName});
-    if (!counter.ok())
+    bookings.seats.reserve(256);
+    const QVariantList key = {show.hallId, show.date, show.showName};
+    if (!ForEachRow(QStringLiteral("select h.ticketno,h.status,h.classid,d.row,d.seatno from "
+                                   "bookinghdr h join bookingdtl d on d.ticketno=h.ticketno "
+                                   "where h.hallid=? and h.showdt=#?# and h.showname='?'"),
+                    key, appendTo(bookings.seats, false)))
         return std::nullopt;
-    const Recordset telephone = OpenRecordset(
-        QStringLiteral("select h.ticketno,h.status,h.classid,d.row,d.seatno,c.noofseats,null,null,"
-                       "c.name,c.phone from telebookhdr h join telebookdtl d on "
-                       "d.ticketno=h.ticketno left join callerinfo c on c.ticketid=h.ticketno "
-                       "where h.hallid=? and h.showdt=#?# and h.showname='?' order by h.ticketno"),
-        {show.hallId, show.date, show.showName});
-    if (!telephone.ok())
+    sortByTicket(bookings.seats, 0);
+    const qsizetype telephoneFrom = bookings.seats.size();
+    if (!ForEachRow(QStringLiteral("select h.ticketno,h.status,h.classid,d.row,d.seatno from "
+                                   "telebookhdr h join telebookdtl d on d.ticketno=h.ticketno "
+                                   "where h.hallid=? and h.showdt=#?# and h.showname='?'"),
+                    key, appendTo(bookings.seats, true)))
         return std::nullopt;
-    bookings.seats.reserve(counter.RecordCount() + telephone.RecordCount());
-    appendRows(counter, false, bookings.seats);
-    appendRows(telephone, true, bookings.seats);
+    sortByTicket(bookings.seats, telephoneFrom);
+
+    enum { Ticket, Seats, Total, By };
+    if (!ForEachRow(QStringLiteral("select ticketno,noofseats,total,bookedby from bookinghdr "
+                                   "where hallid=? and showdt=#?# and showname='?'"),
+                    key, [&](const QSqlQuery& q) {
+                        bookings.counterTickets.insert(q.value(Ticket).toLongLong(),
+                                                       {q.value(Seats).toInt(),
+                                                        q.value(Total).toDouble(),
+                                                        q.value(By).toString(),
+                                                        {},
+                                                        {}});
+                    }))
+        return std::nullopt;
+    enum { Name = 2, Phone };
+    if (!ForEachRow(QStringLiteral("select h.ticketno,c.noofseats,c.name,c.phone from telebookhdr "
+                                   "h left join callerinfo c on c.ticketid=h.ticketno where "
+                                   "h.hallid=? and h.showdt=#?# and h.showname='?'"),
+                    key, [&](const QSqlQuery& q) {
+                        bookings.telephoneTickets.insert(q.value(Ticket).toLongLong(),
+                                                         {q.value(Seats).toInt(),
+                                                          0,
+                                                          {},
+                                                          q.value(Name).toString(),
+                                                          q.value(Phone).toString()});
+                    }))
+        return std::nullopt;
 
     enum { SalesClass, SalesSeats, SalesCash };
-    const Recordset sales = OpenRecordset(
-        QStringLiteral("select classid,sum(noofseats),sum(total) from bookinghdr where "
-                       "showdt=#?# and showid=? and hallid=? and status='ONLINE' group by classid"),
-        {show.date, show.showId, show.hallId});
-    if (!sales.ok())
+    if (!ForEachRow(
+            QStringLiteral("select classid,sum(noofseats),sum(total) from bookinghdr where "
+                           "showdt=#?# and showid=? and hallid=? and status='ONLINE' group by "
+                           "classid"),
+            {show.date, show.showId, show.hallId}, [&](const QSqlQuery& q) {
+                bookings.sales.append({q.value(SalesClass).toLongLong(),
+                                       q.value(SalesSeats).toInt(), q.value(SalesCash).toDouble()});
+            }))
         return std::nullopt;
-    for (int r = 0; r < sales.RecordCount(); ++r) {
-        bookings.sales.append({sales.rowValue(r, SalesClass).toLongLong(),
-                               sales.rowValue(r, SalesSeats).toInt(),
-                               sales.rowValue(r, SalesCash).toDouble()});
-    }
     return bookings;
 }
 

@@ -3,6 +3,7 @@
 #include "core/booking/HallPlan.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -32,7 +33,11 @@ struct BookedSeat
     qint64 ticketNo = 0;
     QString status;
     SeatKey seat;
-    // The ticket as a whole, for the seat's description.
+};
+
+// A ticket as a whole, for a seat's description.
+struct TicketInfo
+{
     int noOfSeats = 0;
     double total = 0;
     QString bookedBy;
@@ -54,6 +59,16 @@ struct ShowBookings
     // row that names a seat decides its state.
     QList<BookedSeat> seats;
     QList<ClassSales> sales;
+    // The tickets of those rows; counter and telephone tickets are numbered apart.
+    QHash<qint64, TicketInfo> counterTickets;
+    QHash<qint64, TicketInfo> telephoneTickets;
+
+    const TicketInfo* ticketOf(const BookedSeat& seat) const
+    {
+        const auto& tickets = seat.telephone ? telephoneTickets : counterTickets;
+        const auto it = tickets.constFind(seat.ticketNo);
+        return it == tickets.cend() ? nullptr : &*it;
+    }
 };
 
 // The bookings of a show: one query over the counter tables, one over the

@@ -265,6 +265,17 @@ bool ExecuteSql(const QString& statement, const QVariantList& values, int* rowsA
     return ok;
 }
 
+bool ForEachRow(const QString& query, const QVariantList& values,
+                const std::function<void(const QSqlQuery&)>& row)
+{
+    QSqlQuery q(DbConnection());
+    if (!runQuery(q, query, values))
+        return false;
+    while (q.next())
+        row(q);
+    return true;
+}
+
 QVariant QueryValue(const QString& query, const QVariantList& values, bool* ok)
 {
     const Recordset rs = OpenRecordset(query, values);

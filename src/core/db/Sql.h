@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -73,6 +74,12 @@ Recordset OpenRecordset(const QString& query, const QVariantList& values = {});
 bool ExecuteSql(const QString& statement, const QVariantList& values = {});
 // The same, telling how many rows the statement changed.
 bool ExecuteSql(const QString& statement, const QVariantList& values, int* rowsAffected);
+
+// Runs a query and hands each row to `row` as it is read, without keeping the
+// result: for the queries of every refresh, where a Recordset's copies cost
+// more than the query. False when the query failed (LastDbError).
+bool ForEachRow(const QString& query, const QVariantList& values,
+                const std::function<void(const QSqlQuery&)>& row);
 
 // The first field of the first row, or a null QVariant; *ok tells failure apart.
 QVariant QueryValue(const QString& query, const QVariantList& values = {}, bool* ok = nullptr);

@@ -111,9 +111,11 @@ void TestSale::loadsPlanRunAndBookings()
              (QStringList{"1 ONLINE E5", "1 ONLINE E6", "1 ONLINE E7", "2 CANCEL F5", "2 CANCEL F6",
                           "3 TELE B3", "3 TELE B4", "4 COMPLIMENT J9", "5 ONLINE A10",
                           "5 ONLINE A11", "101 RESERVE H10", "101 RESERVE H11"}));
-    QCOMPARE(bookings->seats.last().callerName, QStringLiteral("MARY SMITH"));
     QVERIFY(bookings->seats.last().telephone);
-    QCOMPARE(bookings->seats.first().bookedBy, QStringLiteral("JOHN"));
+    QCOMPARE(bookings->ticketOf(bookings->seats.last())->callerName, QStringLiteral("MARY SMITH"));
+    QCOMPARE(bookings->ticketOf(bookings->seats.last())->noOfSeats, 2);
+    QCOMPARE(bookings->ticketOf(bookings->seats.first())->bookedBy, QStringLiteral("JOHN"));
+    QCOMPARE(bookings->ticketOf(bookings->seats.first())->total, 375.0);
 
     const SeatMapFigures figures = ComputeFigures(*plan, *bookings);
     QCOMPARE(figures.totalBooked, 5);
