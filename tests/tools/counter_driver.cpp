@@ -11,14 +11,26 @@
 // Prints one line per outcome: "BOOKED ticket seats", "TAKEN", "BUSY",
 // "FAILED reason", "CANCELLED ticket", and "PAUSED step" when it stops at
 // --pause-at (to be killed there).
+//
+// With --bench N it instead sells N one-seat tickets without contention (one
+// date per sale, a seat of its own per counter: --seed picks it) and prints
+// "LAT microseconds" per sale; --bare runs the same transaction as bare SQL
+// (the baseline of the benchmark); --cancel-all then cancels them, printing
+// "CLAT microseconds".
 #include "core/booking/Sale.h"
 #include "core/db/Database.h"
+#include "core/db/Dialect.h"
+#include "core/db/Sql.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 #include <cstdio>
+#include <memory>
 
 using namespace tiravo;
 
@@ -28,6 +40,128 @@ void say(const QString& line)
 {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
+}
+
+// The sale's transaction as bare SQL, prepared once: lock, re-check,
+// numbering, header, seat row, release, commit.
+class BareSale
+{
+public:
+    BareSale()
+    {
+        const QSqlDatabase db = DbConnection();
+        for (QSqlQuery* q : {&lock_, &check_, &maxTicket_, &maxSno_, &header_, &seat_, &release_})
+            *q = QSqlQuery(db);
+        lock_.prepare(QStringLiteral("UPDATE permission SET \"full\"=1 WHERE \"full\"=0"));
+        check_.prepare(QStringLiteral(
+            "select d.row,d.seatno from bookinghdr h join bookingdtl d on d.ticketno=h.ticketno "
+            "where h.hallid=? and h.showdt=? and h.showname=? and h.classid=? and "
+            "h.status<>'CANCEL' union all select d.row,d.seatno from telebookhdr h join "
+            "telebookdtl d on d.ticketno=h.ticketno where h.hallid=? and h.showdt=? and "
+            "h.showname=? and h.classid=? and h.status<>'CANCEL'"));
+        maxTicket_.prepare(QStringLiteral("select max(ticketno) from bookinghdr"));
+        maxSno_.prepare(QStringLiteral("select max(sno) from bookingdtl"));
+        header_.prepare(QStringLiteral(
+            "insert into bookinghdr (ticketno,showdt,showid,hallid,showname,classid,movid,"
+            "noofseats,amount,tax,surcharge,total,status,bookedby) values "
+            "(?,?,4,1,'EVENING',2,1,1,100,20,5,125,'ONLINE','BARE')"));
+        seat_.prepare(
+            QStringLiteral("insert into bookingdtl (sno,ticketno,row,seatno) values (?,?,?,?)"));
+        release_.prepare(QStringLiteral("UPDATE permission SET \"full\"=0"));
+    }
+
+    bool sell(const QDate& date, const QString& row, int number)
+    {
+        QSqlQuery plain(DbConnection());
+        if (!plain.exec(SqlDialect().beginWrite()))
+            return false;
+        if (SqlDialect().isPostgres())
+            plain.exec(SqlDialect().lockTimeout(5000));
+        bool ok = lock_.exec() && lock_.numRowsAffected() == 1;
+        if (ok) {
+            const QString day = date.toString(Qt::ISODate);
+            for (const QVariant& v : QVariantList{1, day, QStringLiteral("EVENING"), 2, 1, day,
+                                                  QStringLiteral("EVENING"), 2})
+                check_.addBindValue(v);
+            ok = check_.exec();
+            while (ok && check_.next())
+                ok = !(check_.value(0).toString() == row && check_.value(1).toInt() == number);
+        }
+        ok = ok && maxTicket_.exec() && maxTicket_.next() && maxSno_.exec() && maxSno_.next();
+        if (ok) {
+            const qint64 ticket = maxTicket_.value(0).toLongLong() + 1;
+            header_.addBindValue(ticket);
+            header_.addBindValue(date.toString(Qt::ISODate));
+            seat_.addBindValue(maxSno_.value(0).toLongLong() + 1);
+            seat_.addBindValue(ticket);
+            seat_.addBindValue(row);
+            seat_.addBindValue(number);
+            ok = header_.exec() && seat_.exec() && release_.exec();
+        }
+        maxTicket_.finish();
+        maxSno_.finish();
+        check_.finish();
+        if (!ok) {
+            plain.exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+        return plain.exec(QStringLiteral("COMMIT"));
+    }
+
+private:
+    QSqlQuery lock_, check_, maxTicket_, maxSno_, header_, seat_, release_;
+};
+
+// The benchmark: sales without contention, timed one by one.
+int bench(int sales, int counter, bool bare, bool cancelAll)
+{
+    const QString row = counter < 20 ? QStringLiteral("G") : QStringLiteral("H");
+    const int number = counter % 20 + 1;
+    const QDate first = QDate::currentDate().addDays(1000);
+    std::unique_ptr<BareSale> bareSale;
+    if (bare)
+        bareSale = std::make_unique<BareSale>();
+    QList<qint64> sold;
+    QElapsedTimer clock;
+    for (int i = 0; i < sales; ++i) {
+        const QDate date = first.addDays(i);
+        clock.start();
+        if (bare) {
+            if (!bareSale->sell(date, row, number)) {
+                say(QStringLiteral("FAILED ") + DbConnection().lastError().text());
+                continue;
+            }
+        } else {
+            SaleRequest request;
+            request.show = {1, date, 4, QStringLiteral("EVENING")};
+            request.movid = 1;
+            request.classId = 2;
+            request.seats = {{2, row, number}};
+            request.fare = {100, 20, 5, 125};
+            request.bookedBy = QStringLiteral("BENCH");
+            LockWait wait;
+            wait.totalMs = 30000;
+            const SaleResult result = Sell(request, wait);
+            if (result.outcome != SaleOutcome::Booked) {
+                say(QStringLiteral("FAILED %1 %2").arg(int(result.outcome)).arg(result.reason));
+                continue;
+            }
+            sold.append(result.ticketNo);
+        }
+        say(QStringLiteral("LAT %1").arg(clock.nsecsElapsed() / 1000));
+    }
+    if (cancelAll) {
+        for (qint64 ticket : std::as_const(sold)) {
+            clock.start();
+            const CancelResult result = CancelTicket(ticket, QDateTime::currentDateTime());
+            if (result.outcome == CancelOutcome::Cancelled)
+                say(QStringLiteral("CLAT %1").arg(clock.nsecsElapsed() / 1000));
+            else
+                say(QStringLiteral("FAILED cancel %1").arg(int(result.outcome)));
+        }
+    }
+    CloseDatabase();
+    return 0;
 }
 
 } // namespace
@@ -48,7 +182,11 @@ int main(int argc, char** argv)
     const QCommandLineOption withoutLock(QStringLiteral("without-lock"));
     const QCommandLineOption pauseAt(QStringLiteral("pause-at"), {}, QStringLiteral("step"));
     const QCommandLineOption seats(QStringLiteral("seats"), {}, QStringLiteral("list"));
-    parser.addOptions({database, attempts, seed, pool, cancel, withoutLock, pauseAt, seats});
+    const QCommandLineOption benchSales(QStringLiteral("bench"), {}, QStringLiteral("n"));
+    const QCommandLineOption bare(QStringLiteral("bare"));
+    const QCommandLineOption cancelAll(QStringLiteral("cancel-all"));
+    parser.addOptions({database, attempts, seed, pool, cancel, withoutLock, pauseAt, seats,
+                       benchSales, bare, cancelAll});
     parser.process(app);
 
     const OpenResult opened =
@@ -57,6 +195,10 @@ int main(int argc, char** argv)
         say(QStringLiteral("FAILED ") + opened.error);
         return 1;
     }
+
+    if (parser.isSet(benchSales))
+        return bench(parser.value(benchSales).toInt(), parser.value(seed).toInt(),
+                     parser.isSet(bare), parser.isSet(cancelAll));
 
     SaleTestHooks hooks;
     hooks.withoutLock = parser.isSet(withoutLock);

@@ -24,31 +24,25 @@ void reachStep(const char* name)
 
 // SQLite waits for the write lock up to the connection's busy time-out; a
 // sale waits in short attempts instead, so that the screen can repaint in
-// between. Restores the connection's time-out when done.
+// between.
 class ShortBusyWait
 {
 public:
-    explicit ShortBusyWait(int ms)
+    explicit ShortBusyWait(int ms) : sqlite_(!SqlDialect().isPostgres())
     {
-        if (SqlDialect().isPostgres())
-            return;
-        bool ok = false;
-        const QVariant current = QueryValue(QStringLiteral("PRAGMA busy_timeout"), {}, &ok);
-        if (!ok)
-            return;
-        saved_ = current.toInt();
-        ExecuteSql(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
+        if (sqlite_)
+            ExecuteSql(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
     }
     ~ShortBusyWait()
     {
-        if (saved_ >= 0)
-            ExecuteSql(QStringLiteral("PRAGMA busy_timeout = %1").arg(saved_));
+        if (sqlite_)
+            ExecuteSql(QStringLiteral("PRAGMA busy_timeout = %1").arg(SqliteBusyTimeoutMs));
     }
     ShortBusyWait(const ShortBusyWait&) = delete;
     ShortBusyWait& operator=(const ShortBusyWait&) = delete;
 
 private:
-    int saved_ = -1;
+    bool sqlite_;
 };
 
 enum class Step { Done, LockHeld, Again };
@@ -64,7 +58,6 @@ SaleResult failed()
 Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
 {
     const Dialect& dialect = SqlDialect();
-    const ShortBusyWait shortWait(waitMs);
     // Without the lock (the proof's control run) every statement stands alone,
     // as in a sale that has neither lock nor transaction.
     std::optional<Transaction> t;
@@ -84,8 +77,8 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
     // a dying counter's connection gets from the engine.
     if (!testHooks.withoutLock) {
         int changed = 0;
-        if (!ExecuteSql(QStringLiteral("UPDATE permission SET \"full\"=1 WHERE \"full\"=0"), {},
-                        &changed)) {
+        if (!ExecutePrepared(QStringLiteral("UPDATE permission SET \"full\"=1 WHERE \"full\"=0"),
+                             {}, &changed)) {
             result = failed();
             return dialect.isLockWait(LastDbErrorCode()) ? Step::LockHeld : Step::Done;
         }
@@ -96,23 +89,22 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
 
     // The re-check covers what the map shows: counter and telephone bookings
     // of the show that take a seat of the ticket's class.
-    enum { Row, SeatNo };
-    const Recordset taken = OpenRecordset(
-        QStringLiteral(
-            "select d.row,d.seatno from bookinghdr h join bookingdtl d on d.ticketno=h.ticketno "
-            "where h.hallid=? and h.showdt=#?# and h.showname='?' and h.classid=? and "
-            "h.status<>'CANCEL' union all select d.row,d.seatno from telebookhdr h join "
-            "telebookdtl d on d.ticketno=h.ticketno where h.hallid=? and h.showdt=#?# and "
-            "h.showname='?' and h.classid=? and h.status<>'CANCEL'"),
-        {r.show.hallId, r.show.date, r.show.showName, r.classId, r.show.hallId, r.show.date,
-         r.show.showName, r.classId});
-    if (!taken.ok()) {
+    QSet<QPair<QString, int>> takenSeats;
+    if (!ForEachRowPrepared(
+            QStringLiteral(
+                "select d.row,d.seatno from bookinghdr h join bookingdtl d on "
+                "d.ticketno=h.ticketno where h.hallid=? and h.showdt=#?# and h.showname='?' and "
+                "h.classid=? and h.status<>'CANCEL' union all select d.row,d.seatno from "
+                "telebookhdr h join telebookdtl d on d.ticketno=h.ticketno where h.hallid=? and "
+                "h.showdt=#?# and h.showname='?' and h.classid=? and h.status<>'CANCEL'"),
+            {r.show.hallId, r.show.date, r.show.showName, r.classId, r.show.hallId, r.show.date,
+             r.show.showName, r.classId},
+            [&](const QSqlQuery& q) {
+                takenSeats.insert({q.value(0).toString(), q.value(1).toInt()});
+            })) {
         result = failed();
         return Step::Done;
     }
-    QSet<QPair<QString, int>> takenSeats;
-    for (int i = 0; i < taken.RecordCount(); ++i)
-        takenSeats.insert({taken.rowValue(i, Row).toString(), taken.rowValue(i, SeatNo).toInt()});
     for (const SeatKey& seat : r.seats) {
         if (takenSeats.contains({seat.row, seat.number})) {
             result = {SaleOutcome::SeatTaken, 0, seat, {}};
@@ -121,9 +113,17 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
     }
     reachStep("checked");
 
-    const qint64 ticketNo = NextId(QStringLiteral("bookinghdr"), QStringLiteral("ticketno"));
-    qint64 sno = NextId(QStringLiteral("bookingdtl"), QStringLiteral("sno"));
-    if (ticketNo == 0 || sno == 0) {
+    // The id rule for the ticket and its seat rows, read in one statement.
+    qint64 ticketNo = 0;
+    qint64 sno = 0;
+    if (!ForEachRowPrepared(QStringLiteral("select (select max(ticketno) from bookinghdr),(select "
+                                           "max(sno) from bookingdtl)"),
+                            {},
+                            [&](const QSqlQuery& q) {
+                                ticketNo = q.value(0).toLongLong() + 1;
+                                sno = q.value(1).toLongLong() + 1;
+                            }) ||
+        ticketNo == 0) {
         result = failed();
         return Step::Done;
     }
@@ -131,12 +131,13 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
         result = failed();
         return dialect.isDuplicateKey(LastDbErrorCode()) ? Step::Again : Step::Done;
     };
-    if (!ExecuteSql(QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
-                                   "classid,movid,noofseats,amount,tax,surcharge,total,status,"
-                                   "bookedby) values (?,#?#,?,?,'?',?,?,?,?,?,?,?,'ONLINE','?')"),
-                    {ticketNo, r.show.date, r.show.showId, r.show.hallId, r.show.showName,
-                     r.classId, r.movid, int(r.seats.size()), r.fare.amount, r.fare.tax,
-                     r.fare.surcharge, r.fare.total, r.bookedBy}))
+    if (!ExecutePrepared(
+            QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
+                           "classid,movid,noofseats,amount,tax,surcharge,total,status,"
+                           "bookedby) values (?,#?#,?,?,'?',?,?,?,?,?,?,?,'ONLINE','?')"),
+            {ticketNo, r.show.date, r.show.showId, r.show.hallId, r.show.showName, r.classId,
+             r.movid, int(r.seats.size()), r.fare.amount, r.fare.tax, r.fare.surcharge,
+             r.fare.total, r.bookedBy}))
         return insertFailed();
     reachStep("header");
     for (const SeatKey& seat : r.seats) {
@@ -144,9 +145,10 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
         if (testHooks.withoutLock &&
             (sno = NextId(QStringLiteral("bookingdtl"), QStringLiteral("sno"))) == 0)
             return insertFailed();
-        if (!ExecuteSql(QStringLiteral(
-                            "insert into bookingdtl (sno,ticketno,row,seatno) values (?,?,'?',?)"),
-                        {sno++, ticketNo, seat.row, seat.number}))
+        if (!ExecutePrepared(
+                QStringLiteral(
+                    "insert into bookingdtl (sno,ticketno,row,seatno) values (?,?,'?',?)"),
+                {sno++, ticketNo, seat.row, seat.number}))
             return insertFailed();
         reachStep("seat");
     }
@@ -173,11 +175,14 @@ SaleResult Sell(const SaleRequest& request, const LockWait& wait)
 {
     QElapsedTimer clock;
     clock.start();
+    const int attemptMs =
+        wait.attemptMs > 0 ? wait.attemptMs : (SqlDialect().isPostgres() ? 250 : 25);
+    const ShortBusyWait shortWait(attemptMs);
     int retries = 0;
     for (;;) {
         const int left = qMax(0, wait.totalMs - int(clock.elapsed()));
         SaleResult result;
-        const Step step = attemptSale(request, qMin(wait.attemptMs, qMax(1, left)), result);
+        const Step step = attemptSale(request, qMin(attemptMs, qMax(1, left)), result);
         if (step == Step::Done)
             return result;
         if (step == Step::Again && (++retries > 5 || testHooks.withoutLock))
@@ -188,7 +193,7 @@ SaleResult Sell(const SaleRequest& request, const LockWait& wait)
         // keeps counters that met at the lock from meeting again.
         if (wait.between)
             wait.between();
-        QThread::msleep(QRandomGenerator::global()->bounded(5, 25));
+        QThread::msleep(QRandomGenerator::global()->bounded(1, 6));
     }
 }
 

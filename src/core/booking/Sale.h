@@ -42,7 +42,10 @@ struct SaleResult
 struct LockWait
 {
     int totalMs = 5000;
-    int attemptMs = 250;
+    // 0: the engine's own. PostgreSQL queues lock waiters fairly, so an
+    // attempt may wait long; SQLite's busy wait backs off to long sleeps, so
+    // short attempts with short pauses keep the slowest sale near the others.
+    int attemptMs = 0;
     std::function<void()> between;
 };
 

@@ -21,7 +21,6 @@ namespace tiravo {
 namespace {
 
 const QString DatabaseFileName = QStringLiteral("tiravo.db");
-const int BusyTimeoutMs = 10000;
 
 QString errorText(const QSqlError& error)
 {
@@ -104,6 +103,8 @@ bool ConfigureDataSource(const QString& driver, const QStringList& attributes)
         return false;
 
     if (QSqlDatabase::contains(name)) {
+        if (name == DataSourceName)
+            ForgetPreparedStatements();
         QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);
     }
@@ -115,7 +116,7 @@ bool ConfigureDataSource(const QString& driver, const QStringList& attributes)
         if (file.isEmpty())
             return false;
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteBusyTimeoutMs));
         return true;
     }
     if (driver == QLatin1String("QPSQL")) {
@@ -148,6 +149,7 @@ bool RegisterDataSource(const QString& name, const QString& path)
 
 void CloseDatabase()
 {
+    ForgetPreparedStatements();
     if (QSqlDatabase::contains(DataSourceName)) {
         QSqlDatabase::database(DataSourceName, false).close();
         QSqlDatabase::removeDatabase(DataSourceName);

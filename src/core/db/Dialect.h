@@ -6,6 +6,9 @@
 
 namespace tiravo {
 
+// How long a SQLite statement waits for another connection's write lock.
+inline constexpr int SqliteBusyTimeoutMs = 10000;
+
 // Everything that SQLite and PostgreSQL spell differently, in one place. The
 // connection's dialect is chosen when the database opens.
 class Dialect

@@ -100,8 +100,7 @@ bool CreateSchema(const QString& adminPasswordHash)
     if (!ok)
         return false;
 
-    for (const QString& statement :
-         SchemaStatements(SqlDialect().engine())) {
+    for (const QString& statement : SchemaStatements(SqlDialect().engine())) {
         if (!ExecuteSql(statement))
             return false;
     }

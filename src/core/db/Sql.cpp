@@ -4,10 +4,12 @@
 #include "core/db/Database.h"
 #include "core/db/Dialect.h"
 
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <memory>
 
 namespace tiravo {
 
@@ -84,7 +86,67 @@ bool runQuery(QSqlQuery& query, const QString& statement, const QVariantList& va
     return ok;
 }
 
+QHash<QString, std::shared_ptr<QSqlQuery>> prepared;
+
+// The kept statement for the text (placeholders already turned into '?').
+QSqlQuery* preparedQuery(const QString& sql)
+{
+    if (const auto it = prepared.constFind(sql); it != prepared.cend())
+        return it->get();
+    auto query = std::make_shared<QSqlQuery>(DbConnection());
+    query->setForwardOnly(true);
+    if (!query->prepare(sql)) {
+        keepFailure(query->lastError());
+        return nullptr;
+    }
+    prepared.insert(sql, query);
+    return query.get();
+}
+
+QSqlQuery* runPrepared(const QString& statement, const QVariantList& values)
+{
+    const BoundStatement bound = BindPlaceholders(statement, values);
+    QSqlQuery* query = preparedQuery(bound.sql);
+    if (!query)
+        return nullptr;
+    for (int i = 0; i < bound.values.size(); ++i)
+        query->bindValue(i, bound.values.at(i));
+    if (!query->exec()) {
+        keepFailure(query->lastError());
+        query->finish();
+        return nullptr;
+    }
+    return query;
+}
+
 } // namespace
+
+bool ExecutePrepared(const QString& statement, const QVariantList& values, int* rowsAffected)
+{
+    QSqlQuery* query = runPrepared(statement, values);
+    if (rowsAffected)
+        *rowsAffected = query ? query->numRowsAffected() : 0;
+    if (query)
+        query->finish();
+    return query != nullptr;
+}
+
+bool ForEachRowPrepared(const QString& statement, const QVariantList& values,
+                        const std::function<void(const QSqlQuery&)>& row)
+{
+    QSqlQuery* query = runPrepared(statement, values);
+    if (!query)
+        return false;
+    while (query->next())
+        row(*query);
+    query->finish();
+    return true;
+}
+
+void ForgetPreparedStatements()
+{
+    prepared.clear();
+}
 
 QSqlDatabase DbConnection()
 {

@@ -81,6 +81,16 @@ bool ExecuteSql(const QString& statement, const QVariantList& values, int* rowsA
 bool ForEachRow(const QString& query, const QVariantList& values,
                 const std::function<void(const QSqlQuery&)>& row);
 
+// The same two for the few statements that run on every sale: each is
+// prepared once on the connection and kept, saving the engine's parsing and,
+// on PostgreSQL, two round trips per statement.
+bool ExecutePrepared(const QString& statement, const QVariantList& values,
+                     int* rowsAffected = nullptr);
+bool ForEachRowPrepared(const QString& query, const QVariantList& values,
+                        const std::function<void(const QSqlQuery&)>& row);
+// Drops the kept statements; before the connection closes.
+void ForgetPreparedStatements();
+
 // The first field of the first row, or a null QVariant; *ok tells failure apart.
 QVariant QueryValue(const QString& query, const QVariantList& values = {}, bool* ok = nullptr);
 

@@ -119,7 +119,7 @@ FrmWindow* TestFrmWindow::open(qint64 hallId)
 {
     FrmWindow* screen = OpenBookingScreen(hallId);
     if (screen)
-        QTest::qWaitForWindowExposed(screen);
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
     return screen;
 }
 
