@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -14,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUrlQuery>
 
 namespace tiravo {
@@ -35,6 +37,23 @@ bool isPostgresUrl(const QString& text)
 {
     return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
            text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+// Switching to WAL, or finding it on, needs a lock that SQLite may refuse at
+// once, without its busy time-out, while another counter that starts at the
+// same moment switches or creates the tables: try again for as long as the
+// busy time-out would have waited.
+bool setWalMode(QSqlQuery& query)
+{
+    const QString sqliteBusy = QStringLiteral("5");
+    QElapsedTimer waited;
+    waited.start();
+    while (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        if (query.lastError().nativeErrorCode() != sqliteBusy || waited.elapsed() > BusyTimeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 void removeSqliteFiles(const QString& path)
@@ -195,7 +214,7 @@ OpenResult OpenDatabase(const DataSource& source, const AdminPasswordProvider& a
         QSqlQuery query(db);
         // WAL lets counters read while one of them writes; the first statement
         // also shows whether the file is a database at all.
-        if (sqlite && !query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        if (sqlite && !setWalMode(query)) {
             failure = errorText(query.lastError());
             return false;
         }
@@ -225,9 +244,10 @@ OpenResult OpenDatabase(const DataSource& source, const AdminPasswordProvider& a
         const QString hash = HashPassword(*password);
         if (hash.isEmpty())
             return fail(QStringLiteral("the password could not be hashed"));
-        if (!CreateSchema(hash))
+        const SchemaOutcome outcome = CreateSchema(hash);
+        if (outcome == SchemaOutcome::Failed)
             return fail(QStringLiteral("the tables could not be created: ") + LastDbError());
-        result.created = true;
+        result.created = outcome == SchemaOutcome::Created;
     }
     result.ok = true;
     return result;

@@ -43,6 +43,13 @@ QString Dialect::realType() const
     return isPostgres() ? QStringLiteral("double precision") : QStringLiteral("real");
 }
 
+QString Dialect::schemaLock() const
+{
+    // A key of our own among the database's advisory locks; released at the
+    // end of the transaction.
+    return isPostgres() ? QStringLiteral("select pg_advisory_xact_lock(7469726176)") : QString();
+}
+
 QString Dialect::tableExistsQuery() const
 {
     if (isPostgres())

@@ -37,6 +37,10 @@ public:
     // Column type of amounts of money.
     QString realType() const;
 
+    // Waits, inside a transaction, until no other connection is creating the
+    // tables; empty on SQLite, whose write transaction already excludes others.
+    QString schemaLock() const;
+
     // A count query: 1 when the table exists in the connected database.
     QString tableExistsQuery() const; // one bound value: the table name
 

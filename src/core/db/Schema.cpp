@@ -88,37 +88,43 @@ bool HasSchema(bool* ok)
     return queryOk && count.toLongLong() > 0;
 }
 
-bool CreateSchema(const QString& adminPasswordHash)
+SchemaOutcome CreateSchema(const QString& adminPasswordHash)
 {
+    const auto failed = SchemaOutcome::Failed;
     Transaction transaction;
     if (!transaction.ok())
-        return false;
-    // Another counter may have created it while this one asked for the password.
+        return failed;
+    // Another counter may be creating the tables at this moment, or may have
+    // created them while this one asked for the password. PostgreSQL does not
+    // serialise the creation by itself: the later counter would fail on the
+    // system catalogue.
+    const QString lock = SqlDialect().schemaLock();
+    if (!lock.isEmpty() && !ExecuteSql(lock))
+        return failed;
     bool ok = false;
     if (HasSchema(&ok))
-        return transaction.commit();
+        return transaction.commit() ? SchemaOutcome::AlreadyThere : failed;
     if (!ok)
-        return false;
+        return failed;
 
-    for (const QString& statement :
-         SchemaStatements(SqlDialect().engine())) {
+    for (const QString& statement : SchemaStatements(SqlDialect().engine())) {
         if (!ExecuteSql(statement))
-            return false;
+            return failed;
     }
     const QList<int> colors = ClassColors();
     for (int slot = 1; slot <= colors.size(); ++slot) {
         if (!ExecuteSql(QStringLiteral("insert into color (id,code) values (?,?)"),
                         {slot, colors.at(slot - 1)}))
-            return false;
+            return failed;
     }
     if (!ExecuteSql(QStringLiteral("insert into permission (\"full\") values (0)")))
-        return false;
+        return failed;
     if (!ExecuteSql(
             QStringLiteral(
                 "insert into admin (userid,\"user\",pwd,status) values (1,'ADMIN','?','OUT')"),
             {adminPasswordHash}))
-        return false;
-    return transaction.commit();
+        return failed;
+    return transaction.commit() ? SchemaOutcome::Created : failed;
 }
 
 } // namespace tiravo

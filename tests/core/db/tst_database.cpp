@@ -5,8 +5,12 @@
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tiravo;
@@ -22,6 +26,7 @@ private Q_SLOTS:
     void firstStartCreatesEverything();
     void secondStartAsksNothing();
     void cancelledFirstStartCreatesNothing();
+    void twoCountersStartAtOnce();
     void everyTableAndColumnAnswers();
 
 private:
@@ -102,6 +107,47 @@ void TestDatabase::cancelledFirstStartCreatesNothing()
         OpenDatabase(source, [] { return std::optional<QString>(QStringLiteral("B")); });
     QVERIFY2(next.ok, qPrintable(next.error));
     QVERIFY(next.created);
+}
+
+void TestDatabase::twoCountersStartAtOnce()
+{
+    // Two counters find the same empty database and are released into its
+    // creation together; a few rounds, since which one wins is up to chance.
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/tiravo_counter_start");
+    for (int round = 0; round < 4; ++round) {
+        const DataSource source = TestDb::emptySource(TestDb::currentEngine());
+        const QString where = source.engine == Engine::SQLite ? source.path : source.url.toString();
+        QTemporaryDir dir;
+        const QString go = dir.filePath(QStringLiteral("go"));
+        QProcess counters[2];
+        for (QProcess& counter : counters) {
+            counter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            counter.start(program, {where, go});
+        }
+        for (QProcess& counter : counters) {
+            QVERIFY2(counter.waitForReadyRead(30000), qPrintable(program));
+            QCOMPARE(counter.readLine().trimmed(), QByteArray("asking"));
+        }
+        QFile(go).open(QIODevice::WriteOnly);
+        QStringList outcomes;
+        for (QProcess& counter : counters) {
+            QVERIFY(counter.waitForFinished(60000));
+            const QString said = QString::fromUtf8(counter.readAllStandardOutput()).trimmed();
+            QVERIFY2(counter.exitCode() == 0, qPrintable(said));
+            outcomes << said;
+        }
+        outcomes.sort();
+        QCOMPARE(outcomes, (QStringList{"created", "existing"}));
+
+        // The tables and their rows exist once.
+        const OpenResult opened = OpenDatabase(source, [] { return std::nullopt; });
+        QVERIFY2(opened.ok, qPrintable(opened.error));
+        QCOMPARE(QueryValue(QStringLiteral("select count(*) from admin")).toLongLong(), 1);
+        QCOMPARE(QueryValue(QStringLiteral("select count(*) from color")).toLongLong(), 5);
+        QCOMPARE(QueryValue(QStringLiteral("select count(*) from permission")).toLongLong(), 1);
+        CloseDatabase();
+    }
 }
 
 void TestDatabase::everyTableAndColumnAnswers()
