@@ -42,7 +42,8 @@ int main(int argc, char* argv[])
 
     const DataSource source = SelectDataSource(QApplication::arguments());
     bool asked = false;
-    const OpenResult opened = OpenDatabase(source, [&] {
+    const NewDatabase newDatabase = NewDatabaseFor(source, QApplication::arguments());
+    const OpenResult opened = OpenDatabase(source, newDatabase, [&] {
         asked = true;
         return askAdminPassword(source.describe());
     });

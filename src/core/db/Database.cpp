@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrlQuery>
+#include <algorithm>
 
 namespace tiravo {
 
@@ -56,6 +57,16 @@ bool setWalMode(QSqlQuery& query)
     return true;
 }
 
+bool carriesPassword(const QUrl& url)
+{
+    if (!url.password().isEmpty())
+        return true;
+    const auto items = QUrlQuery(url).queryItems();
+    return std::any_of(items.cbegin(), items.cend(), [](const auto& item) {
+        return item.first.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0;
+    });
+}
+
 void removeSqliteFiles(const QString& path)
 {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
@@ -68,7 +79,15 @@ QString DataSource::describe() const
 {
     if (engine == Engine::SQLite)
         return QDir::toNativeSeparators(path);
-    return url.toString(QUrl::RemovePassword);
+    QUrl shown = url;
+    QUrlQuery query(url);
+    const auto items = query.queryItems();
+    for (const auto& item : items) {
+        if (item.first.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
+            query.removeAllQueryItems(item.first);
+    }
+    shown.setQuery(query);
+    return shown.toString(QUrl::RemovePassword);
 }
 
 DataSource DataSource::fromText(const QString& text)
@@ -108,6 +127,16 @@ DataSource SelectDataSource(const QStringList& args)
     if (!fromEnv.isEmpty())
         return DataSource::fromText(fromEnv);
     return DataSource::fromText(DefaultDatabasePath());
+}
+
+NewDatabase NewDatabaseFor(const DataSource& source, const QStringList& args)
+{
+    if (args.mid(1).contains(QLatin1String("--create")))
+        return NewDatabase::Allowed;
+    if (source.engine == Engine::SQLite &&
+        QDir::cleanPath(source.path) == QDir::cleanPath(DefaultDatabasePath()))
+        return NewDatabase::Allowed;
+    return NewDatabase::Refused;
 }
 
 bool ConfigureDataSource(const QString& driver, const QStringList& attributes)
@@ -173,7 +202,8 @@ void CloseDatabase()
     }
 }
 
-OpenResult OpenDatabase(const DataSource& source, const AdminPasswordProvider& askPassword)
+OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
+                        const AdminPasswordProvider& askPassword)
 {
     OpenResult result;
     const QString name = source.describe();
@@ -187,6 +217,12 @@ OpenResult OpenDatabase(const DataSource& source, const AdminPasswordProvider& a
     CloseDatabase();
     const bool sqlite = source.engine == Engine::SQLite;
     const bool existed = !sqlite || QFileInfo::exists(source.path);
+    if (!existed && newDatabase == NewDatabase::Refused)
+        return fail(QStringLiteral("it does not exist"));
+    if (!sqlite && carriesPassword(source.url))
+        return fail(QStringLiteral("the address carries a password, which others can read in "
+                                   "the process list; keep it in libpq's password file "
+                                   "~/.pgpass instead"));
     bool registered;
     if (sqlite && existed)
         registered = RegisterDataSource(DataSourceName, source.path);

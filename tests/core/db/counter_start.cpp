@@ -25,14 +25,15 @@ int main(int argc, char* argv[])
         return 2;
     }
     const QString goFile = args.at(2);
-    const OpenResult result = OpenDatabase(DataSource::fromText(args.at(1)), [&] {
-        out << "asking" << Qt::endl;
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFileInfo::exists(goFile) && waited.elapsed() < 60000)
-            QThread::msleep(2);
-        return std::optional<QString>(QStringLiteral("COUNTER"));
-    });
+    const OpenResult result =
+        OpenDatabase(DataSource::fromText(args.at(1)), NewDatabase::Allowed, [&] {
+            out << "asking" << Qt::endl;
+            QElapsedTimer waited;
+            waited.start();
+            while (!QFileInfo::exists(goFile) && waited.elapsed() < 60000)
+                QThread::msleep(2);
+            return std::optional<QString>(QStringLiteral("COUNTER"));
+        });
     if (!result.ok) {
         out << "failed: " << result.error << Qt::endl;
         return 1;

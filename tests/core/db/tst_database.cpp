@@ -37,7 +37,7 @@ void TestDatabase::firstStartCreatesEverything()
 {
     const DataSource source = TestDb::emptySource(TestDb::currentEngine());
     int asked = 0;
-    const OpenResult result = OpenDatabase(source, [&] {
+    const OpenResult result = OpenDatabase(source, NewDatabase::Allowed, [&] {
         ++asked;
         return std::optional<QString>(QStringLiteral("S3CRET"));
     });
@@ -77,12 +77,14 @@ void TestDatabase::firstStartCreatesEverything()
 void TestDatabase::secondStartAsksNothing()
 {
     const DataSource source = TestDb::emptySource(TestDb::currentEngine());
-    QVERIFY(OpenDatabase(source, [] { return std::optional<QString>(QStringLiteral("A")); }).ok);
+    QVERIFY(OpenDatabase(source, NewDatabase::Allowed, [] {
+                return std::optional<QString>(QStringLiteral("A"));
+            }).ok);
     QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'KEPT')")));
     CloseDatabase();
 
     bool asked = false;
-    const OpenResult again = OpenDatabase(source, [&] {
+    const OpenResult again = OpenDatabase(source, NewDatabase::Refused, [&] {
         asked = true;
         return std::optional<QString>();
     });
@@ -96,15 +98,16 @@ void TestDatabase::secondStartAsksNothing()
 void TestDatabase::cancelledFirstStartCreatesNothing()
 {
     const DataSource source = TestDb::emptySource(TestDb::currentEngine());
-    const OpenResult result = OpenDatabase(source, [] { return std::optional<QString>(); });
+    const OpenResult result =
+        OpenDatabase(source, NewDatabase::Allowed, [] { return std::optional<QString>(); });
     QVERIFY(!result.ok);
     QVERIFY(result.cancelled);
     if (source.engine == Engine::SQLite)
         QVERIFY(!QFileInfo::exists(source.path));
 
     // Nothing half-made: the next start asks again and creates the database.
-    const OpenResult next =
-        OpenDatabase(source, [] { return std::optional<QString>(QStringLiteral("B")); });
+    const OpenResult next = OpenDatabase(
+        source, NewDatabase::Allowed, [] { return std::optional<QString>(QStringLiteral("B")); });
     QVERIFY2(next.ok, qPrintable(next.error));
     QVERIFY(next.created);
 }
@@ -141,7 +144,8 @@ void TestDatabase::twoCountersStartAtOnce()
         QCOMPARE(outcomes, (QStringList{"created", "existing"}));
 
         // The tables and their rows exist once.
-        const OpenResult opened = OpenDatabase(source, [] { return std::nullopt; });
+        const OpenResult opened =
+            OpenDatabase(source, NewDatabase::Refused, [] { return std::nullopt; });
         QVERIFY2(opened.ok, qPrintable(opened.error));
         QCOMPARE(QueryValue(QStringLiteral("select count(*) from admin")).toLongLong(), 1);
         QCOMPARE(QueryValue(QStringLiteral("select count(*) from color")).toLongLong(), 5);
