@@ -11,14 +11,19 @@ namespace tiravo {
 
 namespace {
 
-QString csvField(const QString& text)
+QString csvField(const QString& value)
 {
+    // A spreadsheet takes a cell that begins so for a formula: a hall named
+    // =HYPERLINK(...) would run as one on the reader's computer.
+    static const QString formulaStart = QStringLiteral("=+-@\t\r");
+    QString text = value;
+    if (!text.isEmpty() && formulaStart.contains(text.front()))
+        text.prepend(QLatin1Char('\''));
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
         !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 } // namespace

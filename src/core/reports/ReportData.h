@@ -60,7 +60,9 @@ QString FormatMoney(double value);
 
 // Writes the tickets as CSV (UTF-8 with a byte-order mark so that spreadsheet
 // programs read it as such, comma-separated, a header row, one row per
-// ticket). False with a reason when the file cannot be written.
+// ticket). A cell that a spreadsheet would take for a formula (beginning
+// with =, +, -, @, a tab or a carriage return) gets a leading apostrophe.
+// False with a reason when the file cannot be written.
 bool WriteTicketsCsv(const QList<ReportTicket>& tickets, const QString& path, QString* error);
 
 } // namespace tiravo

@@ -47,9 +47,13 @@ std::string htmlEscape(const std::string& s)
     return out;
 }
 
+// Values of the row bands go in unescaped, but without the separator of
+// their cells: a name holding it would push the rest of its row one column on.
 std::string plain(const std::string& s)
 {
-    return s;
+    std::string out = s;
+    std::erase(out, cellSeparator);
+    return out;
 }
 
 std::string utf8(const QString& s)

@@ -2,6 +2,7 @@
 
 #include "core/db/Database.h"
 #include "core/db/Messages.h"
+#include "core/reports/PrintFile.h"
 #include "core/reports/ReportData.h"
 #include "core/reports/ReportFormula.h"
 #include "core/reports/ReportTemplate.h"
@@ -77,22 +78,6 @@ bool ReportControl::fail(const QString& reason)
     return false;
 }
 
-QString ReportControl::nextFileName(const QString& folder, const QString& name,
-                                    QString* error) const
-{
-    if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("the folder %1 cannot be created").arg(folder);
-        return {};
-    }
-    const QString stem = (name.isEmpty() ? QStringLiteral("report") : name) + QLatin1Char('-') +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QDir dir(folder);
-    QString file = dir.filePath(stem + QStringLiteral(".pdf"));
-    for (int n = 2; QFileInfo::exists(file); ++n)
-        file = dir.filePath(stem + QStringLiteral("-%1.pdf").arg(n));
-    return file;
-}
-
 bool ReportControl::PrintReport()
 {
     lastPrintFile_.clear();
@@ -121,7 +106,8 @@ bool ReportControl::PrintReport()
     QString error;
     switch (destination) {
     case Destination::File: {
-        const QString file = nextFileName(folder, loaded.report.name, &error);
+        const QString file =
+            ReservePrintFile(folder, loaded.report.name, QDateTime::currentDateTime(), &error);
         if (file.isEmpty())
             return fail(error);
         QPrinter printer(QPrinter::HighResolution);

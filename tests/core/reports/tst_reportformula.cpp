@@ -18,6 +18,7 @@ private Q_SLOTS:
     void templateRefused_data();
     void templateRefused();
     void reportRows();
+    void rowValuesKeepTheirColumns();
     void htmlValuesEscaped();
     void emptyReport();
 };
@@ -268,6 +269,22 @@ void TestReportFormula::reportRows()
     QCOMPARE(rows.at(1).kind, RowKind::Detail);
     QCOMPARE(rows.at(3).kind, RowKind::GroupFooter);
     QCOMPARE(rows.last().kind, RowKind::Total);
+}
+
+void TestReportFormula::rowValuesKeepTheirColumns()
+{
+    // The unit separator, which the cells of a row are split at, in a name.
+    const LoadedTemplate loaded = ParseReportTemplate(QLatin1String(rowsTemplate), "rows.rpt");
+    QVERIFY2(loaded.ok, qPrintable(loaded.error));
+    ReportTicket t = ticket(1, QDate(2003, 3, 7), 100, 2, "ONLINE");
+    t.movie = QStringLiteral("SPLIT\x1fNAME\x1f");
+    const RenderedReport report = RenderReport(loaded.report, ParseFormula(QString()).filter, {t});
+    const ReportRow& detail = report.blocks.first().rows.at(1);
+    QCOMPARE(detail.kind, RowKind::Detail);
+    QCOMPARE(detail.cells.size(), 4);
+    QCOMPARE(detail.cells.at(1).text, QStringLiteral("SPLITNAME"));
+    QCOMPARE(detail.cells.at(2).text, QStringLiteral("2"));
+    QCOMPARE(detail.cells.at(3).text, QStringLiteral("222.50"));
 }
 
 void TestReportFormula::htmlValuesEscaped()

@@ -214,7 +214,11 @@ void TestReports::ticketPrintsOnTicketPage()
     const QString file =
         print(QStringLiteral("{BookingHdr.TicketNo}=2"), QStringLiteral("/ticket.rpt"));
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
+    // Named after the template, the time, the computer and the process.
     QVERIFY(QFileInfo(file).fileName().startsWith(QLatin1String("ticket-")));
+    QVERIFY2(QFileInfo(file).fileName().endsWith(
+                 QStringLiteral("-%1.pdf").arg(QCoreApplication::applicationPid())),
+             qPrintable(file));
     const QString text = pdfText(file);
     for (const char* s :
          {"TIRAVO MULTIPLEX", "SCREEN 1", "O'NEIL & SONS <2>", "07/03/2003", "EVENING 18:45",
