@@ -50,6 +50,19 @@ QString Dialect::schemaLock() const
     return isPostgres() ? QStringLiteral("select pg_advisory_xact_lock(7469726176)") : QString();
 }
 
+QString Dialect::dateColumn(const QString& column, bool notNull) const
+{
+    QString sql = column + QStringLiteral(" date");
+    if (notNull)
+        sql += QStringLiteral(" not null");
+    // date() gives NULL for text that is no date, drops a time and, given a
+    // modifier, turns 2003-02-30 into 2003-03-02: only a valid ISO date comes
+    // back unchanged. NULL is NULL.
+    if (!isPostgres())
+        sql += QStringLiteral(" check (date(%1,'+0 days') is %1)").arg(column);
+    return sql;
+}
+
 QString Dialect::tableExistsQuery() const
 {
     if (isPostgres())

@@ -23,7 +23,8 @@ QList<int> ClassColors()
 
 QStringList SchemaStatements(Engine engine)
 {
-    const QString real = Dialect(engine).realType();
+    const Dialect dialect(engine);
+    const QString real = dialect.realType();
     auto t = [&](QString sql) {
         return sql.replace(QLatin1String("REAL"), real);
     };
@@ -46,18 +47,22 @@ QStringList SchemaStatements(Engine engine)
                          "offno text, mobile text, charge REAL, email text)")),
         QStringLiteral("create table movie (movid integer primary key, name text not null, "
                        "hallid integer not null, did integer not null, noofshows integer not "
-                       "null, dtfrom date not null, dtto date)"),
+                       "null, %1, %2)")
+            .arg(dialect.dateColumn(QStringLiteral("dtfrom"), true),
+                 dialect.dateColumn(QStringLiteral("dtto"), false)),
         QStringLiteral("create table moviedetail (sno integer primary key, movid integer not "
                        "null, showid integer not null, showname text not null, timefrom text "
                        "not null)"),
-        t(QStringLiteral("create table bookinghdr (ticketno integer primary key, showdt date not "
-                         "null, showid integer, hallid integer not null, showname text, classid "
-                         "integer, movid integer, noofseats integer, amount REAL, tax REAL, "
-                         "surcharge REAL, total REAL, status text not null, bookedby text)")),
+        t(QStringLiteral("create table bookinghdr (ticketno integer primary key, %1, showid "
+                         "integer, hallid integer not null, showname text, classid integer, "
+                         "movid integer, noofseats integer, amount REAL, tax REAL, surcharge "
+                         "REAL, total REAL, status text not null, bookedby text)")
+              .arg(dialect.dateColumn(QStringLiteral("showdt"), true))),
         QStringLiteral("create table bookingdtl (sno integer primary key, ticketno integer not "
                        "null, row text not null, seatno integer not null)"),
         QStringLiteral("create table telebookhdr (ticketno integer primary key, hallid integer, "
-                       "showdt date, showname text, classid integer, movid integer, status text)"),
+                       "%1, showname text, classid integer, movid integer, status text)")
+            .arg(dialect.dateColumn(QStringLiteral("showdt"), false)),
         QStringLiteral("create table telebookdtl (ticketno integer not null, row text, seatno "
                        "integer)"),
         QStringLiteral("create table callerinfo (ticketid integer primary key, name text, address "

@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +30,9 @@ private Q_SLOTS:
     void cancelledFirstStartCreatesNothing();
     void twoCountersStartAtOnce();
     void everyTableAndColumnAnswers();
+    void datesAreDates_data();
+    void datesAreDates();
+    void telephoneInterfaceIsTheSchema();
 
 private:
     ScriptedMessenger messenger_;
@@ -199,6 +204,84 @@ void TestDatabase::everyTableAndColumnAnswers()
                                        "position) values (2,2,1,'C',1,100)")));
     QVERIFY(!LastDbError().isEmpty());
     QVERIFY(messenger_.shown.isEmpty());
+}
+
+void TestDatabase::datesAreDates_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("storedOnSqlite");
+    QTest::addColumn<bool>("storedOnPostgres");
+
+    QTest::newRow("ISO date") << "2003-03-07" << true << true;
+    QTest::newRow("day first") << "07/03/2003" << false << true; // read as DateStyle says
+    QTest::newRow("no leading zeros") << "2003-3-7" << false << true;
+    QTest::newRow("with a time") << "2003-03-07 18:45" << false << true;
+    QTest::newRow("no such day") << "2003-02-30" << false << false;
+    QTest::newRow("no date") << "soon" << false << false;
+}
+
+void TestDatabase::datesAreDates()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, storedOnSqlite);
+    QFETCH(bool, storedOnPostgres);
+    QVERIFY(TestDb::openFresh());
+    const bool stored = IsPostgres() ? storedOnPostgres : storedOnSqlite;
+    // The text as another program would write it; our own statements bind dates.
+    const QStringList statements{
+        "insert into bookinghdr (ticketno,showdt,hallid,status) values (1,'?',1,'TELE')",
+        "insert into telebookhdr (ticketno,showdt,hallid,status) values (1,'?',1,'RESERVE')",
+        "insert into movie (movid,name,hallid,did,noofshows,dtfrom) values (1,'A',1,1,1,'?')",
+        "insert into movie (movid,name,hallid,did,noofshows,dtfrom,dtto) values "
+        "(2,'B',1,1,1,'2003-03-01','?')",
+    };
+    for (const QString& statement : statements)
+        QVERIFY2(ExecuteSql(statement, {value}) == stored, qPrintable(statement));
+    if (value == QLatin1String("2003-03-07")) {
+        QCOMPARE(QueryValue(QStringLiteral("select count(*) from bookinghdr where showdt=#?#"),
+                            {QDate(2003, 3, 7)})
+                     .toLongLong(),
+                 1);
+    }
+    // A date that is not given stays possible where the column allows it.
+    QVERIFY(ExecuteSql(QStringLiteral("insert into telebookhdr (ticketno,hallid,status) values "
+                                      "(2,1,'RESERVE')")));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,"
+                                      "dtfrom,dtto) values (3,'C',1,1,1,#?#,#?#)"),
+                       {QDate(2003, 3, 1), QVariant()}));
+}
+
+void TestDatabase::telephoneInterfaceIsTheSchema()
+{
+    // The tables of docs/telephone-interface.md: a heading "### `table`", then
+    // one table row per column, "| `column` | ...".
+    QFile doc(QStringLiteral(TIRAVO_SOURCE_DIR "/docs/telephone-interface.md"));
+    QVERIFY2(doc.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(doc.fileName()));
+    QMap<QString, QStringList> documented;
+    QString table;
+    static const QRegularExpression heading(QStringLiteral("^### `(\\w+)`"));
+    static const QRegularExpression column(QStringLiteral("^\\| `(\\w+)` \\|"));
+    for (const QString& line : QString::fromUtf8(doc.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("#")))
+            table = heading.match(line).captured(1);
+        else if (const auto m = column.match(line); m.hasMatch() && !table.isEmpty())
+            documented[table].append(m.captured(1));
+    }
+    QCOMPARE(documented.keys(),
+             (QStringList{"bookingdtl", "bookinghdr", "callerinfo", "telebookdtl", "telebookhdr"}));
+
+    QVERIFY(TestDb::openFresh());
+    for (auto it = documented.cbegin(); it != documented.cend(); ++it) {
+        const Recordset rs = OpenRecordset(QStringLiteral("select * from %1").arg(it.key()));
+        QVERIFY2(rs.ok(), qPrintable(rs.error()));
+        QStringList actual;
+        for (int f = 0; f < rs.fieldCount(); ++f)
+            actual.append(rs.fieldName(f));
+        QStringList listed = it.value();
+        actual.sort();
+        listed.sort();
+        QCOMPARE(listed, actual);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
