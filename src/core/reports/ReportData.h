@@ -33,6 +33,12 @@ struct ReportTicket
     QStringList seatList; // "A7", "A8", ... in the order they were booked
 };
 
+// A cancelled ticket stays in the reports but counts in no total of sales.
+inline bool IsCancelled(const ReportTicket& ticket)
+{
+    return ticket.status == QLatin1String("CANCEL");
+}
+
 struct ReportTickets
 {
     bool ok = false; // false when a query failed (already reported)

@@ -480,7 +480,7 @@ mstch::data ticketData(const ReportTicket& t)
     put(d, "status", mstch::data(utf8(t.status)));
     put(d, "cashier", mstch::data(utf8(t.cashier)));
     put(d, "qr", mstch::data(utf8(TicketCode(t))));
-    put(d, "cancelled", mstch::data(t.status == QLatin1String("CANCEL")));
+    put(d, "cancelled", mstch::data(IsCancelled(t)));
     return d;
 }
 
@@ -538,22 +538,32 @@ RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& fi
         QDate date;
         qsizetype first = 0, last = 0;
         Sums sums;
+        Sums valid; // the tickets that are not cancelled
     };
     QList<Group> groups;
     Sums totals;
+    Sums valid;
     QMap<QString, Sums> byStatus;
     for (qsizetype i = 0; i < tickets.size(); ++i) {
         const ReportTicket& t = tickets.at(i);
         if (groups.isEmpty() || groups.last().date != t.showDate)
-            groups.append({t.showDate, i, i, {}});
+            groups.append({t.showDate, i, i, {}, {}});
         groups.last().last = i + 1;
         groups.last().sums.add(t);
         totals.add(t);
         byStatus[t.status].add(t);
+        if (!IsCancelled(t)) {
+            groups.last().valid.add(t);
+            valid.add(t);
+        }
     }
-    mstch::data totalsData;
-    totals.into(totalsData);
-    put(root, "totals", std::move(totalsData));
+    auto sumsData = [](const Sums& sums) {
+        mstch::data d;
+        sums.into(d);
+        return d;
+    };
+    put(root, "totals", sumsData(totals));
+    put(root, "valid", sumsData(valid));
     mstch::data statuses(mstch::data::type::list);
     for (auto it = byStatus.cbegin(); it != byStatus.cend(); ++it) {
         mstch::data s;
@@ -570,6 +580,7 @@ RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& fi
         put(d, "date", mstch::data(utf8(FormatDate(g.date))));
         put(d, "weekday", mstch::data(weekday(g.date)));
         g.sums.into(d);
+        put(d, "valid", sumsData(g.valid));
         mstch::data list(mstch::data::type::list);
         reserve(list, std::size_t(g.last - g.first));
         for (qsizetype i = g.first; i < g.last; ++i)

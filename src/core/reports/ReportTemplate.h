@@ -45,8 +45,9 @@ namespace tiravo {
 //
 // The values the bands can use: theatre, title, range, printed, user (absent
 // when nobody is logged in), count, empty, totals.count .seats .amount .tax
-// .surcharge .total, statuses[status count seats amount tax surcharge total],
-// dates[date weekday count seats amount tax surcharge total tickets[...]].
+// .surcharge .total, valid (the same sums over the tickets that are not
+// cancelled), statuses[status count seats amount tax surcharge total],
+// dates[date weekday count seats amount tax surcharge total valid tickets[...]].
 // The [ticket] band and the detail rows see one ticket: ticketno showdate
 // weekday hall movie show start class seats seatlist amount tax surcharge
 // total status cashier qr cancelled; the group rows see their date's values.

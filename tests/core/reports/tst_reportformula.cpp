@@ -19,6 +19,7 @@ private Q_SLOTS:
     void templateRefused();
     void reportRows();
     void rowValuesKeepTheirColumns();
+    void cancelledTicketsOutOfTotals();
     void htmlValuesEscaped();
     void emptyReport();
 };
@@ -285,6 +286,33 @@ void TestReportFormula::rowValuesKeepTheirColumns()
     QCOMPARE(detail.cells.at(1).text, QStringLiteral("SPLITNAME"));
     QCOMPARE(detail.cells.at(2).text, QStringLiteral("2"));
     QCOMPARE(detail.cells.at(3).text, QStringLiteral("222.50"));
+}
+
+void TestReportFormula::cancelledTicketsOutOfTotals()
+{
+    const LoadedTemplate loaded =
+        ParseReportTemplate(QStringLiteral("[columns]\nA\nB\n"
+                                           "[group-footer]\n{{valid.count}} {{valid.seats}} | "
+                                           "{{valid.total}}\n"
+                                           "[total]\n{{valid.count}} {{valid.seats}} | "
+                                           "{{valid.total}}\n"
+                                           "[report-footer]\n{{#statuses}}{{status}} {{count}} "
+                                           "{{total}};{{/statuses}}\n"),
+                            "sold.rpt");
+    QVERIFY2(loaded.ok, qPrintable(loaded.error));
+    const QDate d7(2003, 3, 7), d8(2003, 3, 8);
+    const RenderedReport report =
+        RenderReport(loaded.report, ParseFormula(QString()).filter,
+                     {ticket(1, d7, 100, 2, "ONLINE"), ticket(2, d7, 60, 1, "CANCEL"),
+                      ticket(3, d8, 60, 1, "CANCEL"), ticket(4, d8, 100, 1, "COMPLIMENT")});
+    QCOMPARE(report.blocks.size(), 2);
+    QStringList rows;
+    for (const ReportRow& row : report.blocks.first().rows)
+        rows << row.cells.at(0).text + QLatin1Char('|') + row.cells.at(1).text;
+    QCOMPARE(rows, (QStringList{"1 2|222.50", "1 1|111.25", "2 3|333.75"}));
+    // Their value is still told, by status.
+    QCOMPARE(report.blocks.last().html,
+             QStringLiteral("CANCEL 2 142.50;COMPLIMENT 1 111.25;ONLINE 1 222.50;\n"));
 }
 
 void TestReportFormula::htmlValuesEscaped()

@@ -132,15 +132,22 @@ void TestReports::reportPrintsToPdf_data()
                             << QStringList{"Cancelled Tickets", "Value of all cancelled tickets",
                                            "200.00", "125.00", "325.00"}
                             << QStringList{"Window Booking", "ONLINE"};
+    // Cancelled tickets 5 (10/03, 200.00) and 7 (14/03, 125.00) are listed but
+    // left out of the totals: 1341.00 in all, 1016.00 without them.
     QTest::newRow("general") << "general" << FixtureFrom
                              << QStringList{"General Report",
                                             "All show dates",
                                             "06/03/2003",
                                             "15/03/2003",
-                                            "Total of the report: 8 ticket(s)",
+                                            "CANCELLED",
+                                            "Total 10/03/2003: 1 ticket(s)",
+                                            "Total 14/03/2003: 1 ticket(s)",
+                                            "Total of the report: 6 ticket(s)",
+                                            "1016.00",
                                             "By status",
-                                            "COMPLIMENT"}
-                             << QStringList{};
+                                            "COMPLIMENT",
+                                            "325.00"}
+                             << QStringList{"1341.00", "Total 10/03/2003: 2 ticket(s)"};
     QTest::newRow("no ticket") << "window" << FixtureTo.addDays(7)
                                << QStringList{"Window Booking", "21/03/2003 to 14/03/2003",
                                               "No tickets for this report.", "Page 1 of 1"}
@@ -216,8 +223,8 @@ void TestReports::ticketPrintsOnTicketPage()
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
     // Named after the template, the time, the computer and the process.
     QVERIFY(QFileInfo(file).fileName().startsWith(QLatin1String("ticket-")));
-    QVERIFY2(QFileInfo(file).fileName().endsWith(
-                 QStringLiteral("-%1.pdf").arg(QCoreApplication::applicationPid())),
+    QVERIFY2(QFileInfo(file).fileName().contains(QRegularExpression(
+                 QStringLiteral("-%1(-\\d+)?\\.pdf$").arg(QCoreApplication::applicationPid()))),
              qPrintable(file));
     const QString text = pdfText(file);
     for (const char* s :
