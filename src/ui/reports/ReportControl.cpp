@@ -1,5 +1,6 @@
 #include "ui/reports/ReportControl.h"
 
+#include "core/db/Common.h"
 #include "core/db/Database.h"
 #include "core/db/Messages.h"
 #include "core/reports/PrintFile.h"
@@ -94,7 +95,9 @@ bool ReportControl::PrintReport()
         ShowDbError();
         return false;
     }
-    const RenderedReport report = RenderReport(loaded.report, formula.filter, data.tickets);
+    const RenderedReport report =
+        RenderReport(loaded.report, formula.filter, data.tickets,
+                     {TheatreName(), CurrentUser, QDateTime::currentDateTime()});
 
     QString folder = qEnvironmentVariable("TIRAVO_PRINT_DIR").trimmed();
     Destination destination = destination_;
