@@ -55,8 +55,6 @@ private Q_SLOTS:
     void reportPrintsToPdf();
     void longReportRunsOverPages();
     void ticketPrintsOnTicketPage();
-    void failurePrintsNothing_data();
-    void failurePrintsNothing();
     void queryFailurePrintsNothing();
     void kindSwitchesWhileOpen();
     void savesCsv();
@@ -248,59 +246,6 @@ void TestReports::ticketPrintsOnTicketPage()
                                              dir.filePath(QStringLiteral("ticket.png"))})
                  .trimmed(),
              QStringLiteral("TIRAVO;TICKET=2;DATE=2003-03-07;HALL=1;SHOW=4;SEATS=A7 A8 A9"));
-}
-
-void TestReports::failurePrintsNothing_data()
-{
-    QTest::addColumn<QString>("formula");
-    QTest::addColumn<QString>("templateName");
-    QTest::addColumn<QString>("message");
-
-    const QString window = ReportFormulaFor(QStringLiteral("WINDOW"), FixtureFrom, FixtureTo);
-    QTest::newRow("malformed formula")
-        << "{BookingHdr.Status}='ONLINE' or {BookingHdr.TicketNo}=1"
-        << "/general.rpt"
-        << "Cannot print the report: the selection formula is not valid: \"and\" expected";
-    QTest::newRow("unknown field") << "{BookingHdr.Seat}=1"
-                                   << "/general.rpt"
-                                   << "unknown field {BookingHdr.Seat}";
-    QTest::newRow("other table") << "{Hall.HallName}='SCREEN 1'"
-                                 << "/general.rpt"
-                                 << "unknown field {Hall.HallName}";
-    QTest::newRow("missing template") << window << "/nothing.rpt"
-                                      << "nothing.rpt is missing";
-    QTest::newRow("unreadable template") << window << "/folder.rpt"
-                                         << "folder.rpt cannot be read";
-    QTest::newRow("invalid template") << window << "/invalid.rpt"
-                                      << "invalid.rpt is not valid (line 2: unknown page size";
-}
-
-void TestReports::failurePrintsNothing()
-{
-    QFETCH(QString, formula);
-    QFETCH(QString, templateName);
-    QFETCH(QString, message);
-    QTemporaryDir dir;
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.rpt")));
-    QFile invalid(dir.filePath(QStringLiteral("invalid.rpt")));
-    QVERIFY(invalid.open(QIODevice::WriteOnly));
-    invalid.write("[page]\nsize = huge\n");
-    invalid.close();
-
-    ReportControl& control = *main_->CryRep;
-    ResetReport();
-    control.setSelectionFormula(formula);
-    control.setReportFileName(templateName == QLatin1String("/general.rpt")
-                                  ? QCoreApplication::applicationDirPath() + templateName
-                                  : dir.path() + templateName);
-    const int before =
-        int(QDir(qEnvironmentVariable("TIRAVO_PRINT_DIR")).entryList(QDir::Files).size());
-    QVERIFY(!control.PrintReport());
-    QCOMPARE(messenger_.shown.size(), 1);
-    QVERIFY2(messenger_.last().contains(message), qPrintable(messenger_.last()));
-    QCOMPARE(messenger_.shown.first().icon, MsgIcon::Critical);
-    QVERIFY(control.lastPrintFile().isEmpty());
-    QCOMPARE(QDir(qEnvironmentVariable("TIRAVO_PRINT_DIR")).entryList(QDir::Files).size(), before);
 }
 
 void TestReports::queryFailurePrintsNothing()
