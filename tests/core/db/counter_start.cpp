@@ -24,7 +24,7 @@ int main(int argc, char* argv[])
         out << "usage: tiravo_counter_start DATABASE GOFILE" << Qt::endl;
         return 2;
     }
-    const QString goFile = args.at(2);
+    const QString& goFile = args.at(2);
     const OpenResult result =
         OpenDatabase(DataSource::fromText(args.at(1)), NewDatabase::Allowed, [&] {
             out << "asking" << Qt::endl;
