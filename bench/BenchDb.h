@@ -44,8 +44,9 @@ inline bool OpenBenchDatabase(benchmark::State& state, const QString& sqliteFile
     DataSource source;
     if (!BenchSource(state, sqliteFile, &source))
         return false;
-    const OpenResult result =
-        OpenDatabase(source, [] { return std::optional<QString>(QStringLiteral("BENCH")); });
+    const OpenResult result = OpenDatabase(source, NewDatabase::Allowed, [] {
+        return std::optional<QString>(QStringLiteral("BENCH"));
+    });
     if (!result.ok) {
         state.SkipWithError(result.error.toUtf8().constData());
         return false;

@@ -32,7 +32,7 @@ void BM_OpenDatabase(benchmark::State& state)
     if (!openEngine(state) || !BenchSource(state, QStringLiteral("bench.db"), &source))
         return;
     for (auto _ : state) {
-        const OpenResult result = OpenDatabase(source, password);
+        const OpenResult result = OpenDatabase(source, NewDatabase::Allowed, password);
         benchmark::DoNotOptimize(result.ok);
     }
     CloseDatabase();

@@ -169,6 +169,9 @@ BENCHMARK(BM_LoadMonthTickets)
     ->ArgNames({"postgres"})
     ->Unit(benchmark::kMillisecond);
 
+const ReportContext Context{QStringLiteral("TIRAVO MULTIPLEX"), QStringLiteral("ADMIN"),
+                            QDateTime(QDate(2003, 3, 31), QTime(23, 0))};
+
 struct Month
 {
     ReportFilter filter = ParseFormula(monthFormula()).filter;
@@ -196,7 +199,7 @@ void BM_FillMonthTemplate(benchmark::State& state)
         return;
     for (auto _ : state) {
         const RenderedReport report =
-            RenderReport(month.loaded.report, month.filter, month.tickets);
+            RenderReport(month.loaded.report, month.filter, month.tickets, Context);
         benchmark::DoNotOptimize(report.blocks.size());
     }
 }
@@ -207,7 +210,8 @@ void BM_PaintMonthPdf(benchmark::State& state)
     Month month;
     if (!loadMonth(state, month))
         return;
-    const RenderedReport report = RenderReport(month.loaded.report, month.filter, month.tickets);
+    const RenderedReport report =
+        RenderReport(month.loaded.report, month.filter, month.tickets, Context);
     const QString file = TempDir().filePath(QStringLiteral("month.pdf"));
     for (auto _ : state) {
         QPrinter printer(QPrinter::HighResolution);

@@ -41,14 +41,25 @@ int main(int argc, char* argv[])
     SetMessenger(&messenger);
 
     const DataSource source = SelectDataSource(QApplication::arguments());
-    const OpenResult opened =
-        OpenDatabase(source, [&] { return askAdminPassword(source.describe()); });
+    bool asked = false;
+    const NewDatabase newDatabase = NewDatabaseFor(source, QApplication::arguments());
+    const OpenResult opened = OpenDatabase(source, newDatabase, [&] {
+        asked = true;
+        return askAdminPassword(source.describe());
+    });
     if (!opened.ok) {
         QTextStream(stderr) << opened.error << Qt::endl;
         if (!opened.cancelled)
             MsgBox(opened.error, AppTitle, MsgIcon::Critical);
         return 1;
     }
+    // Another counter that started at the same moment created the database
+    // first, with the administrator password given there.
+    if (asked && !opened.created)
+        MsgBox(QStringLiteral("Another counter has just set up the database %1. The "
+                              "administrator password given here was not used.")
+                   .arg(source.describe()),
+               AppTitle, MsgIcon::Information);
 
     // Shows the main window, asks for the login and fills the Book Seats menu;
     // Cancel at the login ends the program here.

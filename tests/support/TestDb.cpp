@@ -120,7 +120,8 @@ bool openFresh(const QString& engine)
     const DataSource source = emptySource(engine);
     if (source.engine == Engine::PostgreSQL && !source.url.isValid())
         return false;
-    const OpenResult result = OpenDatabase(source, [] { return AdminPassword; });
+    const OpenResult result =
+        OpenDatabase(source, NewDatabase::Allowed, [] { return AdminPassword; });
     if (!result.ok)
         qWarning("%s", qPrintable(result.error));
     return result.ok;

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -14,7 +15,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUrlQuery>
+#include <algorithm>
 
 namespace tiravo {
 
@@ -36,6 +39,33 @@ bool isPostgresUrl(const QString& text)
            text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
+// Switching to WAL, or finding it on, needs a lock that SQLite may refuse at
+// once, without its busy time-out, while another counter that starts at the
+// same moment switches or creates the tables: try again for as long as the
+// busy time-out would have waited.
+bool setWalMode(QSqlQuery& query)
+{
+    const QString sqliteBusy = QStringLiteral("5");
+    QElapsedTimer waited;
+    waited.start();
+    while (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        if (query.lastError().nativeErrorCode() != sqliteBusy || waited.elapsed() > BusyTimeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+bool carriesPassword(const QUrl& url)
+{
+    if (!url.password().isEmpty())
+        return true;
+    const auto items = QUrlQuery(url).queryItems();
+    return std::any_of(items.cbegin(), items.cend(), [](const auto& item) {
+        return item.first.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0;
+    });
+}
+
 void removeSqliteFiles(const QString& path)
 {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
@@ -48,7 +78,15 @@ QString DataSource::describe() const
 {
     if (engine == Engine::SQLite)
         return QDir::toNativeSeparators(path);
-    return url.toString(QUrl::RemovePassword);
+    QUrl shown = url;
+    QUrlQuery query(url);
+    const auto items = query.queryItems();
+    for (const auto& item : items) {
+        if (item.first.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
+            query.removeAllQueryItems(item.first);
+    }
+    shown.setQuery(query);
+    return shown.toString(QUrl::RemovePassword);
 }
 
 DataSource DataSource::fromText(const QString& text)
@@ -88,6 +126,16 @@ DataSource SelectDataSource(const QStringList& args)
     if (!fromEnv.isEmpty())
         return DataSource::fromText(fromEnv);
     return DataSource::fromText(DefaultDatabasePath());
+}
+
+NewDatabase NewDatabaseFor(const DataSource& source, const QStringList& args)
+{
+    if (args.mid(1).contains(QLatin1String("--create")))
+        return NewDatabase::Allowed;
+    if (source.engine == Engine::SQLite &&
+        QDir::cleanPath(source.path) == QDir::cleanPath(DefaultDatabasePath()))
+        return NewDatabase::Allowed;
+    return NewDatabase::Refused;
 }
 
 bool ConfigureDataSource(const QString& driver, const QStringList& attributes)
@@ -156,7 +204,8 @@ void CloseDatabase()
     }
 }
 
-OpenResult OpenDatabase(const DataSource& source, const AdminPasswordProvider& askPassword)
+OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
+                        const AdminPasswordProvider& askPassword)
 {
     OpenResult result;
     const QString name = source.describe();
@@ -170,6 +219,12 @@ OpenResult OpenDatabase(const DataSource& source, const AdminPasswordProvider& a
     CloseDatabase();
     const bool sqlite = source.engine == Engine::SQLite;
     const bool existed = !sqlite || QFileInfo::exists(source.path);
+    if (!existed && newDatabase == NewDatabase::Refused)
+        return fail(QStringLiteral("it does not exist"));
+    if (!sqlite && carriesPassword(source.url))
+        return fail(QStringLiteral("the address carries a password, which others can read in "
+                                   "the process list; keep it in libpq's password file "
+                                   "~/.pgpass instead"));
     bool registered;
     if (sqlite && existed)
         registered = RegisterDataSource(DataSourceName, source.path);
@@ -197,7 +252,7 @@ OpenResult OpenDatabase(const DataSource& source, const AdminPasswordProvider& a
         QSqlQuery query(db);
         // WAL lets counters read while one of them writes; the first statement
         // also shows whether the file is a database at all.
-        if (sqlite && !query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        if (sqlite && !setWalMode(query)) {
             failure = errorText(query.lastError());
             return false;
         }
@@ -227,9 +282,10 @@ OpenResult OpenDatabase(const DataSource& source, const AdminPasswordProvider& a
         const QString hash = HashPassword(*password);
         if (hash.isEmpty())
             return fail(QStringLiteral("the password could not be hashed"));
-        if (!CreateSchema(hash))
+        const SchemaOutcome outcome = CreateSchema(hash);
+        if (outcome == SchemaOutcome::Failed)
             return fail(QStringLiteral("the tables could not be created: ") + LastDbError());
-        result.created = true;
+        result.created = outcome == SchemaOutcome::Created;
     }
     result.ok = true;
     return result;

@@ -22,7 +22,7 @@ struct DataSource
     QString path; // SQLite file
     QUrl url;     // PostgreSQL server
 
-    // A name for messages: the file path, or the URL without its password.
+    // A name for messages: the file path, or the URL without a password.
     QString describe() const;
     static DataSource fromText(const QString& text);
 };
@@ -34,6 +34,14 @@ QString DefaultDatabasePath();
 // The data source named by a --database option in args, else by the
 // environment variable TIRAVO_DATABASE, else the default file.
 DataSource SelectDataSource(const QStringList& args);
+
+// Whether OpenDatabase may make a new SQLite file where none exists. A named
+// file that is missing is far more often a typo or a share that is not
+// mounted than a wish for a new, empty database.
+enum class NewDatabase { Refused, Allowed };
+
+// Allowed for the default file, and for any file when args hold --create.
+NewDatabase NewDatabaseFor(const DataSource& source, const QStringList& args);
 
 // Registers the connection named by the DSN attribute with the given Qt SQL
 // driver; the attributes are "KEY=value" entries: DSN (name), DBQ (SQLite file)
@@ -58,8 +66,12 @@ struct OpenResult
 
 // Opens DbConnection on the data source, closing it first if it is open. A
 // database without tables is created: every table, the colours, the booking
-// lock and the user ADMIN with the password that askPassword gives.
-OpenResult OpenDatabase(const DataSource& source, const AdminPasswordProvider& askPassword);
+// lock and the user ADMIN with the password that askPassword gives. A SQLite
+// file that does not exist is made only when newDatabase allows it. A
+// PostgreSQL address that carries a password is refused: it would show in
+// the process list.
+OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
+                        const AdminPasswordProvider& askPassword);
 void CloseDatabase();
 
 } // namespace tiravo

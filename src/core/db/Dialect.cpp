@@ -61,6 +61,26 @@ QString Dialect::realType() const
     return isPostgres() ? QStringLiteral("double precision") : QStringLiteral("real");
 }
 
+QString Dialect::schemaLock() const
+{
+    // A key of our own among the database's advisory locks; released at the
+    // end of the transaction.
+    return isPostgres() ? QStringLiteral("select pg_advisory_xact_lock(7469726176)") : QString();
+}
+
+QString Dialect::dateColumn(const QString& column, bool notNull) const
+{
+    QString sql = column + QStringLiteral(" date");
+    if (notNull)
+        sql += QStringLiteral(" not null");
+    // date() gives NULL for text that is no date, drops a time and, given a
+    // modifier, turns 2003-02-30 into 2003-03-02: only a valid ISO date comes
+    // back unchanged. NULL is NULL.
+    if (!isPostgres())
+        sql += QStringLiteral(" check (date(%1,'+0 days') is %1)").arg(column);
+    return sql;
+}
+
 QString Dialect::tableExistsQuery() const
 {
     if (isPostgres())

@@ -45,6 +45,15 @@ public:
 
     // Column type of amounts of money.
     QString realType() const;
+    // A date column of a create statement. PostgreSQL's date type takes
+    // nothing else; SQLite's column takes any value, so a check refuses all
+    // but an ISO date (yyyy-mm-dd): a date in another form would match no
+    // comparison and drop out of every report and seat map unseen.
+    QString dateColumn(const QString& column, bool notNull) const;
+
+    // Waits, inside a transaction, until no other connection is creating the
+    // tables; empty on SQLite, whose write transaction already excludes others.
+    QString schemaLock() const;
 
     // A count query: 1 when the table exists in the connected database.
     QString tableExistsQuery() const; // one bound value: the table name

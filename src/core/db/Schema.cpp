@@ -23,7 +23,8 @@ QList<int> ClassColors()
 
 QStringList SchemaStatements(Engine engine)
 {
-    const QString real = Dialect(engine).realType();
+    const Dialect dialect(engine);
+    const QString real = dialect.realType();
     auto t = [&](QString sql) {
         return sql.replace(QLatin1String("REAL"), real);
     };
@@ -46,18 +47,22 @@ QStringList SchemaStatements(Engine engine)
                          "offno text, mobile text, charge REAL, email text)")),
         QStringLiteral("create table movie (movid integer primary key, name text not null, "
                        "hallid integer not null, did integer not null, noofshows integer not "
-                       "null, dtfrom date not null, dtto date)"),
+                       "null, %1, %2)")
+            .arg(dialect.dateColumn(QStringLiteral("dtfrom"), true),
+                 dialect.dateColumn(QStringLiteral("dtto"), false)),
         QStringLiteral("create table moviedetail (sno integer primary key, movid integer not "
                        "null, showid integer not null, showname text not null, timefrom text "
                        "not null)"),
-        t(QStringLiteral("create table bookinghdr (ticketno integer primary key, showdt date not "
-                         "null, showid integer, hallid integer not null, showname text, classid "
-                         "integer, movid integer, noofseats integer, amount REAL, tax REAL, "
-                         "surcharge REAL, total REAL, status text not null, bookedby text)")),
+        t(QStringLiteral("create table bookinghdr (ticketno integer primary key, %1, showid "
+                         "integer, hallid integer not null, showname text, classid integer, "
+                         "movid integer, noofseats integer, amount REAL, tax REAL, surcharge "
+                         "REAL, total REAL, status text not null, bookedby text)")
+              .arg(dialect.dateColumn(QStringLiteral("showdt"), true))),
         QStringLiteral("create table bookingdtl (sno integer primary key, ticketno integer not "
                        "null, row text not null, seatno integer not null)"),
         QStringLiteral("create table telebookhdr (ticketno integer primary key, hallid integer, "
-                       "showdt date, showname text, classid integer, movid integer, status text)"),
+                       "%1, showname text, classid integer, movid integer, status text)")
+            .arg(dialect.dateColumn(QStringLiteral("showdt"), false)),
         QStringLiteral("create table telebookdtl (ticketno integer not null, row text, seatno "
                        "integer)"),
         QStringLiteral("create table callerinfo (ticketid integer primary key, name text, address "
@@ -88,36 +93,43 @@ bool HasSchema(bool* ok)
     return queryOk && count.toLongLong() > 0;
 }
 
-bool CreateSchema(const QString& adminPasswordHash)
+SchemaOutcome CreateSchema(const QString& adminPasswordHash)
 {
+    const auto failed = SchemaOutcome::Failed;
     Transaction transaction;
     if (!transaction.ok())
-        return false;
-    // Another counter may have created it while this one asked for the password.
+        return failed;
+    // Another counter may be creating the tables at this moment, or may have
+    // created them while this one asked for the password. PostgreSQL does not
+    // serialise the creation by itself: the later counter would fail on the
+    // system catalogue.
+    const QString lock = SqlDialect().schemaLock();
+    if (!lock.isEmpty() && !ExecuteSql(lock))
+        return failed;
     bool ok = false;
     if (HasSchema(&ok))
-        return transaction.commit();
+        return transaction.commit() ? SchemaOutcome::AlreadyThere : failed;
     if (!ok)
-        return false;
+        return failed;
 
     for (const QString& statement : SchemaStatements(SqlDialect().engine())) {
         if (!ExecuteSql(statement))
-            return false;
+            return failed;
     }
     const QList<int> colors = ClassColors();
     for (int slot = 1; slot <= colors.size(); ++slot) {
         if (!ExecuteSql(QStringLiteral("insert into color (id,code) values (?,?)"),
                         {slot, colors.at(slot - 1)}))
-            return false;
+            return failed;
     }
     if (!ExecuteSql(QStringLiteral("insert into permission (\"full\") values (0)")))
-        return false;
+        return failed;
     if (!ExecuteSql(
             QStringLiteral(
                 "insert into admin (userid,\"user\",pwd,status) values (1,'ADMIN','?','OUT')"),
             {adminPasswordHash}))
-        return false;
-    return transaction.commit();
+        return failed;
+    return transaction.commit() ? SchemaOutcome::Created : failed;
 }
 
 } // namespace tiravo

@@ -11,14 +11,19 @@ namespace tiravo {
 
 namespace {
 
-QString csvField(const QString& text)
+QString csvField(const QString& value)
 {
+    // A spreadsheet takes a cell that begins so for a formula: a hall named
+    // =HYPERLINK(...) would run as one on the reader's computer.
+    static const QString formulaStart = QStringLiteral("=+-@\t\r");
+    QString text = value;
+    if (!text.isEmpty() && formulaStart.contains(text.front()))
+        text.prepend(QLatin1Char('\''));
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
         !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 } // namespace
@@ -29,6 +34,27 @@ ReportTickets LoadReportTickets(const ReportFilter& filter)
     const QString where = filter.sql(QStringLiteral("h"));
     const QVariantList values = filter.values();
 
+    // The columns of the ticket query, in the order of its select list.
+    enum TicketColumn {
+        TicketNo,
+        ShowDt,
+        ShowId,
+        ShowName,
+        HallId,
+        HallName,
+        MovId,
+        MovieName,
+        ClassId,
+        ClassName,
+        NoOfSeats,
+        Amount,
+        Tax,
+        Surcharge,
+        Total,
+        Status,
+        BookedBy,
+        TimeFrom,
+    };
     const Recordset rs = OpenRecordset(
         QStringLiteral(
             "select h.ticketno,h.showdt,h.showid,h.showname,h.hallid,hl.hallname,h.movid,m.name,"
@@ -43,6 +69,7 @@ ReportTickets LoadReportTickets(const ReportFilter& filter)
     if (!rs.ok())
         return out;
 
+    enum SeatColumn { SeatTicketNo, SeatRow, SeatNo };
     const Recordset seats = OpenRecordset(
         QStringLiteral("select d.ticketno,d.row,d.seatno from bookingdtl d,bookinghdr h "
                        "where d.ticketno=h.ticketno and ") +
@@ -53,31 +80,34 @@ ReportTickets LoadReportTickets(const ReportFilter& filter)
     QHash<qint64, QStringList> seatsOf;
     seatsOf.reserve(rs.RecordCount());
     for (int r = 0; r < seats.RecordCount(); ++r) {
-        seatsOf[seats.rowValue(r, 0).toLongLong()].append(seats.rowValue(r, 1).toString() +
-                                                          seats.rowValue(r, 2).toString());
+        seatsOf[seats.rowValue(r, SeatTicketNo).toLongLong()].append(
+            seats.rowValue(r, SeatRow).toString() + seats.rowValue(r, SeatNo).toString());
     }
 
     out.tickets.reserve(rs.RecordCount());
     for (int r = 0; r < rs.RecordCount(); ++r) {
+        auto field = [&](TicketColumn column) {
+            return rs.rowValue(r, column);
+        };
         ReportTicket t;
-        t.ticketNo = rs.rowValue(r, 0).toLongLong();
-        t.showDate = rs.rowValue(r, 1).toDate();
-        t.showId = rs.rowValue(r, 2).toInt();
-        t.showName = rs.rowValue(r, 3).toString();
-        t.hallId = rs.rowValue(r, 4).toInt();
-        t.hall = rs.rowValue(r, 5).toString();
-        t.movId = rs.rowValue(r, 6).toInt();
-        t.movie = rs.rowValue(r, 7).toString();
-        t.classId = rs.rowValue(r, 8).toInt();
-        t.className = rs.rowValue(r, 9).toString();
-        t.seats = rs.rowValue(r, 10).toInt();
-        t.amount = rs.rowValue(r, 11).toDouble();
-        t.tax = rs.rowValue(r, 12).toDouble();
-        t.surcharge = rs.rowValue(r, 13).toDouble();
-        t.total = rs.rowValue(r, 14).toDouble();
-        t.status = rs.rowValue(r, 15).toString();
-        t.cashier = rs.rowValue(r, 16).toString();
-        t.start = TimeKey(rs.rowValue(r, 17).toString());
+        t.ticketNo = field(TicketNo).toLongLong();
+        t.showDate = field(ShowDt).toDate();
+        t.showId = field(ShowId).toInt();
+        t.showName = field(ShowName).toString();
+        t.hallId = field(HallId).toInt();
+        t.hall = field(HallName).toString();
+        t.movId = field(MovId).toInt();
+        t.movie = field(MovieName).toString();
+        t.classId = field(ClassId).toInt();
+        t.className = field(ClassName).toString();
+        t.seats = field(NoOfSeats).toInt();
+        t.amount = field(Amount).toDouble();
+        t.tax = field(Tax).toDouble();
+        t.surcharge = field(Surcharge).toDouble();
+        t.total = field(Total).toDouble();
+        t.status = field(Status).toString();
+        t.cashier = field(BookedBy).toString();
+        t.start = TimeKey(field(TimeFrom).toString());
         t.seatList = seatsOf.value(t.ticketNo);
         out.tickets.append(std::move(t));
     }

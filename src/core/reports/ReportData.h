@@ -33,6 +33,12 @@ struct ReportTicket
     QStringList seatList; // "A7", "A8", ... in the order they were booked
 };
 
+// A cancelled ticket stays in the reports but counts in no total of sales.
+inline bool IsCancelled(const ReportTicket& ticket)
+{
+    return ticket.status == QLatin1String("CANCEL");
+}
+
 struct ReportTickets
 {
     bool ok = false; // false when a query failed (already reported)
@@ -60,7 +66,9 @@ QString FormatMoney(double value);
 
 // Writes the tickets as CSV (UTF-8 with a byte-order mark so that spreadsheet
 // programs read it as such, comma-separated, a header row, one row per
-// ticket). False with a reason when the file cannot be written.
+// ticket). A cell that a spreadsheet would take for a formula (beginning
+// with =, +, -, @, a tab or a carriage return) gets a leading apostrophe.
+// False with a reason when the file cannot be written.
 bool WriteTicketsCsv(const QList<ReportTicket>& tickets, const QString& path, QString* error);
 
 } // namespace tiravo

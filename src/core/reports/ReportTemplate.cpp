@@ -5,9 +5,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
+#include <algorithm>
 #include <kainjow/mustache.hpp>
 
 namespace tiravo {
@@ -47,9 +49,13 @@ std::string htmlEscape(const std::string& s)
     return out;
 }
 
+// Values of the row bands go in unescaped, but without the separator of
+// their cells: a name holding it would push the rest of its row one column on.
 std::string plain(const std::string& s)
 {
-    return s;
+    std::string out = s;
+    std::erase(out, cellSeparator);
+    return out;
 }
 
 std::string utf8(const QString& s)
@@ -72,8 +78,6 @@ const QStringList htmlBands{QStringLiteral("report-header"), QStringLiteral("no-
                             QStringLiteral("ticket"), QStringLiteral("report-footer")};
 const QStringList rowBands{QStringLiteral("group-header"), QStringLiteral("detail"),
                            QStringLiteral("group-footer"), QStringLiteral("total")};
-const QStringList settingSections{QStringLiteral("page"), QStringLiteral("columns"),
-                                  QStringLiteral("styles")};
 
 RowKind rowKindOf(const QString& band)
 {
@@ -111,6 +115,45 @@ bool parseColor(const QString& text)
     return hex.match(text).hasMatch();
 }
 
+// The flags of a [styles] line: the flag's words (its name first) into the
+// style; false when they do not fit.
+using StyleSetter = bool (*)(RowStyle&, const QStringList& words);
+
+template <bool RowStyle::*flag> bool setFlag(RowStyle& style, const QStringList& words)
+{
+    if (words.size() != 1)
+        return false;
+    style.*flag = true;
+    return true;
+}
+
+template <QString RowStyle::*colour> bool setColour(RowStyle& style, const QStringList& words)
+{
+    if (!parseColor(words.value(1)))
+        return false;
+    style.*colour = words.value(1);
+    return true;
+}
+
+bool setSpaceAbove(RowStyle& style, const QStringList& words)
+{
+    return parseNumber(words.value(1), style.spaceAboveMm);
+}
+
+const QHash<QString, StyleSetter>& styleSetters()
+{
+    static const QHash<QString, StyleSetter> table{
+        {QStringLiteral("bold"), &setFlag<&RowStyle::bold>},
+        {QStringLiteral("italic"), &setFlag<&RowStyle::italic>},
+        {QStringLiteral("line-above"), &setFlag<&RowStyle::lineAbove>},
+        {QStringLiteral("line-below"), &setFlag<&RowStyle::lineBelow>},
+        {QStringLiteral("shade"), &setColour<&RowStyle::shade>},
+        {QStringLiteral("stripe"), &setColour<&RowStyle::stripe>},
+        {QStringLiteral("space-above"), &setSpaceAbove},
+    };
+    return table;
+}
+
 } // namespace
 
 struct ReportTemplate::Compiled
@@ -124,6 +167,350 @@ ReportTemplate::ReportTemplate() = default;
 ReportTemplate::~ReportTemplate() = default;
 ReportTemplate::ReportTemplate(ReportTemplate&&) noexcept = default;
 ReportTemplate& ReportTemplate::operator=(ReportTemplate&&) noexcept = default;
+
+namespace {
+
+// Reads a template's text into out.report, section by section; the first
+// fault ends the reading with its line and reason in out.error.
+class TemplateReader
+{
+public:
+    TemplateReader(LoadedTemplate& out, const QString& name)
+        : out_(out), t_(out.report), name_(name)
+    {}
+
+    bool read(const QString& text)
+    {
+        QList<Section> sections;
+        if (!split(text, sections))
+            return false;
+        // Settings first: the row bands need the columns.
+        for (const Section& s : sections) {
+            const auto reader = settingReaders().constFind(s.name);
+            if (reader != settingReaders().cend() && !forEachSetting(s, *reader))
+                return false;
+        }
+        if (!checkLayout(sections))
+            return false;
+        for (const Section& s : sections) {
+            if (htmlBands.contains(s.name) && !readHtmlBand(s))
+                return false;
+            if (rowBands.contains(s.name) && !readRowBand(s))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    // Reads one line of a settings section: its number and its trimmed text.
+    using SettingReader = bool (TemplateReader::*)(int lineNo, const QString& line);
+    // Sets one [page] key from its value.
+    using PageSetter = bool (TemplateReader::*)(int lineNo, const QString& value);
+
+    static const QHash<QString, SettingReader>& settingReaders()
+    {
+        static const QHash<QString, SettingReader> table{
+            {QStringLiteral("page"), &TemplateReader::readPageLine},
+            {QStringLiteral("columns"), &TemplateReader::readColumnLine},
+            {QStringLiteral("styles"), &TemplateReader::readStyleLine},
+        };
+        return table;
+    }
+
+    static const QHash<QString, PageSetter>& pageSetters()
+    {
+        static const QHash<QString, PageSetter> table{
+            {QStringLiteral("size"), &TemplateReader::setSize},
+            {QStringLiteral("orientation"), &TemplateReader::setOrientation},
+            {QStringLiteral("margins"), &TemplateReader::setMargins},
+            {QStringLiteral("font"), &TemplateReader::setFont},
+            {QStringLiteral("font-size"), &TemplateReader::setFontSize},
+            {QStringLiteral("qr-size"), &TemplateReader::setQrSize},
+            {QStringLiteral("footer"), &TemplateReader::setFooter},
+        };
+        return table;
+    }
+
+    bool fail(int line, const QString& reason)
+    {
+        out_.error = QStringLiteral("the template %1 is not valid (line %2: %3)")
+                         .arg(name_)
+                         .arg(line)
+                         .arg(reason);
+        return false;
+    }
+
+    bool compile(const QString& source, int line, std::unique_ptr<mstch::mustache>& into,
+                 bool escapeHtml)
+    {
+        into = std::make_unique<mstch::mustache>(utf8(source));
+        if (!into->is_valid())
+            return fail(line, fromUtf8(into->error_message()));
+        into->set_custom_escape(escapeHtml ? htmlEscape : plain);
+        return true;
+    }
+
+    // The sections of the text, each begun by its line "[name]".
+    bool split(const QString& text, QList<Section>& sections)
+    {
+        static const QRegularExpression header(QStringLiteral("^\\[([a-z-]+)\\]$"));
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            QString line = lines.at(i);
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            const QRegularExpressionMatch m = header.match(line.trimmed());
+            if (m.hasMatch()) {
+                const QString section = m.captured(1);
+                if (!htmlBands.contains(section) && !rowBands.contains(section) &&
+                    !settingReaders().contains(section))
+                    return fail(i + 1, QStringLiteral("unknown section [%1]").arg(section));
+                for (const Section& s : sections) {
+                    if (s.name == section)
+                        return fail(i + 1, QStringLiteral("[%1] appears twice").arg(section));
+                }
+                sections.append({section, i + 1, {}});
+                continue;
+            }
+            if (sections.isEmpty()) {
+                if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char(';')))
+                    continue;
+                return fail(i + 1, QStringLiteral("text before the first section"));
+            }
+            sections.last().lines.append(line);
+        }
+        if (sections.isEmpty())
+            return fail(1, QStringLiteral("no section"));
+        return true;
+    }
+
+    // The lines of a settings section that are neither empty nor comments.
+    bool forEachSetting(const Section& s, SettingReader reader)
+    {
+        for (int k = 0; k < s.lines.size(); ++k) {
+            const QString line = s.lines.at(k).trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+                continue;
+            if (!(this->*reader)(s.line + 1 + k, line))
+                return false;
+        }
+        return true;
+    }
+
+    // "key = value" of [page] and [styles].
+    bool splitKey(int lineNo, const QString& line, QString& key, QString& value)
+    {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            return fail(lineNo, QStringLiteral("\"key = value\" expected"));
+        key = line.left(eq).trimmed().toLower();
+        value = line.mid(eq + 1).trimmed();
+        return true;
+    }
+
+    // [columns]: caption | relative width | alignment
+    bool readColumnLine(int lineNo, const QString& line)
+    {
+        const QStringList parts = line.split(QLatin1Char('|'));
+        ReportColumn column;
+        column.caption = parts.value(0).trimmed();
+        if (parts.size() > 1 && !parseNumber(parts.at(1), column.width))
+            return fail(lineNo,
+                        QStringLiteral("the width \"%1\" is no number").arg(parts.at(1).trimmed()));
+        const QString align = parts.value(2).trimmed().toLower();
+        if (align == QLatin1String("right"))
+            column.alignment = Qt::AlignRight;
+        else if (align == QLatin1String("center"))
+            column.alignment = Qt::AlignHCenter;
+        else if (!align.isEmpty() && align != QLatin1String("left"))
+            return fail(
+                lineNo,
+                QStringLiteral("alignment is left, right or center, not \"%1\"").arg(align));
+        if (parts.size() > 3)
+            return fail(lineNo, QStringLiteral("a column is caption | width | alignment"));
+        t_.columns.append(column);
+        return true;
+    }
+
+    // [styles]: row kind = flag, flag ...
+    bool readStyleLine(int lineNo, const QString& line)
+    {
+        static const QStringList kinds{QStringLiteral("columns"), QStringLiteral("group-header"),
+                                       QStringLiteral("detail"), QStringLiteral("group-footer"),
+                                       QStringLiteral("total")};
+        QString key, value;
+        if (!splitKey(lineNo, line, key, value))
+            return false;
+        if (!kinds.contains(key))
+            return fail(lineNo, QStringLiteral("unknown row kind \"%1\"").arg(key));
+        RowStyle style;
+        for (const QString& flagText : value.split(QLatin1Char(','))) {
+            const QStringList words =
+                flagText.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (words.isEmpty())
+                continue;
+            const StyleSetter set = styleSetters().value(words.at(0).toLower());
+            if (!set || !set(style, words))
+                return fail(lineNo, QStringLiteral("unknown style \"%1\"").arg(flagText.trimmed()));
+        }
+        t_.styles.insert(int(rowKindOf(key)), style);
+        return true;
+    }
+
+    // [page]: key = value
+    bool readPageLine(int lineNo, const QString& line)
+    {
+        QString key, value;
+        if (!splitKey(lineNo, line, key, value))
+            return false;
+        const PageSetter set = pageSetters().value(key);
+        if (!set)
+            return fail(lineNo, QStringLiteral("unknown page setting \"%1\"").arg(key));
+        return (this->*set)(lineNo, value);
+    }
+
+    bool setSize(int lineNo, const QString& value)
+    {
+        static const QMap<QString, QSizeF> named{{QStringLiteral("a4"), {210, 297}},
+                                                 {QStringLiteral("a5"), {148, 210}},
+                                                 {QStringLiteral("a6"), {105, 148}},
+                                                 {QStringLiteral("letter"), {215.9, 279.4}},
+                                                 {QStringLiteral("legal"), {215.9, 355.6}}};
+        static const QRegularExpression wxh(
+            QStringLiteral("^(\\d+(?:\\.\\d+)?)\\s*x\\s*(\\d+(?:\\.\\d+)?)\\s*(?:mm)?$"));
+        const QRegularExpressionMatch m = wxh.match(value.toLower());
+        if (named.contains(value.toLower()))
+            t_.page.sizeMm = named.value(value.toLower());
+        else if (m.hasMatch() && m.captured(1).toDouble() >= 30 && m.captured(2).toDouble() >= 30)
+            t_.page.sizeMm = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+        else
+            return fail(lineNo, QStringLiteral("unknown page size \"%1\"").arg(value));
+        return true;
+    }
+
+    bool setOrientation(int lineNo, const QString& value)
+    {
+        if (value.compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0)
+            t_.page.landscape = true;
+        else if (value.compare(QLatin1String("portrait"), Qt::CaseInsensitive) == 0)
+            t_.page.landscape = false;
+        else
+            return fail(lineNo, QStringLiteral("orientation is portrait or landscape"));
+        return true;
+    }
+
+    bool setMargins(int lineNo, const QString& value)
+    {
+        QList<double> mm;
+        for (const QString& part : value.simplified().split(QLatin1Char(' '))) {
+            double v = 0;
+            if (!parseNumber(part, v))
+                return fail(lineNo, QStringLiteral("margins are millimetres"));
+            mm.append(v);
+        }
+        if (mm.size() == 1)
+            t_.page.marginsMm = QMarginsF(mm[0], mm[0], mm[0], mm[0]);
+        else if (mm.size() == 4)
+            t_.page.marginsMm = QMarginsF(mm[3], mm[0], mm[1], mm[2]);
+        else
+            return fail(lineNo, QStringLiteral("margins take one or four values"));
+        return true;
+    }
+
+    bool setFont(int lineNo, const QString& value)
+    {
+        if (value.isEmpty())
+            return fail(lineNo, QStringLiteral("the font has no name"));
+        t_.page.font = value;
+        return true;
+    }
+
+    bool setFontSize(int lineNo, const QString& value)
+    {
+        double& size = t_.page.fontSizePt;
+        if (!parseNumber(value, size) || size < 4 || size > 72)
+            return fail(lineNo, QStringLiteral("font-size is 4 to 72 points"));
+        return true;
+    }
+
+    bool setQrSize(int lineNo, const QString& value)
+    {
+        if (!parseNumber(value, t_.page.qrSizeMm) || t_.page.qrSizeMm < 10)
+            return fail(lineNo, QStringLiteral("qr-size is 10 mm or more"));
+        return true;
+    }
+
+    bool setFooter(int lineNo, const QString& value)
+    {
+        t_.page.footer = value;
+        return compile(value, lineNo, t_.compiled->footer, false);
+    }
+
+    // The page leaves room to print on, and row bands have columns to fill.
+    bool checkLayout(const QList<Section>& sections)
+    {
+        const ReportPage& p = t_.page;
+        const QSizeF paper = p.landscape ? p.sizeMm.transposed() : p.sizeMm;
+        if (p.marginsMm.left() + p.marginsMm.right() > paper.width() - 20 ||
+            p.marginsMm.top() + p.marginsMm.bottom() > paper.height() - 20)
+            return fail(sections.first().line,
+                        QStringLiteral("the margins leave no room on the page"));
+        const bool hasRows = std::any_of(sections.cbegin(), sections.cend(), [](const Section& s) {
+            return rowBands.contains(s.name);
+        });
+        if (hasRows && t_.columns.isEmpty())
+            return fail(sections.first().line, QStringLiteral("row bands need [columns]"));
+        return true;
+    }
+
+    bool readHtmlBand(const Section& s)
+    {
+        return compile(s.lines.join(QLatin1Char('\n')), s.line + 1, t_.compiled->html[s.name],
+                       true);
+    }
+
+    // One line of cells separated by "|"; a cell "<" widens the one before.
+    bool readRowBand(const Section& s)
+    {
+        QString line;
+        int lineNo = s.line + 1;
+        for (int k = 0; k < s.lines.size(); ++k) {
+            const QString l = s.lines.at(k).trimmed();
+            if (l.isEmpty() || l.startsWith(QLatin1Char(';')))
+                continue;
+            if (!line.isEmpty())
+                return fail(s.line + 1 + k, QStringLiteral("a row band is one line"));
+            line = l;
+            lineNo = s.line + 1 + k;
+        }
+        CompiledRow row;
+        QStringList texts;
+        int column = 0;
+        for (const QString& cell : line.split(QLatin1Char('|'))) {
+            if (column >= t_.columns.size())
+                return fail(lineNo, QStringLiteral("more cells than columns"));
+            if (cell.trimmed() == QLatin1String("<")) {
+                if (row.cells.isEmpty())
+                    return fail(lineNo, QStringLiteral("\"<\" has no cell before it"));
+                ++row.cells.last().span;
+            } else {
+                row.cells.append({QString(), column, 1});
+                texts.append(cell);
+            }
+            ++column;
+        }
+        if (!compile(texts.join(QLatin1Char(cellSeparator)), lineNo, row.line, false))
+            return false;
+        t_.compiled->rows[int(rowKindOf(s.name))] = std::move(row);
+        return true;
+    }
+
+    LoadedTemplate& out_;
+    ReportTemplate& t_;
+    const QString& name_;
+};
+
+} // namespace
 
 LoadedTemplate LoadReportTemplate(const QString& path)
 {
@@ -154,247 +541,10 @@ LoadedTemplate LoadReportTemplate(const QString& path)
 LoadedTemplate ParseReportTemplate(const QString& text, const QString& name)
 {
     LoadedTemplate out;
-    ReportTemplate& t = out.report;
-    t.name = QFileInfo(name).completeBaseName();
-    t.compiled = std::make_unique<ReportTemplate::Compiled>();
-    auto fail = [&](int line, const QString& reason) {
-        out.ok = false;
-        out.error = QStringLiteral("the template %1 is not valid (line %2: %3)")
-                        .arg(name)
-                        .arg(line)
-                        .arg(reason);
-        return std::move(out);
-    };
-
-    // Split into sections.
-    static const QRegularExpression header(QStringLiteral("^\\[([a-z-]+)\\]$"));
-    QList<Section> sections;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        const QRegularExpressionMatch m = header.match(line.trimmed());
-        if (m.hasMatch()) {
-            const QString section = m.captured(1);
-            if (!htmlBands.contains(section) && !rowBands.contains(section) &&
-                !settingSections.contains(section))
-                return fail(i + 1, QStringLiteral("unknown section [%1]").arg(section));
-            for (const Section& s : sections) {
-                if (s.name == section)
-                    return fail(i + 1, QStringLiteral("[%1] appears twice").arg(section));
-            }
-            sections.append({section, i + 1, {}});
-            continue;
-        }
-        if (sections.isEmpty()) {
-            if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char(';')))
-                continue;
-            return fail(i + 1, QStringLiteral("text before the first section"));
-        }
-        sections.last().lines.append(line);
-    }
-    if (sections.isEmpty())
-        return fail(1, QStringLiteral("no section"));
-
-    auto compile = [&](const QString& source, int line, std::unique_ptr<mstch::mustache>& into,
-                       bool escapeHtml) -> bool {
-        into = std::make_unique<mstch::mustache>(utf8(source));
-        if (!into->is_valid()) {
-            out.error = QStringLiteral("the template %1 is not valid (line %2: %3)")
-                            .arg(name)
-                            .arg(line)
-                            .arg(fromUtf8(into->error_message()));
-            return false;
-        }
-        into->set_custom_escape(escapeHtml ? htmlEscape : plain);
-        return true;
-    };
-
-    // Settings first: the row bands need the columns.
-    bool hasRows = false;
-    for (const Section& s : sections) {
-        if (rowBands.contains(s.name))
-            hasRows = true;
-        if (!settingSections.contains(s.name))
-            continue;
-        for (int k = 0; k < s.lines.size(); ++k) {
-            const int lineNo = s.line + 1 + k;
-            const QString line = s.lines.at(k).trimmed();
-            if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
-                continue;
-            if (s.name == QLatin1String("columns")) {
-                const QStringList parts = line.split(QLatin1Char('|'));
-                ReportColumn column;
-                column.caption = parts.value(0).trimmed();
-                if (parts.size() > 1 && !parseNumber(parts.at(1), column.width))
-                    return fail(
-                        lineNo,
-                        QStringLiteral("the width \"%1\" is no number").arg(parts.at(1).trimmed()));
-                const QString align = parts.value(2).trimmed().toLower();
-                if (align == QLatin1String("right"))
-                    column.alignment = Qt::AlignRight;
-                else if (align == QLatin1String("center"))
-                    column.alignment = Qt::AlignHCenter;
-                else if (!align.isEmpty() && align != QLatin1String("left"))
-                    return fail(lineNo, QStringLiteral("alignment is left, right or center, not "
-                                                       "\"%1\"")
-                                            .arg(align));
-                if (parts.size() > 3)
-                    return fail(lineNo, QStringLiteral("a column is caption | width | alignment"));
-                t.columns.append(column);
-                continue;
-            }
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq < 0)
-                return fail(lineNo, QStringLiteral("\"key = value\" expected"));
-            const QString key = line.left(eq).trimmed().toLower();
-            const QString value = line.mid(eq + 1).trimmed();
-            if (s.name == QLatin1String("styles")) {
-                static const QStringList kinds{
-                    QStringLiteral("columns"), QStringLiteral("group-header"),
-                    QStringLiteral("detail"), QStringLiteral("group-footer"),
-                    QStringLiteral("total")};
-                if (!kinds.contains(key))
-                    return fail(lineNo, QStringLiteral("unknown row kind \"%1\"").arg(key));
-                RowStyle style;
-                for (const QString& flagText : value.split(QLatin1Char(','))) {
-                    const QStringList words =
-                        flagText.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                    if (words.isEmpty())
-                        continue;
-                    const QString flag = words.at(0).toLower();
-                    const QString arg = words.value(1);
-                    if (flag == QLatin1String("bold") && words.size() == 1)
-                        style.bold = true;
-                    else if (flag == QLatin1String("italic") && words.size() == 1)
-                        style.italic = true;
-                    else if (flag == QLatin1String("line-above") && words.size() == 1)
-                        style.lineAbove = true;
-                    else if (flag == QLatin1String("line-below") && words.size() == 1)
-                        style.lineBelow = true;
-                    else if (flag == QLatin1String("shade") && parseColor(arg))
-                        style.shade = arg;
-                    else if (flag == QLatin1String("stripe") && parseColor(arg))
-                        style.stripe = arg;
-                    else if (flag == QLatin1String("space-above") &&
-                             parseNumber(arg, style.spaceAboveMm))
-                        ;
-                    else
-                        return fail(lineNo,
-                                    QStringLiteral("unknown style \"%1\"").arg(flagText.trimmed()));
-                }
-                t.styles.insert(int(rowKindOf(key)), style);
-                continue;
-            }
-            // [page]
-            ReportPage& p = t.page;
-            if (key == QLatin1String("size")) {
-                static const QMap<QString, QSizeF> named{{QStringLiteral("a4"), {210, 297}},
-                                                         {QStringLiteral("a5"), {148, 210}},
-                                                         {QStringLiteral("a6"), {105, 148}},
-                                                         {QStringLiteral("letter"), {215.9, 279.4}},
-                                                         {QStringLiteral("legal"), {215.9, 355.6}}};
-                static const QRegularExpression wxh(
-                    QStringLiteral("^(\\d+(?:\\.\\d+)?)\\s*x\\s*(\\d+(?:\\.\\d+)?)\\s*(?:mm)?$"));
-                const QRegularExpressionMatch m = wxh.match(value.toLower());
-                if (named.contains(value.toLower()))
-                    p.sizeMm = named.value(value.toLower());
-                else if (m.hasMatch() && m.captured(1).toDouble() >= 30 &&
-                         m.captured(2).toDouble() >= 30)
-                    p.sizeMm = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
-                else
-                    return fail(lineNo, QStringLiteral("unknown page size \"%1\"").arg(value));
-            } else if (key == QLatin1String("orientation")) {
-                if (value.compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0)
-                    p.landscape = true;
-                else if (value.compare(QLatin1String("portrait"), Qt::CaseInsensitive) == 0)
-                    p.landscape = false;
-                else
-                    return fail(lineNo, QStringLiteral("orientation is portrait or landscape"));
-            } else if (key == QLatin1String("margins")) {
-                const QStringList parts = value.simplified().split(QLatin1Char(' '));
-                QList<double> mm;
-                for (const QString& part : parts) {
-                    double v = 0;
-                    if (!parseNumber(part, v))
-                        return fail(lineNo, QStringLiteral("margins are millimetres"));
-                    mm.append(v);
-                }
-                if (mm.size() == 1)
-                    p.marginsMm = QMarginsF(mm[0], mm[0], mm[0], mm[0]);
-                else if (mm.size() == 4)
-                    p.marginsMm = QMarginsF(mm[3], mm[0], mm[1], mm[2]);
-                else
-                    return fail(lineNo, QStringLiteral("margins take one or four values"));
-            } else if (key == QLatin1String("font")) {
-                if (value.isEmpty())
-                    return fail(lineNo, QStringLiteral("the font has no name"));
-                p.font = value;
-            } else if (key == QLatin1String("font-size")) {
-                if (!parseNumber(value, p.fontSizePt) || p.fontSizePt < 4 || p.fontSizePt > 72)
-                    return fail(lineNo, QStringLiteral("font-size is 4 to 72 points"));
-            } else if (key == QLatin1String("qr-size")) {
-                if (!parseNumber(value, p.qrSizeMm) || p.qrSizeMm < 10)
-                    return fail(lineNo, QStringLiteral("qr-size is 10 mm or more"));
-            } else if (key == QLatin1String("footer")) {
-                p.footer = value;
-                if (!compile(value, lineNo, t.compiled->footer, false))
-                    return out;
-            } else {
-                return fail(lineNo, QStringLiteral("unknown page setting \"%1\"").arg(key));
-            }
-        }
-    }
-    const ReportPage& p = t.page;
-    const QSizeF paper = p.landscape ? p.sizeMm.transposed() : p.sizeMm;
-    if (p.marginsMm.left() + p.marginsMm.right() > paper.width() - 20 ||
-        p.marginsMm.top() + p.marginsMm.bottom() > paper.height() - 20)
-        return fail(sections.first().line, QStringLiteral("the margins leave no room on the page"));
-    if (hasRows && t.columns.isEmpty())
-        return fail(sections.first().line, QStringLiteral("row bands need [columns]"));
-
-    for (const Section& s : sections) {
-        if (htmlBands.contains(s.name)) {
-            if (!compile(s.lines.join(QLatin1Char('\n')), s.line + 1, t.compiled->html[s.name],
-                         true))
-                return out;
-            continue;
-        }
-        if (!rowBands.contains(s.name))
-            continue;
-        QString line;
-        int lineNo = s.line + 1;
-        for (int k = 0; k < s.lines.size(); ++k) {
-            const QString l = s.lines.at(k).trimmed();
-            if (l.isEmpty() || l.startsWith(QLatin1Char(';')))
-                continue;
-            if (!line.isEmpty())
-                return fail(s.line + 1 + k, QStringLiteral("a row band is one line"));
-            line = l;
-            lineNo = s.line + 1 + k;
-        }
-        CompiledRow row;
-        QStringList texts;
-        int column = 0;
-        for (const QString& cell : line.split(QLatin1Char('|'))) {
-            if (column >= t.columns.size())
-                return fail(lineNo, QStringLiteral("more cells than columns"));
-            if (cell.trimmed() == QLatin1String("<")) {
-                if (row.cells.isEmpty())
-                    return fail(lineNo, QStringLiteral("\"<\" has no cell before it"));
-                ++row.cells.last().span;
-            } else {
-                row.cells.append({QString(), column, 1});
-                texts.append(cell);
-            }
-            ++column;
-        }
-        if (!compile(texts.join(QLatin1Char(cellSeparator)), lineNo, row.line, false))
-            return out;
-        t.compiled->rows[int(rowKindOf(s.name))] = std::move(row);
-    }
-    out.ok = true;
+    out.report.name = QFileInfo(name).completeBaseName();
+    out.report.compiled = std::make_shared<ReportTemplate::Compiled>();
+    TemplateReader reader(out, name);
+    out.ok = reader.read(text);
     return out;
 }
 
@@ -476,7 +626,7 @@ mstch::data ticketData(const ReportTicket& t)
     put(d, "status", mstch::data(utf8(t.status)));
     put(d, "cashier", mstch::data(utf8(t.cashier)));
     put(d, "qr", mstch::data(utf8(TicketCode(t))));
-    put(d, "cancelled", mstch::data(t.status == QLatin1String("CANCEL")));
+    put(d, "cancelled", mstch::data(IsCancelled(t)));
     return d;
 }
 
@@ -492,21 +642,19 @@ std::string renderWith(mstch::mustache& m, const std::vector<const mstch::data*>
 
 QString RenderedReport::footer(int pageNo, int pages) const
 {
-    if (page.footer.isEmpty())
+    if (page.footer.isEmpty() || !compiled || !compiled->footer)
         return {};
-    mstch::mustache m(utf8(page.footer));
-    m.set_custom_escape(plain);
     mstch::data d;
     put(d, "page", mstch::data(std::to_string(pageNo)));
     put(d, "pages", mstch::data(std::to_string(pages)));
     put(d, "title", mstch::data(utf8(title)));
     put(d, "printed", mstch::data(utf8(printed)));
-    put(d, "theatre", mstch::data(utf8(TheatreName())));
-    return fromUtf8(m.render(d)).trimmed();
+    put(d, "theatre", mstch::data(utf8(theatre)));
+    return fromUtf8(compiled->footer->render(d)).trimmed();
 }
 
 RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& filter,
-                            const QList<ReportTicket>& tickets)
+                            const QList<ReportTicket>& tickets, const ReportContext& context)
 {
     RenderedReport out;
     out.title = ReportTitle(filter);
@@ -514,18 +662,19 @@ RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& fi
     out.columns = report.columns;
     out.styles = report.styles;
     out.ticketCount = int(tickets.size());
-    out.printed =
-        QDateTime::currentDateTime().toString(ShortDateFormat() + QStringLiteral(" HH:mm"));
+    out.theatre = context.theatre;
+    out.printed = context.printed.toString(ShortDateFormat() + QStringLiteral(" HH:mm"));
+    out.compiled = report.compiled;
     ReportTemplate::Compiled& c = *report.compiled;
 
     // The values, the tickets grouped by show date (they come sorted by it).
     mstch::data root;
-    put(root, "theatre", mstch::data(utf8(TheatreName())));
+    put(root, "theatre", mstch::data(utf8(context.theatre)));
     put(root, "title", mstch::data(utf8(out.title)));
     put(root, "range", mstch::data(utf8(ReportRange(filter))));
     put(root, "printed", mstch::data(utf8(out.printed)));
-    if (!CurrentUser.isEmpty()) // absent, so that {{#user}} sections stay out
-        put(root, "user", mstch::data(utf8(CurrentUser)));
+    if (!context.user.isEmpty()) // absent, so that {{#user}} sections stay out
+        put(root, "user", mstch::data(utf8(context.user)));
     put(root, "count", mstch::data(std::to_string(tickets.size())));
     put(root, "empty", mstch::data(tickets.isEmpty()));
 
@@ -534,22 +683,32 @@ RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& fi
         QDate date;
         qsizetype first = 0, last = 0;
         Sums sums;
+        Sums valid; // the tickets that are not cancelled
     };
     QList<Group> groups;
     Sums totals;
+    Sums valid;
     QMap<QString, Sums> byStatus;
     for (qsizetype i = 0; i < tickets.size(); ++i) {
         const ReportTicket& t = tickets.at(i);
         if (groups.isEmpty() || groups.last().date != t.showDate)
-            groups.append({t.showDate, i, i, {}});
+            groups.append({t.showDate, i, i, {}, {}});
         groups.last().last = i + 1;
         groups.last().sums.add(t);
         totals.add(t);
         byStatus[t.status].add(t);
+        if (!IsCancelled(t)) {
+            groups.last().valid.add(t);
+            valid.add(t);
+        }
     }
-    mstch::data totalsData;
-    totals.into(totalsData);
-    put(root, "totals", std::move(totalsData));
+    auto sumsData = [](const Sums& sums) {
+        mstch::data d;
+        sums.into(d);
+        return d;
+    };
+    put(root, "totals", sumsData(totals));
+    put(root, "valid", sumsData(valid));
     mstch::data statuses(mstch::data::type::list);
     for (auto it = byStatus.cbegin(); it != byStatus.cend(); ++it) {
         mstch::data s;
@@ -566,6 +725,7 @@ RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& fi
         put(d, "date", mstch::data(utf8(FormatDate(g.date))));
         put(d, "weekday", mstch::data(weekday(g.date)));
         g.sums.into(d);
+        put(d, "valid", sumsData(g.valid));
         mstch::data list(mstch::data::type::list);
         reserve(list, std::size_t(g.last - g.first));
         for (qsizetype i = g.first; i < g.last; ++i)

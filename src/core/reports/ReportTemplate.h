@@ -3,6 +3,7 @@
 #include "core/reports/ReportData.h"
 #include "core/reports/ReportFormula.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMarginsF>
@@ -45,8 +46,9 @@ namespace tiravo {
 //
 // The values the bands can use: theatre, title, range, printed, user (absent
 // when nobody is logged in), count, empty, totals.count .seats .amount .tax
-// .surcharge .total, statuses[status count seats amount tax surcharge total],
-// dates[date weekday count seats amount tax surcharge total tickets[...]].
+// .surcharge .total, valid (the same sums over the tickets that are not
+// cancelled), statuses[status count seats amount tax surcharge total],
+// dates[date weekday count seats amount tax surcharge total valid tickets[...]].
 // The [ticket] band and the detail rows see one ticket: ticketno showdate
 // weekday hall movie show start class seats seatlist amount tax surcharge
 // total status cashier qr cancelled; the group rows see their date's values.
@@ -118,7 +120,7 @@ public:
     QHash<int, RowStyle> styles; // by RowKind
 
     struct Compiled;
-    std::unique_ptr<Compiled> compiled;
+    std::shared_ptr<Compiled> compiled; // shared with the reports rendered from it
 };
 
 struct LoadedTemplate
@@ -134,6 +136,14 @@ LoadedTemplate LoadReportTemplate(const QString& path);
 // The same from text already read (name for messages).
 LoadedTemplate ParseReportTemplate(const QString& text, const QString& name);
 
+// What a print shows besides its tickets; rendering reads nothing else.
+struct ReportContext
+{
+    QString theatre;
+    QString user; // who prints; empty when nobody is logged in
+    QDateTime printed;
+};
+
 // A report ready to be laid out on pages.
 struct RenderedReport
 {
@@ -147,12 +157,14 @@ struct RenderedReport
     // The footer of a page, numbered from 1.
     QString footer(int page, int pages) const;
 
-    QString printed;
+    QString theatre;
+    QString printed; // the print time as the report shows it
+    std::shared_ptr<ReportTemplate::Compiled> compiled;
 };
 
 // Fills the template with the tickets that the filter selected.
 RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& filter,
-                            const QList<ReportTicket>& tickets);
+                            const QList<ReportTicket>& tickets, const ReportContext& context);
 
 // The text a ticket's QR code holds, for a check at the door:
 // TIRAVO;TICKET=57;DATE=2003-03-07;HALL=1;SHOW=4;SEATS=A7 A8.

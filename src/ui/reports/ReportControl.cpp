@@ -1,7 +1,9 @@
 #include "ui/reports/ReportControl.h"
 
+#include "core/db/Common.h"
 #include "core/db/Database.h"
 #include "core/db/Messages.h"
+#include "core/reports/PrintFile.h"
 #include "core/reports/ReportData.h"
 #include "core/reports/ReportFormula.h"
 #include "core/reports/ReportTemplate.h"
@@ -77,22 +79,6 @@ bool ReportControl::fail(const QString& reason)
     return false;
 }
 
-QString ReportControl::nextFileName(const QString& folder, const QString& name,
-                                    QString* error) const
-{
-    if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("the folder %1 cannot be created").arg(folder);
-        return {};
-    }
-    const QString stem = (name.isEmpty() ? QStringLiteral("report") : name) + QLatin1Char('-') +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QDir dir(folder);
-    QString file = dir.filePath(stem + QStringLiteral(".pdf"));
-    for (int n = 2; QFileInfo::exists(file); ++n)
-        file = dir.filePath(stem + QStringLiteral("-%1.pdf").arg(n));
-    return file;
-}
-
 bool ReportControl::PrintReport()
 {
     lastPrintFile_.clear();
@@ -109,7 +95,9 @@ bool ReportControl::PrintReport()
         ShowDbError();
         return false;
     }
-    const RenderedReport report = RenderReport(loaded.report, formula.filter, data.tickets);
+    const RenderedReport report =
+        RenderReport(loaded.report, formula.filter, data.tickets,
+                     {TheatreName(), CurrentUser, QDateTime::currentDateTime()});
 
     QString folder = qEnvironmentVariable("TIRAVO_PRINT_DIR").trimmed();
     Destination destination = destination_;
@@ -121,7 +109,8 @@ bool ReportControl::PrintReport()
     QString error;
     switch (destination) {
     case Destination::File: {
-        const QString file = nextFileName(folder, loaded.report.name, &error);
+        const QString file =
+            ReservePrintFile(folder, loaded.report.name, QDateTime::currentDateTime(), &error);
         if (file.isEmpty())
             return fail(error);
         QPrinter printer(QPrinter::HighResolution);

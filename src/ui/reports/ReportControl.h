@@ -17,7 +17,8 @@ namespace tiravo {
 // Where the output goes is the control's destination, read from the settings
 // file (print/destination = preview, printer or pdf; print/folder for the PDF
 // files). The environment variable TIRAVO_PRINT_DIR sends every print to a
-// PDF file in that folder instead, named after the template and the time.
+// PDF file in that folder instead, named after the template, the time, the
+// computer and the process (ReservePrintFile).
 class ReportControl : public QObject
 {
     Q_OBJECT
@@ -56,7 +57,6 @@ public:
 
 private:
     bool fail(const QString& reason);
-    QString nextFileName(const QString& folder, const QString& name, QString* error) const;
 
     QString reportFileName_;
     QString selectionFormula_;

@@ -1,4 +1,5 @@
 #include "core/db/Common.h"
+#include "core/db/Sql.h"
 
 #include <QTest>
 
@@ -14,6 +15,8 @@ private Q_SLOTS:
     void upperKey_data();
     void upperKey();
     void dates();
+    void quoteSql_data();
+    void quoteSql();
 };
 
 void TestCommon::timeKeyFromText_data()
@@ -79,6 +82,25 @@ void TestCommon::dates()
     QCOMPARE(ParseDate(QStringLiteral("07/06/2002")), QDate(2002, 6, 7));
     QVERIFY(!ParseDate(QStringLiteral("2002-06-07")).isValid());
     QCOMPARE(FormatDate(QDate()), QString());
+}
+
+void TestCommon::quoteSql_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("question marks removed") << "a?b?c"
+                                            << "abc";
+    QTest::newRow("apostrophe doubled") << "it's"
+                                        << "it''s";
+    QTest::newRow("plain") << "SCREEN 1"
+                           << "SCREEN 1";
+}
+
+void TestCommon::quoteSql()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    QCOMPARE(QuoteSql(value), expected);
 }
 
 QTEST_GUILESS_MAIN(TestCommon)

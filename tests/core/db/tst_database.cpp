@@ -5,8 +5,14 @@
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tiravo;
@@ -22,7 +28,11 @@ private Q_SLOTS:
     void firstStartCreatesEverything();
     void secondStartAsksNothing();
     void cancelledFirstStartCreatesNothing();
+    void twoCountersStartAtOnce();
     void everyTableAndColumnAnswers();
+    void datesAreDates_data();
+    void datesAreDates();
+    void telephoneInterfaceIsTheSchema();
 
 private:
     ScriptedMessenger messenger_;
@@ -32,7 +42,7 @@ void TestDatabase::firstStartCreatesEverything()
 {
     const DataSource source = TestDb::emptySource(TestDb::currentEngine());
     int asked = 0;
-    const OpenResult result = OpenDatabase(source, [&] {
+    const OpenResult result = OpenDatabase(source, NewDatabase::Allowed, [&] {
         ++asked;
         return std::optional<QString>(QStringLiteral("S3CRET"));
     });
@@ -72,12 +82,14 @@ void TestDatabase::firstStartCreatesEverything()
 void TestDatabase::secondStartAsksNothing()
 {
     const DataSource source = TestDb::emptySource(TestDb::currentEngine());
-    QVERIFY(OpenDatabase(source, [] { return std::optional<QString>(QStringLiteral("A")); }).ok);
+    QVERIFY(OpenDatabase(source, NewDatabase::Allowed, [] {
+                return std::optional<QString>(QStringLiteral("A"));
+            }).ok);
     QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'KEPT')")));
     CloseDatabase();
 
     bool asked = false;
-    const OpenResult again = OpenDatabase(source, [&] {
+    const OpenResult again = OpenDatabase(source, NewDatabase::Refused, [&] {
         asked = true;
         return std::optional<QString>();
     });
@@ -91,17 +103,60 @@ void TestDatabase::secondStartAsksNothing()
 void TestDatabase::cancelledFirstStartCreatesNothing()
 {
     const DataSource source = TestDb::emptySource(TestDb::currentEngine());
-    const OpenResult result = OpenDatabase(source, [] { return std::optional<QString>(); });
+    const OpenResult result =
+        OpenDatabase(source, NewDatabase::Allowed, [] { return std::optional<QString>(); });
     QVERIFY(!result.ok);
     QVERIFY(result.cancelled);
     if (source.engine == Engine::SQLite)
         QVERIFY(!QFileInfo::exists(source.path));
 
     // Nothing half-made: the next start asks again and creates the database.
-    const OpenResult next =
-        OpenDatabase(source, [] { return std::optional<QString>(QStringLiteral("B")); });
+    const OpenResult next = OpenDatabase(
+        source, NewDatabase::Allowed, [] { return std::optional<QString>(QStringLiteral("B")); });
     QVERIFY2(next.ok, qPrintable(next.error));
     QVERIFY(next.created);
+}
+
+void TestDatabase::twoCountersStartAtOnce()
+{
+    // Two counters find the same empty database and are released into its
+    // creation together; a few rounds, since which one wins is up to chance.
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/tiravo_counter_start");
+    for (int round = 0; round < 4; ++round) {
+        const DataSource source = TestDb::emptySource(TestDb::currentEngine());
+        const QString where = source.engine == Engine::SQLite ? source.path : source.url.toString();
+        QTemporaryDir dir;
+        const QString go = dir.filePath(QStringLiteral("go"));
+        QProcess counters[2];
+        for (QProcess& counter : counters) {
+            counter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            counter.start(program, {where, go});
+        }
+        for (QProcess& counter : counters) {
+            QVERIFY2(counter.waitForReadyRead(30000), qPrintable(program));
+            QCOMPARE(counter.readLine().trimmed(), QByteArray("asking"));
+        }
+        QFile(go).open(QIODevice::WriteOnly);
+        QStringList outcomes;
+        for (QProcess& counter : counters) {
+            QVERIFY(counter.waitForFinished(60000));
+            const QString said = QString::fromUtf8(counter.readAllStandardOutput()).trimmed();
+            QVERIFY2(counter.exitCode() == 0, qPrintable(said));
+            outcomes << said;
+        }
+        outcomes.sort();
+        QCOMPARE(outcomes, (QStringList{"created", "existing"}));
+
+        // The tables and their rows exist once.
+        const OpenResult opened =
+            OpenDatabase(source, NewDatabase::Refused, [] { return std::nullopt; });
+        QVERIFY2(opened.ok, qPrintable(opened.error));
+        QCOMPARE(QueryValue(QStringLiteral("select count(*) from admin")).toLongLong(), 1);
+        QCOMPARE(QueryValue(QStringLiteral("select count(*) from color")).toLongLong(), 5);
+        QCOMPARE(QueryValue(QStringLiteral("select count(*) from permission")).toLongLong(), 1);
+        CloseDatabase();
+    }
 }
 
 void TestDatabase::everyTableAndColumnAnswers()
@@ -149,6 +204,84 @@ void TestDatabase::everyTableAndColumnAnswers()
                                        "position) values (2,2,1,'C',1,100)")));
     QVERIFY(!LastDbError().isEmpty());
     QVERIFY(messenger_.shown.isEmpty());
+}
+
+void TestDatabase::datesAreDates_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("storedOnSqlite");
+    QTest::addColumn<bool>("storedOnPostgres");
+
+    QTest::newRow("ISO date") << "2003-03-07" << true << true;
+    QTest::newRow("day first") << "07/03/2003" << false << true; // read as DateStyle says
+    QTest::newRow("no leading zeros") << "2003-3-7" << false << true;
+    QTest::newRow("with a time") << "2003-03-07 18:45" << false << true;
+    QTest::newRow("no such day") << "2003-02-30" << false << false;
+    QTest::newRow("no date") << "soon" << false << false;
+}
+
+void TestDatabase::datesAreDates()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, storedOnSqlite);
+    QFETCH(bool, storedOnPostgres);
+    QVERIFY(TestDb::openFresh());
+    const bool stored = IsPostgres() ? storedOnPostgres : storedOnSqlite;
+    // The text as another program would write it; our own statements bind dates.
+    const QStringList statements{
+        "insert into bookinghdr (ticketno,showdt,hallid,status) values (1,'?',1,'TELE')",
+        "insert into telebookhdr (ticketno,showdt,hallid,status) values (1,'?',1,'RESERVE')",
+        "insert into movie (movid,name,hallid,did,noofshows,dtfrom) values (1,'A',1,1,1,'?')",
+        "insert into movie (movid,name,hallid,did,noofshows,dtfrom,dtto) values "
+        "(2,'B',1,1,1,'2003-03-01','?')",
+    };
+    for (const QString& statement : statements)
+        QVERIFY2(ExecuteSql(statement, {value}) == stored, qPrintable(statement));
+    if (value == QLatin1String("2003-03-07")) {
+        QCOMPARE(QueryValue(QStringLiteral("select count(*) from bookinghdr where showdt=#?#"),
+                            {QDate(2003, 3, 7)})
+                     .toLongLong(),
+                 1);
+    }
+    // A date that is not given stays possible where the column allows it.
+    QVERIFY(ExecuteSql(QStringLiteral("insert into telebookhdr (ticketno,hallid,status) values "
+                                      "(2,1,'RESERVE')")));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,"
+                                      "dtfrom,dtto) values (3,'C',1,1,1,#?#,#?#)"),
+                       {QDate(2003, 3, 1), QVariant()}));
+}
+
+void TestDatabase::telephoneInterfaceIsTheSchema()
+{
+    // The tables of docs/telephone-interface.md: a heading "### `table`", then
+    // one table row per column, "| `column` | ...".
+    QFile doc(QStringLiteral(TIRAVO_SOURCE_DIR "/docs/telephone-interface.md"));
+    QVERIFY2(doc.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(doc.fileName()));
+    QMap<QString, QStringList> documented;
+    QString table;
+    static const QRegularExpression heading(QStringLiteral("^### `(\\w+)`"));
+    static const QRegularExpression column(QStringLiteral("^\\| `(\\w+)` \\|"));
+    for (const QString& line : QString::fromUtf8(doc.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("#")))
+            table = heading.match(line).captured(1);
+        else if (const auto m = column.match(line); m.hasMatch() && !table.isEmpty())
+            documented[table].append(m.captured(1));
+    }
+    QCOMPARE(documented.keys(),
+             (QStringList{"bookingdtl", "bookinghdr", "callerinfo", "telebookdtl", "telebookhdr"}));
+
+    QVERIFY(TestDb::openFresh());
+    for (auto it = documented.cbegin(); it != documented.cend(); ++it) {
+        const Recordset rs = OpenRecordset(QStringLiteral("select * from %1").arg(it.key()));
+        QVERIFY2(rs.ok(), qPrintable(rs.error()));
+        QStringList actual;
+        for (int f = 0; f < rs.fieldCount(); ++f)
+            actual.append(rs.fieldName(f));
+        QStringList listed = it.value();
+        actual.sort();
+        listed.sort();
+        QCOMPARE(listed, actual);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -1,7 +1,9 @@
 #include "core/db/Database.h"
+#include "core/db/Sql.h"
 #include "support/ScriptedMessenger.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +20,11 @@ private Q_SLOTS:
     void describeHidesPassword();
     void cannotOpen_data();
     void cannotOpen();
+    void newDatabaseWhereAllowed_data();
+    void newDatabaseWhereAllowed();
+    void missingFileIsNotCreated();
+    void passwordInAddressRefused_data();
+    void passwordInAddressRefused();
 
 private:
     QTemporaryDir dir_;
@@ -93,7 +100,7 @@ void TestDataSource::cannotOpen()
     }
     const DataSource source = DataSource::fromText(where);
     bool asked = false;
-    const OpenResult result = OpenDatabase(source, [&] {
+    const OpenResult result = OpenDatabase(source, NewDatabase::Allowed, [&] {
         asked = true;
         return std::optional<QString>(QStringLiteral("X"));
     });
@@ -102,6 +109,82 @@ void TestDataSource::cannotOpen()
     QVERIFY(!asked);
     QVERIFY2(result.error.contains(source.describe()), qPrintable(result.error));
     QVERIFY2(result.error.size() > source.describe().size() + 30, qPrintable(result.error));
+}
+
+void TestDataSource::newDatabaseWhereAllowed_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("env");
+    QTest::addColumn<bool>("allowed");
+
+    const QString other = dir_.filePath(QStringLiteral("typo.db"));
+    QTest::newRow("default file") << QStringList{"tiravo"} << "" << true;
+    QTest::newRow("default file named") << QStringList{"tiravo"} << DefaultDatabasePath() << true;
+    QTest::newRow("file named by option")
+        << QStringList{"tiravo", "--database", other} << "" << false;
+    QTest::newRow("file named by environment") << QStringList{"tiravo"} << other << false;
+    QTest::newRow("asked for") << QStringList{"tiravo", "--database=" + other, "--create"} << ""
+                               << true;
+    QTest::newRow("asked for, environment") << QStringList{"tiravo", "--create"} << other << true;
+}
+
+void TestDataSource::newDatabaseWhereAllowed()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, env);
+    QFETCH(bool, allowed);
+    qputenv("TIRAVO_DATABASE", env.toUtf8());
+    const DataSource source = SelectDataSource(args);
+    qunsetenv("TIRAVO_DATABASE");
+    QCOMPARE(NewDatabaseFor(source, args) == NewDatabase::Allowed, allowed);
+}
+
+void TestDataSource::missingFileIsNotCreated()
+{
+    const DataSource source = DataSource::fromText(dir_.filePath(QStringLiteral("typo.db")));
+    bool asked = false;
+    const OpenResult refused = OpenDatabase(source, NewDatabase::Refused, [&] {
+        asked = true;
+        return std::optional<QString>(QStringLiteral("X"));
+    });
+    QVERIFY(!refused.ok);
+    QVERIFY(!refused.cancelled);
+    QCOMPARE(
+        refused.error,
+        QStringLiteral("Cannot open the database %1: it does not exist").arg(source.describe()));
+    QVERIFY(!asked);
+    QVERIFY(!QFileInfo::exists(source.path));
+    QVERIFY(!DbConnection().isOpen());
+
+    // Asked for, it is made.
+    const OpenResult made = OpenDatabase(source, NewDatabase::Allowed, [&] {
+        asked = true;
+        return std::optional<QString>(QStringLiteral("X"));
+    });
+    QVERIFY2(made.ok, qPrintable(made.error));
+    QVERIFY(made.created);
+    QVERIFY(asked);
+    CloseDatabase();
+}
+
+void TestDataSource::passwordInAddressRefused_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("in the user part") << "postgresql://clerk:hunter2@127.0.0.1:1/tiravo";
+    QTest::newRow("as an option") << "postgres://clerk@127.0.0.1:1/tiravo?password=hunter2";
+    QTest::newRow("as an option, upper case") << "postgresql://127.0.0.1:1/tiravo?PASSWORD=hunter2";
+}
+
+void TestDataSource::passwordInAddressRefused()
+{
+    QFETCH(QString, address);
+    const OpenResult result = OpenDatabase(DataSource::fromText(address), NewDatabase::Allowed, [] {
+        return std::optional<QString>(QStringLiteral("X"));
+    });
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(QLatin1String("~/.pgpass")), qPrintable(result.error));
+    QVERIFY2(result.error.contains(QLatin1String("127.0.0.1")), qPrintable(result.error));
+    QVERIFY2(!result.error.contains(QLatin1String("hunter2")), qPrintable(result.error));
 }
 
 QTEST_GUILESS_MAIN(TestDataSource)

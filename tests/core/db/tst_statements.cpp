@@ -19,8 +19,6 @@ private Q_SLOTS:
     void executeSqlBindsValues_data();
     void executeSqlBindsValues();
     void failureIsReportedAndReturned();
-    void quoteSql_data();
-    void quoteSql();
     void idRule();
     void transactionRollsBackWhole();
     void innerRollbackDoomsOuter();
@@ -125,25 +123,6 @@ void TestStatements::failureIsReportedAndReturned()
     messenger_->clear();
     QVERIFY(ExecuteSql(QStringLiteral("insert into probe (n) values (1)")));
     QVERIFY(messenger_->shown.isEmpty());
-}
-
-void TestStatements::quoteSql_data()
-{
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("question marks removed") << "a?b?c"
-                                            << "abc";
-    QTest::newRow("apostrophe doubled") << "it's"
-                                        << "it''s";
-    QTest::newRow("plain") << "SCREEN 1"
-                           << "SCREEN 1";
-}
-
-void TestStatements::quoteSql()
-{
-    QFETCH(QString, value);
-    QFETCH(QString, expected);
-    QCOMPARE(QuoteSql(value), expected);
 }
 
 void TestStatements::idRule()

@@ -18,6 +18,9 @@ private Q_SLOTS:
     void templateRefused_data();
     void templateRefused();
     void reportRows();
+    void rowValuesKeepTheirColumns();
+    void cancelledTicketsOutOfTotals();
+    void contextGivesTheatreUserAndTime();
     void htmlValuesEscaped();
     void emptyReport();
 };
@@ -195,6 +198,9 @@ void TestReportFormula::templateRefused()
 
 namespace {
 
+const ReportContext Context{QStringLiteral("TIRAVO MULTIPLEX"), QString(),
+                            QDateTime(QDate(2003, 3, 14), QTime(21, 5))};
+
 ReportTicket ticket(qint64 no, const QDate& date, double charge, int seats, const QString& status)
 {
     ReportTicket t;
@@ -241,7 +247,8 @@ void TestReportFormula::reportRows()
     const RenderedReport report =
         RenderReport(loaded.report, ParseFormula(QString()).filter,
                      {ticket(1, d7, 100, 2, "ONLINE"), ticket(2, d7, 60, 1, "TELE"),
-                      ticket(3, d8, 100, 3, "ONLINE")});
+                      ticket(3, d8, 100, 3, "ONLINE")},
+                     Context);
     QCOMPARE(report.blocks.size(), 1);
     const QList<ReportRow>& rows = report.blocks.first().rows;
 
@@ -270,6 +277,75 @@ void TestReportFormula::reportRows()
     QCOMPARE(rows.last().kind, RowKind::Total);
 }
 
+void TestReportFormula::rowValuesKeepTheirColumns()
+{
+    // The unit separator, which the cells of a row are split at, in a name.
+    const LoadedTemplate loaded = ParseReportTemplate(QLatin1String(rowsTemplate), "rows.rpt");
+    QVERIFY2(loaded.ok, qPrintable(loaded.error));
+    ReportTicket t = ticket(1, QDate(2003, 3, 7), 100, 2, "ONLINE");
+    t.movie = QStringLiteral("SPLIT\x1fNAME\x1f");
+    const RenderedReport report =
+        RenderReport(loaded.report, ParseFormula(QString()).filter, {t}, Context);
+    const ReportRow& detail = report.blocks.first().rows.at(1);
+    QCOMPARE(detail.kind, RowKind::Detail);
+    QCOMPARE(detail.cells.size(), 4);
+    QCOMPARE(detail.cells.at(1).text, QStringLiteral("SPLITNAME"));
+    QCOMPARE(detail.cells.at(2).text, QStringLiteral("2"));
+    QCOMPARE(detail.cells.at(3).text, QStringLiteral("222.50"));
+}
+
+void TestReportFormula::cancelledTicketsOutOfTotals()
+{
+    const LoadedTemplate loaded =
+        ParseReportTemplate(QStringLiteral("[columns]\nA\nB\n"
+                                           "[group-footer]\n{{valid.count}} {{valid.seats}} | "
+                                           "{{valid.total}}\n"
+                                           "[total]\n{{valid.count}} {{valid.seats}} | "
+                                           "{{valid.total}}\n"
+                                           "[report-footer]\n{{#statuses}}{{status}} {{count}} "
+                                           "{{total}};{{/statuses}}\n"),
+                            "sold.rpt");
+    QVERIFY2(loaded.ok, qPrintable(loaded.error));
+    const QDate d7(2003, 3, 7), d8(2003, 3, 8);
+    const RenderedReport report =
+        RenderReport(loaded.report, ParseFormula(QString()).filter,
+                     {ticket(1, d7, 100, 2, "ONLINE"), ticket(2, d7, 60, 1, "CANCEL"),
+                      ticket(3, d8, 60, 1, "CANCEL"), ticket(4, d8, 100, 1, "COMPLIMENT")},
+                     Context);
+    QCOMPARE(report.blocks.size(), 2);
+    QStringList rows;
+    for (const ReportRow& row : report.blocks.first().rows)
+        rows << row.cells.at(0).text + QLatin1Char('|') + row.cells.at(1).text;
+    QCOMPARE(rows, (QStringList{"1 2|222.50", "1 1|111.25", "2 3|333.75"}));
+    // Their value is still told, by status.
+    QCOMPARE(report.blocks.last().html,
+             QStringLiteral("CANCEL 2 142.50;COMPLIMENT 1 111.25;ONLINE 1 222.50;\n"));
+}
+
+void TestReportFormula::contextGivesTheatreUserAndTime()
+{
+    RenderedReport report;
+    {
+        const LoadedTemplate loaded = ParseReportTemplate(
+            QStringLiteral(
+                "[page]\nfooter = {{theatre}}, {{title}}, {{printed}}: {{page}}/{{pages}}"
+                "\n[report-header]\n{{theatre}}, {{printed}}{{#user}} by "
+                "{{user}}{{/user}}"),
+            "context.rpt");
+        QVERIFY2(loaded.ok, qPrintable(loaded.error));
+        const ReportContext context{QStringLiteral("GRAND"), QStringLiteral("ANITA"),
+                                    QDateTime(QDate(2003, 3, 7), QTime(18, 45, 59))};
+        report = RenderReport(loaded.report, ParseFormula(QString()).filter, {}, context);
+        QCOMPARE(report.blocks.first().html, QStringLiteral("GRAND, 07/03/2003 18:45 by ANITA"));
+        const RenderedReport nobody =
+            RenderReport(loaded.report, ParseFormula(QString()).filter, {},
+                         {QStringLiteral("GRAND"), QString(), context.printed});
+        QCOMPARE(nobody.blocks.first().html, QStringLiteral("GRAND, 07/03/2003 18:45"));
+    }
+    // The footer, compiled with the template, outlives it.
+    QCOMPARE(report.footer(2, 3), QStringLiteral("GRAND, General Report, 07/03/2003 18:45: 2/3"));
+}
+
 void TestReportFormula::htmlValuesEscaped()
 {
     const LoadedTemplate loaded = ParseReportTemplate(
@@ -278,8 +354,9 @@ void TestReportFormula::htmlValuesEscaped()
     ReportTicket t = ticket(57, QDate(2003, 3, 7), 100, 1, "ONLINE");
     t.movie = QStringLiteral("O'NEIL & \"SONS\" <script>");
     t.seatList = {QStringLiteral("A7"), QStringLiteral("A8")};
-    const RenderedReport report = RenderReport(
-        loaded.report, ParseFormula(QStringLiteral("{BookingHdr.TicketNo}=57")).filter, {t, t});
+    const RenderedReport report =
+        RenderReport(loaded.report, ParseFormula(QStringLiteral("{BookingHdr.TicketNo}=57")).filter,
+                     {t, t}, Context);
     QCOMPARE(report.title, QStringLiteral("Ticket 57"));
     // One ticket a page.
     QCOMPARE(report.blocks.size(), 3);
@@ -300,7 +377,8 @@ void TestReportFormula::emptyReport()
     QVERIFY2(loaded.ok, qPrintable(loaded.error));
     const RenderedReport report = RenderReport(
         loaded.report,
-        ParseFormula(ReportFormulaFor("CANCEL", QDate(2003, 3, 14), QDate(2003, 3, 7))).filter, {});
+        ParseFormula(ReportFormulaFor("CANCEL", QDate(2003, 3, 14), QDate(2003, 3, 7))).filter, {},
+        Context);
     QCOMPARE(report.blocks.size(), 2);
     QCOMPARE(report.blocks.at(0).html,
              QStringLiteral("<h1>Cancelled Tickets: 14/03/2003 to 07/03/2003</h1>"));

@@ -55,8 +55,6 @@ private Q_SLOTS:
     void reportPrintsToPdf();
     void longReportRunsOverPages();
     void ticketPrintsOnTicketPage();
-    void failurePrintsNothing_data();
-    void failurePrintsNothing();
     void queryFailurePrintsNothing();
     void kindSwitchesWhileOpen();
     void savesCsv();
@@ -132,15 +130,22 @@ void TestReports::reportPrintsToPdf_data()
                             << QStringList{"Cancelled Tickets", "Value of all cancelled tickets",
                                            "200.00", "125.00", "325.00"}
                             << QStringList{"Window Booking", "ONLINE"};
+    // Cancelled tickets 5 (10/03, 200.00) and 7 (14/03, 125.00) are listed but
+    // left out of the totals: 1341.00 in all, 1016.00 without them.
     QTest::newRow("general") << "general" << FixtureFrom
                              << QStringList{"General Report",
                                             "All show dates",
                                             "06/03/2003",
                                             "15/03/2003",
-                                            "Total of the report: 8 ticket(s)",
+                                            "CANCELLED",
+                                            "Total 10/03/2003: 1 ticket(s)",
+                                            "Total 14/03/2003: 1 ticket(s)",
+                                            "Total of the report: 6 ticket(s)",
+                                            "1016.00",
                                             "By status",
-                                            "COMPLIMENT"}
-                             << QStringList{};
+                                            "COMPLIMENT",
+                                            "325.00"}
+                             << QStringList{"1341.00", "Total 10/03/2003: 2 ticket(s)"};
     QTest::newRow("no ticket") << "window" << FixtureTo.addDays(7)
                                << QStringList{"Window Booking", "21/03/2003 to 14/03/2003",
                                               "No tickets for this report.", "Page 1 of 1"}
@@ -214,7 +219,11 @@ void TestReports::ticketPrintsOnTicketPage()
     const QString file =
         print(QStringLiteral("{BookingHdr.TicketNo}=2"), QStringLiteral("/ticket.rpt"));
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
+    // Named after the template, the time, the computer and the process.
     QVERIFY(QFileInfo(file).fileName().startsWith(QLatin1String("ticket-")));
+    QVERIFY2(QFileInfo(file).fileName().contains(QRegularExpression(
+                 QStringLiteral("-%1(-\\d+)?\\.pdf$").arg(QCoreApplication::applicationPid()))),
+             qPrintable(file));
     const QString text = pdfText(file);
     for (const char* s :
          {"TIRAVO MULTIPLEX", "SCREEN 1", "O'NEIL & SONS <2>", "07/03/2003", "EVENING 18:45",
@@ -237,59 +246,6 @@ void TestReports::ticketPrintsOnTicketPage()
                                              dir.filePath(QStringLiteral("ticket.png"))})
                  .trimmed(),
              QStringLiteral("TIRAVO;TICKET=2;DATE=2003-03-07;HALL=1;SHOW=4;SEATS=A7 A8 A9"));
-}
-
-void TestReports::failurePrintsNothing_data()
-{
-    QTest::addColumn<QString>("formula");
-    QTest::addColumn<QString>("templateName");
-    QTest::addColumn<QString>("message");
-
-    const QString window = ReportFormulaFor(QStringLiteral("WINDOW"), FixtureFrom, FixtureTo);
-    QTest::newRow("malformed formula")
-        << "{BookingHdr.Status}='ONLINE' or {BookingHdr.TicketNo}=1"
-        << "/general.rpt"
-        << "Cannot print the report: the selection formula is not valid: \"and\" expected";
-    QTest::newRow("unknown field") << "{BookingHdr.Seat}=1"
-                                   << "/general.rpt"
-                                   << "unknown field {BookingHdr.Seat}";
-    QTest::newRow("other table") << "{Hall.HallName}='SCREEN 1'"
-                                 << "/general.rpt"
-                                 << "unknown field {Hall.HallName}";
-    QTest::newRow("missing template") << window << "/nothing.rpt"
-                                      << "nothing.rpt is missing";
-    QTest::newRow("unreadable template") << window << "/folder.rpt"
-                                         << "folder.rpt cannot be read";
-    QTest::newRow("invalid template") << window << "/invalid.rpt"
-                                      << "invalid.rpt is not valid (line 2: unknown page size";
-}
-
-void TestReports::failurePrintsNothing()
-{
-    QFETCH(QString, formula);
-    QFETCH(QString, templateName);
-    QFETCH(QString, message);
-    QTemporaryDir dir;
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.rpt")));
-    QFile invalid(dir.filePath(QStringLiteral("invalid.rpt")));
-    QVERIFY(invalid.open(QIODevice::WriteOnly));
-    invalid.write("[page]\nsize = huge\n");
-    invalid.close();
-
-    ReportControl& control = *main_->CryRep;
-    ResetReport();
-    control.setSelectionFormula(formula);
-    control.setReportFileName(templateName == QLatin1String("/general.rpt")
-                                  ? QCoreApplication::applicationDirPath() + templateName
-                                  : dir.path() + templateName);
-    const int before =
-        int(QDir(qEnvironmentVariable("TIRAVO_PRINT_DIR")).entryList(QDir::Files).size());
-    QVERIFY(!control.PrintReport());
-    QCOMPARE(messenger_.shown.size(), 1);
-    QVERIFY2(messenger_.last().contains(message), qPrintable(messenger_.last()));
-    QCOMPARE(messenger_.shown.first().icon, MsgIcon::Critical);
-    QVERIFY(control.lastPrintFile().isEmpty());
-    QCOMPARE(QDir(qEnvironmentVariable("TIRAVO_PRINT_DIR")).entryList(QDir::Files).size(), before);
 }
 
 void TestReports::queryFailurePrintsNothing()

@@ -350,7 +350,7 @@ void TestShell::cancelAfterLogOffEndsProgram()
     QTRY_COMPARE(main.mdiArea()->subWindowList().size(), 0);
     QVERIFY(messenger_.shown.isEmpty()); // no question
 
-    QVERIFY(OpenDatabase(source, [] { return std::nullopt; }).ok);
+    QVERIFY(OpenDatabase(source, NewDatabase::Refused, [] { return std::nullopt; }).ok);
     QCOMPARE(statusOf(QStringLiteral("JOHN")), QStringLiteral("OUT"));
 }
 
@@ -400,7 +400,7 @@ void TestShell::exitAsksFirst()
     QCOMPARE(messenger_.shown.size(), 1);
     QVERIFY(main.isEnding());
     QVERIFY(!DbConnection().isOpen());
-    QVERIFY(OpenDatabase(source, [] { return std::nullopt; }).ok);
+    QVERIFY(OpenDatabase(source, NewDatabase::Refused, [] { return std::nullopt; }).ok);
     QCOMPARE(statusOf(QStringLiteral("JOHN")), QStringLiteral("OUT"));
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace tiravo {
+
+// Reserves a new PDF file in folder (made when missing) for a print of the
+// template name: name-yyyyMMdd-HHmmss-HOST-PID.pdf, with -2, -3 ... before
+// the extension when that name is taken. The file is created empty and only
+// when it did not exist, so that counters printing the same template in the
+// same second to a shared folder never write into one file. Empty, with the
+// reason in *error, when no file can be created there.
+QString ReservePrintFile(const QString& folder, const QString& name, const QDateTime& at,
+                         QString* error);
+
+} // namespace tiravo

@@ -1,0 +1,44 @@
+// A counter starting on a database, for the tests of two counters that start
+// at once: tiravo_counter_start DATABASE GOFILE opens DATABASE (a SQLite file
+// or a postgresql:// URL), says "asking" when it is asked for the first
+// administrator password and answers only once GOFILE exists, so that the
+// test can release several counters into the creation together. It prints
+// "created", "existing" or the failure, and exits with 0 when it opened.
+
+#include "core/db/Database.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTextStream>
+#include <QThread>
+
+using namespace tiravo;
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    QTextStream out(stdout);
+    if (args.size() != 3) {
+        out << "usage: tiravo_counter_start DATABASE GOFILE" << Qt::endl;
+        return 2;
+    }
+    const QString& goFile = args.at(2);
+    const OpenResult result =
+        OpenDatabase(DataSource::fromText(args.at(1)), NewDatabase::Allowed, [&] {
+            out << "asking" << Qt::endl;
+            QElapsedTimer waited;
+            waited.start();
+            while (!QFileInfo::exists(goFile) && waited.elapsed() < 60000)
+                QThread::msleep(2);
+            return std::optional<QString>(QStringLiteral("COUNTER"));
+        });
+    if (!result.ok) {
+        out << "failed: " << result.error << Qt::endl;
+        return 1;
+    }
+    out << (result.created ? "created" : "existing") << Qt::endl;
+    CloseDatabase();
+    return 0;
+}
