@@ -86,8 +86,9 @@ Run runCounters(const QString& driver, const QString& database, int counters, in
 
 bool prepare(const DataSource& source)
 {
-    const OpenResult opened =
-        OpenDatabase(source, [] { return std::optional<QString>(QStringLiteral("BENCH")); });
+    const OpenResult opened = OpenDatabase(source, NewDatabase::Allowed, [] {
+        return std::optional<QString>(QStringLiteral("BENCH"));
+    });
     if (!opened.ok) {
         std::fprintf(stderr, "%s\n", qPrintable(opened.error));
         return false;
@@ -103,7 +104,7 @@ bool prepare(const DataSource& source)
 
 void clearSales(const DataSource& source)
 {
-    OpenDatabase(source, {});
+    OpenDatabase(source, NewDatabase::Refused, {});
     ExecuteSql(QStringLiteral("delete from bookingdtl"));
     ExecuteSql(QStringLiteral("delete from bookinghdr"));
     CloseDatabase();

@@ -19,10 +19,9 @@ int main(int argc, char** argv)
     }
     const QDate today =
         args.size() > 2 ? QDate::fromString(args.at(2), Qt::ISODate) : QDate::currentDate();
-    const tiravo::OpenResult opened =
-        tiravo::OpenDatabase(tiravo::DataSource::fromText(args.at(1)), [] {
-            return std::optional<QString>(qEnvironmentVariable("TIRAVO_ADMIN_PASSWORD"));
-        });
+    const tiravo::OpenResult opened = tiravo::OpenDatabase(
+        tiravo::DataSource::fromText(args.at(1)), tiravo::NewDatabase::Allowed,
+        [] { return std::optional<QString>(qEnvironmentVariable("TIRAVO_ADMIN_PASSWORD")); });
     if (!opened.ok) {
         std::fprintf(stderr, "%s\n", qPrintable(opened.error));
         return 1;

@@ -189,8 +189,8 @@ int main(int argc, char** argv)
                        benchSales, bare, cancelAll});
     parser.process(app);
 
-    const OpenResult opened =
-        OpenDatabase(DataSource::fromText(parser.value(database)), [] { return std::nullopt; });
+    const OpenResult opened = OpenDatabase(DataSource::fromText(parser.value(database)),
+                                           NewDatabase::Refused, [] { return std::nullopt; });
     if (!opened.ok) {
         say(QStringLiteral("FAILED ") + opened.error);
         return 1;

@@ -49,7 +49,8 @@ bool setWalMode(QSqlQuery& query)
     QElapsedTimer waited;
     waited.start();
     while (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
-        if (query.lastError().nativeErrorCode() != sqliteBusy || waited.elapsed() > BusyTimeoutMs)
+        if (query.lastError().nativeErrorCode() != sqliteBusy ||
+            waited.elapsed() > SqliteBusyTimeoutMs)
             return false;
         QThread::msleep(20);
     }

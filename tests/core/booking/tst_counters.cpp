@@ -137,7 +137,8 @@ void TestCounters::init()
 {
     QVERIFY(QFileInfo::exists(driverPath()));
     const DataSource source = TestDb::emptySource(TestDb::currentEngine());
-    const OpenResult opened = OpenDatabase(source, [] { return TestDb::AdminPassword; });
+    const OpenResult opened =
+        OpenDatabase(source, NewDatabase::Allowed, [] { return TestDb::AdminPassword; });
     QVERIFY2(opened.ok, qPrintable(opened.error));
     QVERIFY(FillBookingFixture(QDate::currentDate()));
     database_ = source.engine == Engine::SQLite ? source.path : source.url.toString();
