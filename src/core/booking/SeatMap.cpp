@@ -163,6 +163,32 @@ SeatMapFigures ComputeFigures(const HallPlan& plan, const ShowBookings& bookings
     return figures;
 }
 
+QString SeatOwnerText(const ShowBookings& bookings, int row)
+{
+    if (row < 0 || row >= bookings.seats.size())
+        return {};
+    const BookedSeat& seat = bookings.seats.at(row);
+    QStringList seats;
+    for (const BookedSeat& other : bookings.seats) {
+        if (other.telephone == seat.telephone && other.ticketNo == seat.ticketNo)
+            seats.append(other.seat.row + QString::number(other.seat.number));
+    }
+    const TicketInfo* ticket = bookings.ticketOf(seat);
+    const QString seatList = seats.join(QStringLiteral(", "));
+    if (seat.telephone) {
+        QString text = QStringLiteral("Reservation No %1 (%2)").arg(seat.ticketNo).arg(seat.status);
+        if (ticket && !ticket->callerName.isEmpty())
+            text += QStringLiteral(" for %1, %2").arg(ticket->callerName, ticket->callerPhone);
+        return text + QStringLiteral(": ") + seatList;
+    }
+    const QString by = ticket && !ticket->bookedBy.isEmpty()
+                           ? QStringLiteral("sold by ") + ticket->bookedBy
+                           : QStringLiteral("booked by the telephone program");
+    return QStringLiteral("Ticket No %1 (%2), %3: %4, total %5")
+        .arg(seat.ticketNo)
+        .arg(seat.status, by, seatList, NumberText(ticket ? ticket->total : 0));
+}
+
 QString NumberText(double value)
 {
     return QString::number(value, 'g', 15);

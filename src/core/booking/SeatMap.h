@@ -109,6 +109,12 @@ QList<int> MarkBookings(const HallPlan& plan, const ShowBookings& bookings, Seat
 // The class rows and totals: only "ONLINE" tickets count as booked.
 SeatMapFigures ComputeFigures(const HallPlan& plan, const ShowBookings& bookings);
 
+// Who took a seat and on which ticket, from the bookings already loaded: the
+// booking row `row` of bookings.seats (the row that decided the seat), its
+// ticket's status, who sold it (or the telephone program), the ticket's seats
+// and total; for a telephone reservation, the caller's name and phone.
+QString SeatOwnerText(const ShowBookings& bookings, int row);
+
 // A text for a number, in its shortest decimal form (1650, 157.5).
 QString NumberText(double value);
 

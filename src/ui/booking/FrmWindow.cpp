@@ -180,6 +180,11 @@ void FrmWindow::buildControls()
     ImgSeat->setAccessibleName(QStringLiteral("Seat map"));
     ImgSeat->cells().fill(SeatPicture::NoSeat);
     ImgSeat->setCellDescriber([this](int cell) { return describeCell(cell); });
+    // A taken seat tells who sold it; every other cell its row letter.
+    ImgSeat->setCellToolTip([this](int cell) {
+        const QString owner = ImgSeat->cells()[cell].crossed ? seatOwner(cell) : QString();
+        return owner.isEmpty() ? RowLetterOfCell(cell) : owner;
+    });
     Picture1 = new QScrollArea;
     Picture1->setWidget(ImgSeat);
     Picture1->setWidgetResizable(true);
@@ -314,6 +319,11 @@ void FrmWindow::buildControls()
     connect(DtpDt, &QDateEdit::dateChanged, this, [this] { dateChanged(); });
     connect(CmbShow, &QComboBox::currentIndexChanged, this, [this] { showChosen(); });
     connect(ImgSeat, &SeatGrid::cellPressed, this, [this](int cell, bool) { ImgSeat_Click(cell); });
+    // The keyboard's cursor on a taken seat says who sold it, as a tool tip would.
+    connect(ImgSeat, &SeatGrid::cursorMoved, this, [this](int cell) {
+        if (ImgSeat->hasFocus() && ImgSeat->cells()[cell].crossed)
+            setStatus(seatOwner(cell));
+    });
     connect(TxtBook, &QLineEdit::textEdited, this, [this](const QString& t) { TxtBook_Change(t); });
     connect(CmdBook, &QPushButton::clicked, this, [this] { CmdBook_Click(); });
     connect(CmdDeselect, &QPushButton::clicked, this, [this] { CmdDeselect_Click(); });
@@ -593,10 +603,20 @@ QString FrmWindow::describeCell(int cell) const
         state = QStringLiteral("Blank");
         break;
     }
-    return QStringLiteral("Row %1, seat %2, %3, %4")
-        .arg(RowLetterOfCell(cell))
-        .arg(c.number)
-        .arg(seatClass ? seatClass->name : QString(), state);
+    QString text = QStringLiteral("Row %1, seat %2, %3, %4")
+                       .arg(RowLetterOfCell(cell))
+                       .arg(c.number)
+                       .arg(seatClass ? seatClass->name : QString(), state);
+    if (c.crossed)
+        text += QStringLiteral(". ") + seatOwner(cell);
+    return text;
+}
+
+QString FrmWindow::seatOwner(int cell) const
+{
+    if (!bookings_ || cell < 0 || cell >= decidedBy_.size())
+        return {};
+    return SeatOwnerText(*bookings_, decidedBy_.at(cell));
 }
 
 void FrmWindow::ImgSeat_Click(int cell)

@@ -128,6 +128,7 @@ private:
     ShowKey currentShowKey() const;
     QString describeCell(int cell) const;
     QString seatName(int cell) const;
+    QString seatOwner(int cell) const;
     void reservationDialogue(int cell);
 
     HallPlan plan_;

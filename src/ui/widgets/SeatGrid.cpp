@@ -319,6 +319,7 @@ void SeatGrid::setCursorCell(int cell)
     update(old.adjusted(-3, -3, 3, 3));
     update(cellRect(cursor_).adjusted(-3, -3, 3, 3));
     announceCursor(QAccessible::Focus);
+    emit cursorMoved(cursor_);
 }
 
 void SeatGrid::announceCursor(int eventType)

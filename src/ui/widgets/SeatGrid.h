@@ -67,6 +67,8 @@ public:
 Q_SIGNALS:
     // range: Shift held without Ctrl or Alt.
     void cellPressed(int cell, bool range);
+    // The cell cursor moved (keyboard or mouse).
+    void cursorMoved(int cell);
 
 protected:
     bool event(QEvent* event) override;

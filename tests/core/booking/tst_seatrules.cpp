@@ -72,6 +72,8 @@ private Q_SLOTS:
     void typedCount();
     void fare();
     void reapplyDropsSeatsSoldMeanwhile();
+    void seatOwner_data();
+    void seatOwner();
 };
 
 void TestSeatRules::showList_data()
@@ -348,6 +350,39 @@ void TestSeatRules::reapplyDropsSeatsSoldMeanwhile()
     QCOMPARE(selection.cells(), QList<int>{0});
     QCOMPARE(cells[0].picture, SeatPicture::Selected);
     QCOMPARE(cells[1].picture, SeatPicture::Booked);
+}
+
+void TestSeatRules::seatOwner_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("counter ticket") << 0 << "Ticket No 7 (ONLINE), sold by JOHN: E5, E6, total 250";
+    QTest::newRow("telephone ticket")
+        << 2 << "Ticket No 8 (TELE), booked by the telephone program: B3, total 0";
+    QTest::newRow("complimentary ticket")
+        << 3 << "Ticket No 9 (COMPLIMENT), booked by the telephone program: J9, total 0";
+    QTest::newRow("reservation with its caller")
+        << 4 << "Reservation No 8 (RESERVE) for MARY SMITH, 555-0142: H10, H11";
+    QTest::newRow("cancelled") << 6 << "Ticket No 10 (CANCEL), sold by MARY: F1, total 125";
+}
+
+void TestSeatRules::seatOwner()
+{
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    ShowBookings bookings;
+    bookings.seats = {
+        booked(7, "ONLINE", 1, "E", 5),         booked(7, "ONLINE", 1, "E", 6),
+        booked(8, "TELE", 2, "B", 3),           booked(9, "COMPLIMENT", 3, "J", 9),
+        booked(8, "RESERVE", 1, "H", 10, true), booked(8, "RESERVE", 1, "H", 11, true),
+        booked(10, "CANCEL", 1, "F", 1)};
+    bookings.counterTickets = {{7, {2, 250, QStringLiteral("JOHN")}},
+                               {8, {1, 0, QString()}},
+                               {9, {1, 0, QString()}},
+                               {10, {1, 125, QStringLiteral("MARY")}}};
+    bookings.telephoneTickets = {
+        {8, {2, 0, {}, QStringLiteral("MARY SMITH"), QStringLiteral("555-0142")}}};
+    QCOMPARE(SeatOwnerText(bookings, row), text);
 }
 
 QTEST_GUILESS_MAIN(TestSeatRules)

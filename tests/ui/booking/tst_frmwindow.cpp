@@ -219,9 +219,13 @@ void TestFrmWindow::mapMarksAndFigures()
     // What a screen reader hears.
     QCOMPARE(screen->ImgSeat->accessibleName(), QStringLiteral("Seat map"));
     QCOMPARE(screen->ImgSeat->describeCell(cellOf(1, 4)),
-             QStringLiteral("Row B, seat 3, SILVER, Telephone"));
+             QStringLiteral("Row B, seat 3, SILVER, Telephone. Ticket No 3 (TELE), booked by the "
+                            "telephone program: B3, B4, total 0"));
     QCOMPARE(screen->ImgSeat->describeCell(gold('E', 5)),
-             QStringLiteral("Row E, seat 5, GOLD, Booked"));
+             QStringLiteral("Row E, seat 5, GOLD, Booked. Ticket No 1 (ONLINE), sold by JOHN: E5, "
+                            "E6, E7, total 375"));
+    QCOMPARE(screen->ImgSeat->describeCell(gold('E', 8)),
+             QStringLiteral("Row E, seat 8, GOLD, Blank"));
     QCOMPARE(screen->ImgSeat->describeCell(cellOf(0, 0)),
              QStringLiteral("Row A, place 1, no seat"));
 }
@@ -255,7 +259,15 @@ void TestFrmWindow::selectByMouseKeyboardAndCount()
     QCOMPARE(screen->LblA->text(), QStringLiteral("60"));
     QCOMPARE(screen->LblT->text(), QStringLiteral("10"));
     QCOMPARE(screen->LblS->text(), QStringLiteral("2"));
-    QVERIFY(screen->LblStatus->text().contains(QStringLiteral("total 144")));
+    QCOMPARE(screen->LblStatus->text(),
+             QStringLiteral("2 seat(s) of SILVER: amount 120, tax 20, surcharge 4, total 144"));
+    // Onto A10, sold on ticket 5: the status line names the ticket.
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(screen->ImgSeat, Qt::Key_Right);
+    QCOMPARE(screen->LblStatus->text(),
+             QStringLiteral("Ticket No 5 (ONLINE), sold by JOHN: A10, A11, total 144"));
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(screen->ImgSeat, Qt::Key_Left);
 
     // A seat of another class is refused while SILVER seats are selected.
     clickCell(*screen, gold('G', 1));
