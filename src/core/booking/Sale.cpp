@@ -1,5 +1,6 @@
 #include "core/booking/Sale.h"
 
+#include "core/booking/BookingWatcher.h"
 #include "core/db/Common.h"
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
@@ -152,6 +153,11 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
             return insertFailed();
         reachStep("seat");
     }
+    // Every counter's map hears of the sale once it is committed.
+    if (t && !NotifyBookings(r.show)) {
+        result = failed();
+        return Step::Done;
+    }
     if (!testHooks.withoutLock && !ExecuteSql(QStringLiteral("UPDATE permission SET \"full\"=0"))) {
         result = failed();
         return Step::Done;
@@ -203,10 +209,10 @@ CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now)
     Transaction t;
     if (!t.ok())
         return result;
-    enum { Status, ShowId, ShowDate, MovId, HallId };
+    enum { Status, ShowId, ShowDate, MovId, HallId, ShowName };
     const Recordset ticket = OpenRecordset(
-        QStringLiteral(
-            "select status,showid,showdt,movid,hallid from bookinghdr where ticketno=?") +
+        QStringLiteral("select status,showid,showdt,movid,hallid,showname from bookinghdr where "
+                       "ticketno=?") +
             SqlDialect().forUpdate(),
         {ticketNo});
     if (!ticket.ok())
@@ -241,7 +247,9 @@ CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now)
         return result;
     }
     if (!ExecuteSql(QStringLiteral("update bookinghdr set status='CANCEL' where ticketno=?"),
-                    {ticketNo}))
+                    {ticketNo}) ||
+        !NotifyBookings(
+            {result.hallId, ticket.value(ShowDate).toDate(), 0, ticket.value(ShowName).toString()}))
         return result;
     if (!t.commit())
         return result;
@@ -282,12 +290,27 @@ LookupOutcome FindReservation(const ShowKey& show, qint64 movid, const SeatKey& 
 
 ReservationCancel CancelReservation(qint64 ticketNo)
 {
-    int changed = 0;
-    if (!ExecuteSql(QStringLiteral("update telebookhdr set status='CANCEL' where ticketno=? and "
-                                   "status='RESERVE'"),
-                    {ticketNo}, &changed))
+    Transaction t;
+    if (!t.ok())
         return ReservationCancel::Failed;
-    return changed > 0 ? ReservationCancel::Cancelled : ReservationCancel::Changed;
+    enum { HallId, ShowDate, ShowName };
+    const Recordset reservation =
+        OpenRecordset(QStringLiteral("select hallid,showdt,showname from telebookhdr where "
+                                     "ticketno=? and status='RESERVE'") +
+                          SqlDialect().forUpdate(),
+                      {ticketNo});
+    if (!reservation.ok())
+        return ReservationCancel::Failed;
+    if (reservation.isEmpty())
+        return ReservationCancel::Changed;
+    if (!ExecuteSql(QStringLiteral("update telebookhdr set status='CANCEL' where ticketno=?"),
+                    {ticketNo}) ||
+        !NotifyBookings({reservation.value(HallId).toLongLong(),
+                         reservation.value(ShowDate).toDate(), 0,
+                         reservation.value(ShowName).toString()}) ||
+        !t.commit())
+        return ReservationCancel::Failed;
+    return ReservationCancel::Cancelled;
 }
 
 } // namespace tiravo

@@ -21,6 +21,37 @@ QList<int> ClassColors()
             rgb(240, 228, 66)};
 }
 
+QStringList NotificationTriggers(Engine engine)
+{
+    if (engine != Engine::PostgreSQL)
+        return {};
+    // A header names its show itself; a seat row through its ticket's header.
+    return {
+        QStringLiteral(
+            "create or replace function tiravo_notify_booking() returns trigger language plpgsql "
+            "as $$ declare r record; h record; begin "
+            "if tg_op = 'DELETE' then r := old; else r := new; end if; "
+            "if tg_table_name = 'bookingdtl' then "
+            "select hallid, showdt, showname into h from bookinghdr where ticketno = r.ticketno; "
+            "elsif tg_table_name = 'telebookdtl' then "
+            "select hallid, showdt, showname into h from telebookhdr where ticketno = r.ticketno; "
+            "else h := r; end if; "
+            "if h.hallid is not null then "
+            "perform pg_notify('%1', h.hallid || '|' || coalesce(to_char(h.showdt, 'YYYY-MM-DD'), "
+            "'') || '|' || coalesce(h.showname, '')); end if; "
+            "return null; end $$")
+            .arg(BookingChannel),
+        QStringLiteral("create trigger bookinghdr_notify after insert or update or delete on "
+                       "bookinghdr for each row execute function tiravo_notify_booking()"),
+        QStringLiteral("create trigger bookingdtl_notify after insert or update or delete on "
+                       "bookingdtl for each row execute function tiravo_notify_booking()"),
+        QStringLiteral("create trigger telebookhdr_notify after insert or update or delete on "
+                       "telebookhdr for each row execute function tiravo_notify_booking()"),
+        QStringLiteral("create trigger telebookdtl_notify after insert or update or delete on "
+                       "telebookdtl for each row execute function tiravo_notify_booking()"),
+    };
+}
+
 QStringList SchemaStatements(Engine engine)
 {
     const Dialect dialect(engine);
@@ -30,57 +61,70 @@ QStringList SchemaStatements(Engine engine)
     };
 
     // "user" and "full" are keywords in PostgreSQL and stay quoted everywhere.
-    return {
-        QStringLiteral("create table admin (userid integer primary key, \"user\" text not null, "
-                       "pwd text not null, status text not null)"),
-        QStringLiteral("create table hall (hallid integer primary key, hallname text not null)"),
-        t(QStringLiteral(
-            "create table class (classid integer primary key, class text not null, "
-            "hallid integer not null, colorid integer not null, colorcode text not "
-            "null, charge REAL not null, tax REAL not null, surcharge REAL not null)")),
-        QStringLiteral("create table color (id integer primary key, code integer not null)"),
-        QStringLiteral("create table seat (seatid integer primary key, classid integer not null, "
-                       "hallid integer not null, row text not null, seatno integer not null, "
-                       "position integer not null)"),
-        t(QStringLiteral("create table distributor (did integer primary key, name text not null, "
-                         "companyname text, address text, city text, state text, resno text, "
-                         "offno text, mobile text, charge REAL, email text)")),
-        QStringLiteral("create table movie (movid integer primary key, name text not null, "
-                       "hallid integer not null, did integer not null, noofshows integer not "
-                       "null, %1, %2)")
-            .arg(dialect.dateColumn(QStringLiteral("dtfrom"), true),
-                 dialect.dateColumn(QStringLiteral("dtto"), false)),
-        QStringLiteral("create table moviedetail (sno integer primary key, movid integer not "
-                       "null, showid integer not null, showname text not null, timefrom text "
-                       "not null)"),
-        t(QStringLiteral("create table bookinghdr (ticketno integer primary key, %1, showid "
-                         "integer, hallid integer not null, showname text, classid integer, "
-                         "movid integer, noofseats integer, amount REAL, tax REAL, surcharge "
-                         "REAL, total REAL, status text not null, bookedby text)")
-              .arg(dialect.dateColumn(QStringLiteral("showdt"), true))),
-        QStringLiteral("create table bookingdtl (sno integer primary key, ticketno integer not "
-                       "null, row text not null, seatno integer not null)"),
-        QStringLiteral("create table telebookhdr (ticketno integer primary key, hallid integer, "
-                       "%1, showname text, classid integer, movid integer, status text)")
-            .arg(dialect.dateColumn(QStringLiteral("showdt"), false)),
-        QStringLiteral("create table telebookdtl (ticketno integer not null, row text, seatno "
-                       "integer)"),
-        QStringLiteral("create table callerinfo (ticketid integer primary key, name text, address "
-                       "text, phone text, noofseats integer)"),
-        QStringLiteral("create table permission (\"full\" integer not null)"),
-        // The queries of every refresh and every sale.
-        QStringLiteral("create index bookinghdr_show on bookinghdr (showdt, showid, hallid)"),
-        QStringLiteral("create index bookinghdr_movie on bookinghdr (movid)"),
-        QStringLiteral("create index bookingdtl_ticket on bookingdtl (ticketno)"),
-        QStringLiteral("create index telebookhdr_show on telebookhdr (showdt, hallid)"),
-        QStringLiteral("create index telebookdtl_ticket on telebookdtl (ticketno)"),
-        QStringLiteral("create index seat_class on seat (hallid, classid)"),
-        // One seat per cell of a hall's plan.
-        QStringLiteral("create unique index seat_cell on seat (hallid, position)"),
-        QStringLiteral("create index class_hall on class (hallid)"),
-        QStringLiteral("create index moviedetail_movie on moviedetail (movid)"),
-        QStringLiteral("create index movie_hall on movie (hallid)"),
-    };
+    return QStringList{
+               QStringLiteral(
+                   "create table admin (userid integer primary key, \"user\" text not null, "
+                   "pwd text not null, status text not null)"),
+               QStringLiteral(
+                   "create table hall (hallid integer primary key, hallname text not null)"),
+               t(QStringLiteral(
+                   "create table class (classid integer primary key, class text not null, "
+                   "hallid integer not null, colorid integer not null, colorcode text not "
+                   "null, charge REAL not null, tax REAL not null, surcharge REAL not null)")),
+               QStringLiteral("create table color (id integer primary key, code integer not null)"),
+               QStringLiteral(
+                   "create table seat (seatid integer primary key, classid integer not null, "
+                   "hallid integer not null, row text not null, seatno integer not null, "
+                   "position integer not null)"),
+               t(QStringLiteral(
+                   "create table distributor (did integer primary key, name text not null, "
+                   "companyname text, address text, city text, state text, resno text, "
+                   "offno text, mobile text, charge REAL, email text)")),
+               QStringLiteral(
+                   "create table movie (movid integer primary key, name text not null, "
+                   "hallid integer not null, did integer not null, noofshows integer not "
+                   "null, %1, %2)")
+                   .arg(dialect.dateColumn(QStringLiteral("dtfrom"), true),
+                        dialect.dateColumn(QStringLiteral("dtto"), false)),
+               QStringLiteral(
+                   "create table moviedetail (sno integer primary key, movid integer not "
+                   "null, showid integer not null, showname text not null, timefrom text "
+                   "not null)"),
+               t(QStringLiteral(
+                     "create table bookinghdr (ticketno integer primary key, %1, showid "
+                     "integer, hallid integer not null, showname text, classid integer, "
+                     "movid integer, noofseats integer, amount REAL, tax REAL, surcharge "
+                     "REAL, total REAL, status text not null, bookedby text)")
+                     .arg(dialect.dateColumn(QStringLiteral("showdt"), true))),
+               QStringLiteral(
+                   "create table bookingdtl (sno integer primary key, ticketno integer not "
+                   "null, row text not null, seatno integer not null)"),
+               QStringLiteral(
+                   "create table telebookhdr (ticketno integer primary key, hallid integer, "
+                   "%1, showname text, classid integer, movid integer, status text)")
+                   .arg(dialect.dateColumn(QStringLiteral("showdt"), false)),
+               QStringLiteral(
+                   "create table telebookdtl (ticketno integer not null, row text, seatno "
+                   "integer)"),
+               QStringLiteral(
+                   "create table callerinfo (ticketid integer primary key, name text, address "
+                   "text, phone text, noofseats integer)"),
+               QStringLiteral("create table permission (\"full\" integer not null)"),
+               // The queries of every refresh and every sale.
+               QStringLiteral(
+                   "create index bookinghdr_show on bookinghdr (showdt, showid, hallid)"),
+               QStringLiteral("create index bookinghdr_movie on bookinghdr (movid)"),
+               QStringLiteral("create index bookingdtl_ticket on bookingdtl (ticketno)"),
+               QStringLiteral("create index telebookhdr_show on telebookhdr (showdt, hallid)"),
+               QStringLiteral("create index telebookdtl_ticket on telebookdtl (ticketno)"),
+               QStringLiteral("create index seat_class on seat (hallid, classid)"),
+               // One seat per cell of a hall's plan.
+               QStringLiteral("create unique index seat_cell on seat (hallid, position)"),
+               QStringLiteral("create index class_hall on class (hallid)"),
+               QStringLiteral("create index moviedetail_movie on moviedetail (movid)"),
+               QStringLiteral("create index movie_hall on movie (hallid)"),
+           } +
+           NotificationTriggers(engine);
 }
 
 bool HasSchema(bool* ok)

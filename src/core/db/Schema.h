@@ -9,6 +9,15 @@ namespace tiravo {
 // The five class colours (red in the low byte, then green, then blue).
 QList<int> ClassColors();
 
+// The PostgreSQL channel on which every change of bookings is announced with
+// "hall|yyyy-mm-dd|show name" (see core/booking/BookingWatcher).
+inline const QString BookingChannel = QStringLiteral("tiravo_bookings");
+
+// PostgreSQL triggers that announce every change of the booking tables on
+// BookingChannel, also the telephone program's, which sends no notification
+// itself. Empty on SQLite.
+QStringList NotificationTriggers(Engine engine);
+
 // CREATE statements of every table and index, in the engine's dialect.
 QStringList SchemaStatements(Engine engine);
 

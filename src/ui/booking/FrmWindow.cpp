@@ -1,5 +1,6 @@
 #include "ui/booking/FrmWindow.h"
 
+#include "core/booking/BookingWatcher.h"
 #include "core/booking/Sale.h"
 #include "core/db/Common.h"
 #include "core/db/Messages.h"
@@ -105,6 +106,10 @@ FrmWindow::FrmWindow(qint64 hallId, QWidget* parent) : QWidget(parent), HallId(h
     if (entry >= 0)
         loadHall();
     QApplication::restoreOverrideCursor();
+
+    BookingWatcher::instance().ensureStarted();
+    connect(&BookingWatcher::instance(), &BookingWatcher::bookingsChanged, this,
+            [this](const ShowKey& show) { bookingsChanged(show); });
 
     SeatRef = new QTimer(this);
     SeatRef->setInterval(20000);
@@ -518,6 +523,7 @@ void FrmWindow::FillBookedSeats(bool keepSelection)
         updateFigures(ComputeFigures(plan_, *bookings_));
     }
     const QList<int> dropped = selection_.reapply(cells);
+    updateCount();
     if (keepSelection && !dropped.isEmpty()) {
         QStringList names;
         for (int cell : dropped)
@@ -525,8 +531,29 @@ void FrmWindow::FillBookedSeats(bool keepSelection)
         setStatus(QStringLiteral("Sold meanwhile at another counter: ") +
                   names.join(QStringLiteral(", ")));
     }
-    updateCount();
     ImgSeat->refresh();
+}
+
+void FrmWindow::bookingsChanged(const ShowKey& show)
+{
+    if (!hallLoaded_ || CmbShow->currentIndex() < 0 || !ConcernsShow(show, currentShowKey()))
+        return;
+    if (refreshDue_)
+        return; // one refresh for a burst of changes
+    refreshDue_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (selling_) {
+            QTimer::singleShot(100, this, [this] {
+                refreshDue_ = false;
+                bookingsChanged({});
+            });
+            return;
+        }
+        refreshDue_ = false;
+        fromTimer_ = true;
+        FillBookedSeats(true);
+        fromTimer_ = false;
+    });
 }
 
 void FrmWindow::updateFigures(const SeatMapFigures& figures)
@@ -686,6 +713,7 @@ void FrmWindow::reservationDialogue(int cell)
     if (answer == MsgAnswer::Yes) {
         switch (CancelReservation(reservation.ticketNo)) {
         case ReservationCancel::Cancelled:
+            BookingWatcher::instance().announce(currentShowKey());
             break;
         case ReservationCancel::Changed:
             MsgBox(QStringLiteral("The reservation was changed meanwhile; nothing was "
@@ -780,6 +808,7 @@ void FrmWindow::CmdBook_Click()
     }
 
     lastTicket_ = sale.ticketNo;
+    BookingWatcher::instance().announce(request.show);
     const bool printed = PrintTicket(sale.ticketNo);
     MsgBox(QStringLiteral("Seats Booked ") + QLatin1Char('\r') + QStringLiteral(" Ticket No is ") +
                QString::number(sale.ticketNo),
@@ -866,6 +895,7 @@ void FrmWindow::CmdOk_Click()
     case CancelOutcome::Cancelled:
         break;
     }
+    BookingWatcher::instance().announce({}); // its show may be on any screen
     if (result.hallId != HallId)
         MsgBox(
             QStringLiteral("Ticket No %1 of %2 is cancelled.").arg(ticketNo).arg(result.hallName),

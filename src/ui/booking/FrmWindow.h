@@ -130,6 +130,8 @@ private:
     QString seatName(int cell) const;
     QString seatOwner(int cell) const;
     void reservationDialogue(int cell);
+    // Another counter or the telephone program changed bookings.
+    void bookingsChanged(const ShowKey& show);
 
     HallPlan plan_;
     RunOfDay run_;
@@ -139,6 +141,7 @@ private:
     bool hallLoaded_ = false;
     bool selling_ = false; // a sale is waiting for the lock: no refresh
     bool fromTimer_ = false;
+    bool refreshDue_ = false; // a change was announced while a sale waited
     qint64 lastTicket_ = 0;
     bool placed_ = false;
 };

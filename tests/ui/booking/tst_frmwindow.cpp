@@ -12,12 +12,16 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 using namespace tiravo;
@@ -80,6 +84,7 @@ private Q_SLOTS:
     void reservationDialogue();
     void bookPrintAndCancel();
     void seatSoldMeanwhileIsRefused();
+    void anotherCountersSaleShowsAtOnce();
 
 private:
     FrmWindow* open(qint64 hallId = F::Hall);
@@ -413,6 +418,49 @@ void TestFrmWindow::seatSoldMeanwhileIsRefused()
     QCOMPARE(screen->TxtBook->text(), QStringLiteral("2")); // the selection stays
     QVERIFY(screen->LblStatus->text().contains(QStringLiteral("G 2")));
     QCOMPARE(QueryValue(QStringLiteral("select count(*) from bookinghdr")).toLongLong(), 6);
+}
+
+void TestFrmWindow::anotherCountersSaleShowsAtOnce()
+{
+    FrmWindow* screen = open();
+    QVERIFY(screen);
+    chooseShow(*screen, QStringLiteral("EVENING"));
+    clickCell(*screen, gold('G', 1));
+    clickCell(*screen, gold('G', 2));
+    screen->SeatRef->stop(); // only the notification may bring the change
+
+    // Another counter sells G2 and the telephone program reserves G5, each in
+    // a transaction of its own, on connections of their own.
+    {
+        QSqlDatabase other = TestDb::otherCounter(QStringLiteral("B"), 2000);
+        QSqlQuery q(other);
+        const QString day = Today.toString(Qt::ISODate);
+        for (const QString& sql :
+             {QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
+                             "classid,movid,noofseats,amount,tax,surcharge,total,status,bookedby) "
+                             "values (70,'%1',4,1,'EVENING',2,1,1,100,20,5,125,'ONLINE','MARY')")
+                  .arg(day),
+              QStringLiteral("insert into bookingdtl (sno,ticketno,row,seatno) values "
+                             "(900,70,'G',2)"),
+              QStringLiteral("insert into telebookhdr (ticketno,hallid,showdt,showname,classid,"
+                             "movid,status) values (71,1,'%1','EVENING',2,1,'RESERVE')")
+                  .arg(day),
+              QStringLiteral("insert into telebookdtl (ticketno,row,seatno) values (71,'G',5)")})
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("B"));
+
+    // Within a second the marks change; only the seat sold meanwhile leaves
+    // the selection, and the status line says which.
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_COMPARE_WITH_TIMEOUT(screen->ImgSeat->cells()[gold('G', 5)].picture, SeatPicture::Reserved,
+                              1000);
+    QCOMPARE(screen->ImgSeat->cells()[gold('G', 2)].picture, SeatPicture::Booked);
+    QCOMPARE(screen->selection().cells(), QList<int>{gold('G', 1)});
+    QCOMPARE(screen->TxtBook->text(), QStringLiteral("1"));
+    QCOMPARE(screen->LblStatus->text(), QStringLiteral("Sold meanwhile at another counter: G 2"));
+    QCOMPARE(screen->LblC[1]->text(), QStringLiteral("4/80"));
 }
 
 QTEST_MAIN(TestFrmWindow)
