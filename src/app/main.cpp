@@ -1,4 +1,5 @@
 #include "core/db/Common.h"
+#include "core/db/ConnectionKeeper.h"
 #include "core/db/Database.h"
 #include "core/db/Messages.h"
 #include "ui/shell/FirstStartDialog.h"
@@ -60,6 +61,8 @@ int main(int argc, char* argv[])
                               "administrator password given here was not used.")
                    .arg(source.describe()),
                AppTitle, MsgIcon::Information);
+
+    ConnectionKeeper::instance().start();
 
     // Shows the main window, asks for the login and fills the Book Seats menu;
     // Cancel at the login ends the program here.

@@ -1,5 +1,6 @@
 #include "core/booking/BookingWatcher.h"
 
+#include "core/db/ConnectionKeeper.h"
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 
@@ -13,6 +14,17 @@ constexpr int PollMs = 250;
 
 } // namespace
 
+BookingWatcher::BookingWatcher()
+{
+    // A new connection after a server restart listens again.
+    connect(&ConnectionKeeper::instance(), &ConnectionKeeper::restored, this, [this] {
+        if (started_) {
+            start();
+            emit bookingsChanged({}); // whatever happened meanwhile
+        }
+    });
+}
+
 BookingWatcher& BookingWatcher::instance()
 {
     static BookingWatcher watcher;
@@ -22,6 +34,7 @@ BookingWatcher& BookingWatcher::instance()
 void BookingWatcher::start()
 {
     stop();
+    started_ = true;
     if (SqlDialect().isPostgres()) {
         QSqlDriver* driver = DbConnection().driver();
         if (!driver || !driver->subscribeToNotification(BookingChannel))

@@ -36,7 +36,7 @@ Q_SIGNALS:
     void bookingsChanged(const tiravo::ShowKey& show);
 
 private:
-    BookingWatcher() = default;
+    BookingWatcher();
     void poll();
     void received(const QString& name, const QVariant& payload);
 
@@ -44,6 +44,7 @@ private:
     QObject* driver_ = nullptr; // the PostgreSQL driver listened on
     qint64 dataVersion_ = -1;
     bool listening_ = false;
+    bool started_ = false;
 };
 
 // The notification's text for a show ("hall|yyyy-mm-dd|show name"), as the

@@ -1,6 +1,7 @@
 #include "core/db/Sql.h"
 
 #include "core/db/Common.h"
+#include "core/db/ConnectionKeeper.h"
 #include "core/db/Database.h"
 #include "core/db/Dialect.h"
 
@@ -180,6 +181,7 @@ void keepFailure(const QSqlError& error)
 {
     lastError = reasonOf(error);
     lastErrorCode = error.nativeErrorCode();
+    ConnectionKeeper::instance().failed(error);
 }
 
 } // namespace
@@ -356,6 +358,11 @@ qint64 NextId(const QString& table, const QString& idColumn)
     if (max.isNull() || max.toString().isEmpty())
         return 1;
     return max.toLongLong() + 1;
+}
+
+bool InTransaction()
+{
+    return transactionDepth > 0;
 }
 
 Transaction::Transaction()

@@ -116,6 +116,9 @@ BoundStatement BindPlaceholders(const QString& statement, const QVariantList& va
 // writers up to the busy time-out instead of failing later). Rolled
 // back on destruction unless committed. A Transaction opened while another is
 // open joins it: only the outermost one commits or rolls back.
+// Whether a Transaction is open on the connection.
+bool InTransaction();
+
 class Transaction
 {
 public:

@@ -1,6 +1,7 @@
 #include "ui/shell/MDIMain.h"
 
 #include "core/db/Common.h"
+#include "core/db/ConnectionKeeper.h"
 #include "core/db/Database.h"
 #include "core/db/Messages.h"
 #include "core/db/Sql.h"
@@ -162,6 +163,14 @@ void MDIMain::buildStatusBar()
         SBar->addWidget(panel, i == 2 ? 1 : 0);
         panels_.append(panel);
     }
+    // A dropped database server is said once, in the program's panel, until
+    // the connection is back.
+    connect(&ConnectionKeeper::instance(), &ConnectionKeeper::lost, this, [this] {
+        panels_.at(2)->setText(QStringLiteral("The database server cannot be reached: "
+                                              "reconnecting..."));
+    });
+    connect(&ConnectionKeeper::instance(), &ConnectionKeeper::restored, this,
+            [this] { panels_.at(2)->setText(QStringLiteral("TIRAVO(MULTIPLEX)")); });
     clock_ = new QTimer(this);
     connect(clock_, &QTimer::timeout, this, &MDIMain::updateClock);
     clock_->start(1000);
