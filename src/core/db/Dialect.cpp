@@ -1,5 +1,7 @@
 #include "core/db/Dialect.h"
 
+#include <QSqlError>
+
 namespace tiravo {
 
 namespace {
@@ -16,6 +18,25 @@ QString Dialect::beginWrite() const
 QString Dialect::forUpdate() const
 {
     return isPostgres() ? QStringLiteral(" for update") : QString();
+}
+
+QString Dialect::forShare() const
+{
+    return isPostgres() ? QStringLiteral(" for share") : QString();
+}
+
+QString Dialect::foreignKeysOn() const
+{
+    return isPostgres() ? QString() : QStringLiteral("PRAGMA foreign_keys=ON");
+}
+
+bool Dialect::isDuplicateKey(const QSqlError& error) const
+{
+    const QString code = error.nativeErrorCode();
+    if (isPostgres())
+        return code == QLatin1String("23505"); // unique_violation
+    // SQLITE_CONSTRAINT_PRIMARYKEY, SQLITE_CONSTRAINT_UNIQUE
+    return code == QLatin1String("1555") || code == QLatin1String("2067");
 }
 
 QString Dialect::lockTimeout(int milliseconds) const

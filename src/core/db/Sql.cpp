@@ -4,10 +4,12 @@
 #include "core/db/Database.h"
 #include "core/db/Dialect.h"
 
+#include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 namespace tiravo {
 
@@ -16,6 +18,7 @@ namespace {
 int transactionDepth = 0;
 QString lastError;
 bool transactionDoomed = false; // an inner part rolled back: the outermost one must too
+bool duplicateSeen = false;     // a statement of this attempt met a taken unique value
 
 QString reasonOf(const QSqlError& error)
 {
@@ -76,8 +79,11 @@ bool runQuery(QSqlQuery& query, const QString& statement, const QVariantList& va
             ok = query.exec();
         }
     }
-    if (!ok)
+    if (!ok) {
         SetDbError(reasonOf(query.lastError()));
+        if (SqlDialect().isDuplicateKey(query.lastError()))
+            duplicateSeen = true;
+    }
     return ok;
 }
 
@@ -237,6 +243,14 @@ bool ExecuteSql(const QString& statement, const QVariantList& values)
     return runQuery(query, statement, values);
 }
 
+std::optional<int> ExecuteSqlRows(const QString& statement, const QVariantList& values)
+{
+    QSqlQuery query(DbConnection());
+    if (!runQuery(query, statement, values))
+        return std::nullopt;
+    return query.numRowsAffected();
+}
+
 QVariant QueryValue(const QString& query, const QVariantList& values, bool* ok)
 {
     const Recordset rs = OpenRecordset(query, values);
@@ -265,6 +279,13 @@ Transaction::Transaction()
         return;
     }
     QSqlQuery query(DbConnection());
+    // SQLite checks foreign keys only when the connection asks for it, and
+    // the setting cannot change inside a transaction.
+    const QString foreignKeys = SqlDialect().foreignKeysOn();
+    if (!foreignKeys.isEmpty() && !query.exec(foreignKeys)) {
+        SetDbError(reasonOf(query.lastError()));
+        return;
+    }
     ok_ = query.exec(SqlDialect().beginWrite());
     if (!ok_) {
         SetDbError(reasonOf(query.lastError()));
@@ -312,5 +333,23 @@ void Transaction::rollback()
     else
         transactionDoomed = true;
 }
+
+namespace detail {
+
+void BeginAttempt()
+{
+    duplicateSeen = false;
+}
+
+bool RetryAfterDuplicateId(int attempt)
+{
+    if (!duplicateSeen || transactionDepth > 0 || attempt >= DuplicateIdAttempts)
+        return false;
+    // Counters that collided once would collide again if they tried at once.
+    QThread::msleep(QRandomGenerator::global()->bounded(1, 10 * attempt + 1));
+    return true;
+}
+
+} // namespace detail
 
 } // namespace tiravo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/Choice.h"
 #include "core/db/Sql.h"
 
 #include <QString>
@@ -12,9 +13,11 @@ enum class SaveOutcome {
     Saved,
     Duplicate, // the name is taken by another record
     Missing,   // the record being edited no longer exists (deleted meanwhile)
+    HallGone,  // a class: its hall no longer exists (deleted meanwhile)
     HallFull,  // a new class: its hall has no free colour slot left
     SlotTaken, // a class moved to another hall: a class there has its colour slot
-    Failed,    // a statement failed; reported by ExecuteSql, nothing written
+    HasSeats,  // a class moved to another hall: its seats would stay in the old one
+    Failed,    // a statement failed; its reason is kept (LastDbError), nothing written
 };
 
 enum class DeleteOutcome {
@@ -28,6 +31,27 @@ inline const QString HallComboQuery = QStringLiteral("select hallname,hallid fro
 inline const QString DistributorComboQuery =
     QStringLiteral("select name,did from distributor order by 1");
 
+// The entries of the drop-down lists: the halls in the order of their names,
+// the classes of a hall in the order of their ids, the distributors in the
+// order of their names. std::nullopt when the query failed (reason kept).
+std::optional<Choices> HallChoices();
+std::optional<Choices> ClassChoices(qint64 hallId);
+std::optional<Choices> DistributorChoices();
+
+// Inside a write transaction: whether the row still exists. It then stays
+// as it is until the transaction ends (a share lock on PostgreSQL, SQLite's
+// write lock), so that no counter deletes it under a save that points to it.
+// std::nullopt when the query failed.
+std::optional<bool> HoldHall(qint64 hallId);
+std::optional<bool> HoldDistributor(qint64 did);
+// The class, as a class of that hall.
+std::optional<bool> HoldClass(qint64 hallId, qint64 classId);
+
+// Inside a write transaction: keeps the counters from selling tickets until
+// the transaction ends (the booking lock row, on PostgreSQL; SQLite's write
+// lock already does), so that tickets counted stay all there are.
+bool HoldSales();
+
 // The next ids (largest plus one, 1 for an empty table). The saves below read
 // them inside the transaction of their insert.
 qint64 GetHallId();
@@ -40,12 +64,15 @@ qint64 GetDiId();
 Recordset OpenHallList();
 
 // Adds the hall when hallId is 0 (hallId then holds the new id), else renames
-// the hall hallId. The name must not be another hall's.
+// the hall hallId. The name must not be another hall's. A rename of a hall
+// deleted meanwhile is Missing.
 SaveOutcome SaveHall(qint64& hallId, const QString& name);
 
-// Whether classes name the hall; nullopt when the query failed (reported).
+// Whether classes, seats, runs or tickets (counter or telephone, cancelled
+// ones included) name the hall: the next hall would take its id and inherit
+// them. nullopt when a query failed.
 std::optional<bool> HallInUse(qint64 hallId);
-// Deletes the hall unless classes name it by now.
+// Deletes the hall unless such rows name it by now.
 DeleteOutcome DeleteHall(qint64 hallId);
 
 // ---- Seat classes ----
@@ -67,11 +94,12 @@ struct ClassRecord
 // Classes whose hall is gone are not listed.
 Recordset OpenClassList();
 
-// Adds or updates a class. The name is unique within the hall. A new class
-// takes the lowest colour slot that is free in its hall, with that slot's
-// colour; a class keeps its slot and colour for good, so it cannot move to a
-// hall where another class has that slot (the booking screen finds a seat's
-// class by its colour within the hall).
+// Adds or updates a class. The hall must exist and the name be unique
+// within it. A new class takes the lowest colour slot that is free in its
+// hall, with that slot's colour; a class keeps its slot and colour for good,
+// so it cannot move to a hall where another class has that slot (the booking
+// screen finds a seat's class by its colour within the hall). Nor can it move
+// while it has seats: they would stay behind in the old hall.
 SaveOutcome SaveClass(ClassRecord& record);
 
 // Whether seats of the seat plan name the class.

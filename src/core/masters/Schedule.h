@@ -42,19 +42,25 @@ struct Run
 
 enum class RunOutcome {
     Saved,
-    ShowClash, // another open run of the hall starts that day with one of the shows
-    DateTaken, // a closed run of the hall covers the start date
-    Missing,   // the edited run no longer exists
-    Failed,    // a statement failed (reported); nothing written
+    ShowClash,       // another open run of the hall starts that day with one of the shows
+    DateTaken,       // a closed run of the hall covers the start date
+    TicketsAfter,    // the open run that the new run would close has tickets from its start on
+    Missing,         // the edited run no longer exists
+    HallGone,        // the hall no longer exists (deleted meanwhile)
+    DistributorGone, // the distributor no longer exists (deleted meanwhile)
+    Failed,          // a statement failed (its reason kept); nothing written
 };
 
 struct RunResult
 {
     RunOutcome outcome = RunOutcome::Failed;
     int clashSlot = -1;   // ShowClash: the first of the run's shows that is taken
-    QString takenBy;      // DateTaken: the name of the closed run
-    QDate takenUntil;     // DateTaken: its last day
+    QString takenBy;      // DateTaken, TicketsAfter: the name of the other run
+    QDate takenUntil;     // DateTaken: its last day; TicketsAfter: its last day with tickets
     qint64 closedRun = 0; // Saved, new run: the hall's open run that now ends the day before
+    // Saved, edited run with tickets: the hall, start date or shows asked for
+    // differ from the stored ones, which stay.
+    bool scheduleKept = false;
 };
 
 // movid, mname, hallname, dname, dtfrom, noofshows in the order of the ids.
@@ -65,16 +71,20 @@ Recordset OpenRunShows(qint64 movid);
 
 qint64 GetMovId();
 
-// Adds a run with its shows in one transaction. Refused when another open run
-// of the hall that starts the same day has one of its shows, or when a closed
-// run of the hall covers the start date. An open run of the hall that started
-// on or before the date is closed the day before it.
+// Adds a run with its shows in one transaction. Refused when the hall or the
+// distributor no longer exists, when another open run of the hall that starts
+// the same day has one of its shows, or when a closed run of the hall covers
+// the start date. An open run of the hall that started on or before the date
+// is closed the day before it, unless it has tickets (not cancelled, counter
+// or telephone) for the start date or later: then the run is refused.
 RunResult AddRun(Run& run);
 
 // Saves an edited run in one transaction. A run with tickets keeps its hall,
-// start date and shows: only its name and distributor change. A run without
-// tickets gets its shows written anew. Refused when another open run of the
-// hall that starts the same day has one of the shows.
+// start date and shows: only its name and distributor change, and the result
+// says when other values were asked for. A run without tickets gets its
+// shows written anew. Refused when the run, its hall or the distributor no
+// longer exists, or when another open run of the hall that starts the same
+// day has one of the shows.
 RunResult UpdateRun(const Run& run);
 
 // Whether tickets name the run: such a run is locked.

@@ -1,6 +1,7 @@
 #include "core/seatplan/SeatPlan.h"
 
 #include "core/db/Sql.h"
+#include "core/masters/Masters.h"
 
 #include <QSet>
 
@@ -124,7 +125,54 @@ bool LoadSeatPlan(qint64 hallId, qint64 classId, SeatCells& cells)
     return true;
 }
 
-SeatPlanSave SaveSeatPlan(qint64 hallId, qint64 classId, const SeatCells& cells)
+namespace {
+
+// The first stored seat of the class, in cell order, that holds a ticket for
+// a show on `today` or later and would not keep its cell and number in the
+// new plan. Tickets name a seat by hall, class, row letter and seat number.
+std::optional<QString> movedBookedSeat(qint64 hallId, qint64 classId, const SeatCells& cells,
+                                       const QDate& today)
+{
+    const Recordset booked = OpenRecordset(
+        QStringLiteral("select d.row,d.seatno from bookinghdr h,bookingdtl d where "
+                       "d.ticketno=h.ticketno and h.hallid=? and h.classid=? and "
+                       "h.status<>'CANCEL' and h.showdt>=#?# union select d.row,d.seatno from "
+                       "telebookhdr h,telebookdtl d where d.ticketno=h.ticketno and h.hallid=? "
+                       "and h.classid=? and h.status<>'CANCEL' and h.showdt>=#?#"),
+        {hallId, classId, today, hallId, classId, today});
+    if (!booked.ok())
+        return std::nullopt;
+    QSet<QString> bookedSeats;
+    for (int row = 0; row < booked.RecordCount(); ++row)
+        bookedSeats.insert(booked.rowValue(row, 0).toString() +
+                           QString::number(booked.rowValue(row, 1).toInt()));
+    if (bookedSeats.isEmpty())
+        return QString();
+
+    const Recordset stored = OpenRecordset(
+        QStringLiteral("select position,row,seatno from seat where hallid=? and classid=? order "
+                       "by position"),
+        {hallId, classId});
+    if (!stored.ok())
+        return std::nullopt;
+    for (int row = 0; row < stored.RecordCount(); ++row) {
+        const int position = stored.rowValue(row, 0).toInt();
+        const int seatNo = stored.rowValue(row, 2).toInt();
+        const QString seat = stored.rowValue(row, 1).toString() + QString::number(seatNo);
+        if (!bookedSeats.contains(seat))
+            continue;
+        const bool kept = position >= 0 && position < cells.cellCount() &&
+                          cells[position].number == seatNo &&
+                          RowLetterOfCell(position) == stored.rowValue(row, 1).toString();
+        if (!kept)
+            return seat;
+    }
+    return QString();
+}
+
+} // namespace
+
+SeatPlanSave SaveSeatPlan(qint64 hallId, qint64 classId, const SeatCells& cells, const QDate& today)
 {
     QList<int> seatCells;
     for (int i = 0; i < cells.cellCount(); ++i) {
@@ -135,6 +183,11 @@ SeatPlanSave SaveSeatPlan(qint64 hallId, qint64 classId, const SeatCells& cells)
     Transaction t;
     if (!t.ok())
         return {};
+    const std::optional<bool> held = HoldClass(hallId, classId);
+    if (!held)
+        return {};
+    if (!*held)
+        return {PlanSaveOutcome::ClassGone, -1, {}};
 
     // The class's own stored seats are about to be replaced: only the other
     // classes of the hall can hold a cell.
@@ -148,8 +201,16 @@ SeatPlanSave SaveSeatPlan(qint64 hallId, qint64 classId, const SeatCells& cells)
         takenCells.insert(taken.rowValue(row, 0).toInt());
     for (int cell : seatCells) {
         if (takenCells.contains(cell))
-            return {PlanSaveOutcome::Conflict, cell};
+            return {PlanSaveOutcome::Conflict, cell, {}};
     }
+    // No sale may slip in between the count of the tickets and the new plan.
+    if (!HoldSales())
+        return {};
+    const std::optional<QString> booked = movedBookedSeat(hallId, classId, cells, today);
+    if (!booked)
+        return {};
+    if (!booked->isEmpty())
+        return {PlanSaveOutcome::SeatBooked, -1, *booked};
 
     if (!ExecuteSql(QStringLiteral("delete from seat where classid=? and hallid=?"),
                     {classId, hallId}))
@@ -181,7 +242,7 @@ SeatPlanSave SaveSeatPlan(qint64 hallId, qint64 classId, const SeatCells& cells)
     }
     if (!t.commit())
         return {};
-    return {PlanSaveOutcome::Saved, -1};
+    return {PlanSaveOutcome::Saved, -1, {}};
 }
 
 } // namespace tiravo

@@ -114,6 +114,15 @@ void FrmClass::Save()
             QStringLiteral("Limit"), MsgIcon::Critical);
         CmbHall->setFocus();
         return;
+    case SaveOutcome::HasSeats:
+        MsgBox(QStringLiteral("This class has seats in the seat plan of its hall! Save an empty "
+                              "plan for it before moving it to another hall."),
+               QStringLiteral("Error"), MsgIcon::Critical);
+        CmbHall->setFocus();
+        return;
+    case SaveOutcome::HallGone:
+        HallGone(CmbHall);
+        return;
     case SaveOutcome::Missing:
         RecordGone();
         return;

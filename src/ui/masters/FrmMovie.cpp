@@ -245,6 +245,18 @@ void FrmMovie::Save()
                QStringLiteral("Date/Time Error"), MsgIcon::Critical);
         DTP->setDate(result.takenUntil.addDays(1));
         return;
+    case RunOutcome::TicketsAfter:
+        MsgBox(result.takenBy + QStringLiteral(" has tickets sold up to ") +
+                   FormatDate(result.takenUntil) + QStringLiteral("!"),
+               QStringLiteral("Date/Time Error"), MsgIcon::Critical);
+        DTP->setDate(result.takenUntil.addDays(1));
+        return;
+    case RunOutcome::HallGone:
+        HallGone(CmbHall);
+        return;
+    case RunOutcome::DistributorGone:
+        DistributorGone(CmbDistributor);
+        return;
     case RunOutcome::Missing:
         RecordGone();
         return;
@@ -252,7 +264,12 @@ void FrmMovie::Save()
         ShowDbError();
         return;
     }
-    MsgBox(QStringLiteral("Details Saved"), QStringLiteral("Confirmed"), MsgIcon::Information);
+    if (result.scheduleKept)
+        MsgBox(QStringLiteral("Details Saved, but the hall, the starting date and the shows stay "
+                              "as they were: this movie has tickets!"),
+               QStringLiteral("Confirmed"), MsgIcon::Information);
+    else
+        MsgBox(QStringLiteral("Details Saved"), QStringLiteral("Confirmed"), MsgIcon::Information);
     resetFields();
     ReFill();
     CanAdd = true;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -299,6 +300,22 @@ void MasterScreen::RecordGone()
            QStringLiteral("Error"), MsgIcon::Critical);
     LblId->clear();
     CanAdd = true;
+}
+
+void MasterScreen::HallGone(QComboBox* halls)
+{
+    MsgBox(QStringLiteral("This hall no longer exists! Select another hall."),
+           QStringLiteral("Error"), MsgIcon::Critical);
+    FillCombo(halls, HallChoices());
+    halls->setFocus();
+}
+
+void MasterScreen::DistributorGone(QComboBox* distributors)
+{
+    MsgBox(QStringLiteral("This distributor no longer exists! Select another distributor."),
+           QStringLiteral("Error"), MsgIcon::Critical);
+    FillCombo(distributors, DistributorChoices());
+    distributors->setFocus();
 }
 
 void MasterScreen::Exit()

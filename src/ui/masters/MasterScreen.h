@@ -12,6 +12,7 @@
 #include <optional>
 
 class QBoxLayout;
+class QComboBox;
 class QFrame;
 class QGridLayout;
 class QLabel;
@@ -124,6 +125,11 @@ protected:
     // The record being edited was deleted meanwhile, at this or another
     // counter: says so, keeps the fields and lets the next save add them anew.
     void RecordGone();
+    // The hall chosen in the list was deleted meanwhile at another counter:
+    // says so and lists the halls there are now, none chosen.
+    void HallGone(QComboBox* halls);
+    // The same for the distributor.
+    void DistributorGone(QComboBox* distributors);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -156,6 +156,19 @@ void FrmSeatPlan::CmdSave_Click()
         Picture1->cells().clearRow(RowOfCell(saved.conflictCell));
         Picture1->refresh();
         break;
+    case PlanSaveOutcome::SeatBooked:
+        MsgBox(QStringLiteral("Seat ") + saved.bookedSeat +
+                   QStringLiteral(" has tickets for a show today or later! The plan cannot move "
+                                  "or remove it."),
+               QStringLiteral("Redundancy"), MsgIcon::Critical);
+        break;
+    case PlanSaveOutcome::ClassGone:
+        MsgBox(QStringLiteral("This class is no longer a class of this hall! Select the class "
+                              "again."),
+               QStringLiteral("Error"), MsgIcon::Critical);
+        CmbHall_Click(); // the classes the hall has now
+        CmbClass->setFocus();
+        break;
     case PlanSaveOutcome::Failed:
         ShowDbError();
         break;

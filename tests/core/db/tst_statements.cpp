@@ -198,6 +198,8 @@ void TestStatements::innerRollbackDoomsOuter()
 
 void TestStatements::recordset()
 {
+    QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'A')")));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into distributor (did,name) values (1,'D')")));
     QVERIFY(ExecuteSql(QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,dtfrom,"
                                       "dtto) values (1,'A',1,1,5,#?#,#?#)"),
                        {QDate(2026, 1, 10), QVariant()}));

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void emptyPlanRemovesTheClassSeats();
     void failedSaveLeavesStoredPlanUnchanged_data() { TestDb::addEngineRows(); }
     void failedSaveLeavesStoredPlanUnchanged();
+    void bookedSeatsKeepTheirCells_data();
+    void bookedSeatsKeepTheirCells();
 
     void cleanup() { CloseDatabase(); }
 
@@ -324,6 +326,104 @@ void TestSeatPlan::failedSaveLeavesStoredPlanUnchanged()
     QCOMPARE(SaveSeatPlan(1, 1, gridWith(plan)).outcome, PlanSaveOutcome::Failed);
     QVERIFY(messenger_.shown.isEmpty());
     QVERIFY(LastDbError().contains(QStringLiteral("refused")));
+    QCOMPARE(storedSeats(), before);
+}
+
+void TestSeatPlan::bookedSeatsKeepTheirCells_data()
+{
+    // Class 1 of hall 1 has seats B1 to B4 in cells 55 to 58. A ticket names
+    // seats of a hall and class; a new plan of class 1 is saved.
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("kind"); // "counter" or "telephone"
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("day"); // the show's day, counted from today
+    QTest::addColumn<int>("hall");
+    QTest::addColumn<int>("classId");
+    QTest::addColumn<QStringList>("seats");
+    QTest::addColumn<QList<int>>("plan");
+    QTest::addColumn<QString>("named"); // empty: saved
+
+    const QList<int> withoutB3{55, 56, 58};
+    const QList<int> seatBefore{54, 55, 56, 57, 58}; // B3 becomes B4, B3 moves to cell 56
+    const QList<int> kept{55, 56, 57, 58, 59, 150};
+    const QList<int> none{};
+    for (const QString& engine : {QStringLiteral("sqlite"), QStringLiteral("postgresql")}) {
+        auto row = [&](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(name)))
+                   << engine;
+        };
+        row("today's ticket, seat removed")
+            << "counter"
+            << "ONLINE" << 0 << 1 << 1 << QStringList{"B3"} << withoutB3 << "B3";
+        row("tomorrow's ticket, seat moved")
+            << "counter"
+            << "TELE" << 1 << 1 << 1 << QStringList{"B3"} << seatBefore << "B3";
+        row("seat kept, seats added")
+            << "counter"
+            << "COMPLIMENT" << 1 << 1 << 1 << QStringList{"B3"} << kept << "";
+        row("yesterday's ticket") << "counter"
+                                  << "ONLINE" << -1 << 1 << 1 << QStringList{"B3"} << withoutB3
+                                  << "";
+        row("cancelled ticket") << "counter"
+                                << "CANCEL" << 1 << 1 << 1 << QStringList{"B3"} << withoutB3 << "";
+        row("telephone reservation")
+            << "telephone"
+            << "RESERVE" << 5 << 1 << 1 << QStringList{"B3"} << withoutB3 << "B3";
+        row("cancelled telephone reservation")
+            << "telephone"
+            << "CANCEL" << 5 << 1 << 1 << QStringList{"B3"} << withoutB3 << "";
+        row("ticket of the hall's other class")
+            << "counter"
+            << "ONLINE" << 1 << 1 << 2 << QStringList{"B3"} << withoutB3 << "";
+        row("ticket of another hall")
+            << "counter"
+            << "ONLINE" << 1 << 2 << 1 << QStringList{"B3"} << withoutB3 << "";
+        row("the first booked seat in the plan is named")
+            << "counter"
+            << "ONLINE" << 0 << 1 << 1 << QStringList{"B4", "B2"} << none << "B2";
+    }
+}
+
+void TestSeatPlan::bookedSeatsKeepTheirCells()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, kind);
+    QFETCH(QString, status);
+    QFETCH(int, day);
+    QFETCH(int, hall);
+    QFETCH(int, classId);
+    QFETCH(QStringList, seats);
+    QFETCH(QList<int>, plan);
+    QFETCH(QString, named);
+    QVERIFY(openWithHalls(engine));
+    const QDate today(2026, 6, 15);
+    QCOMPARE(SaveSeatPlan(1, 1, gridWith({55, 56, 57, 58}), today).outcome, PlanSaveOutcome::Saved);
+    const QStringList before = storedSeats();
+
+    const bool counter = kind == QLatin1String("counter");
+    QVERIFY(ExecuteSql(
+        counter ? QStringLiteral("insert into bookinghdr (ticketno,showdt,hallid,classid,status) "
+                                 "values (1,#?#,?,?,'?')")
+                : QStringLiteral("insert into telebookhdr (ticketno,showdt,hallid,classid,status) "
+                                 "values (1,#?#,?,?,'?')"),
+        {today.addDays(day), hall, classId, status}));
+    int sno = 0;
+    for (const QString& seat : seats) {
+        QVERIFY(ExecuteSql(counter ? QStringLiteral("insert into bookingdtl (sno,ticketno,row,"
+                                                    "seatno) values (?,1,'?',?)")
+                                   : QStringLiteral("insert into telebookdtl (ticketno,row,seatno)"
+                                                    " values (1,'?',?)"),
+                           counter ? QVariantList{++sno, seat.left(1), seat.mid(1).toInt()}
+                                   : QVariantList{seat.left(1), seat.mid(1).toInt()}));
+    }
+
+    const SeatPlanSave saved = SaveSeatPlan(1, 1, gridWith(plan), today);
+    if (named.isEmpty()) {
+        QCOMPARE(saved.outcome, PlanSaveOutcome::Saved);
+        return;
+    }
+    QCOMPARE(saved.outcome, PlanSaveOutcome::SeatBooked);
+    QCOMPARE(saved.bookedSeat, named);
     QCOMPARE(storedSeats(), before);
 }
 

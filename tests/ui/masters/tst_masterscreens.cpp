@@ -151,6 +151,8 @@ private Q_SLOTS:
     void namesWithApostropheAndQuestionMark();
     void accessibleAndPickedByKeyboard_data();
     void accessibleAndPickedByKeyboard();
+    void strandingRefusedOnScreen_data();
+    void strandingRefusedOnScreen();
 
 private:
     ScriptedMessenger messenger_;
@@ -1125,6 +1127,131 @@ void TestMasterScreens::accessibleAndPickedByKeyboard()
     QTest::keyClick(list, Qt::Key_Return);
     QVERIFY(!screen->CanAdd);
     QCOMPARE(screen->LblId->text(), QStringLiteral("1"));
+}
+
+void TestMasterScreens::strandingRefusedOnScreen_data()
+{
+    // Halls A and B, distributors D and E; hall A has class GOLD with one
+    // seat and the open run FILM from 1 June 2026 with a ticket for 10 June.
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<MsgIcon>("icon");
+
+    QTest::newRow("hall B with a run only") << "delete hall B"
+                                            << "Sorry! Hall cannot be deleted"
+                                            << "Error" << MsgIcon::Critical;
+    QTest::newRow("class with seats moved to another hall")
+        << "move GOLD to B"
+        << "This class has seats in the seat plan of its hall! Save an empty plan for it before "
+           "moving it to another hall."
+        << "Error" << MsgIcon::Critical;
+    QTest::newRow("class saved into a hall deleted meanwhile")
+        << "new class in deleted B"
+        << "This hall no longer exists! Select another hall."
+        << "Error" << MsgIcon::Critical;
+    QTest::newRow("new run that would close a run with tickets")
+        << "new run from 8 June"
+        << "FILM has tickets sold up to 10/06/2026!"
+        << "Date/Time Error" << MsgIcon::Critical;
+    QTest::newRow("run of a distributor deleted meanwhile")
+        << "new run of deleted E"
+        << "This distributor no longer exists! Select another distributor."
+        << "Error" << MsgIcon::Critical;
+    QTest::newRow("run moved after its first ticket was sold")
+        << "move FILM to B"
+        << "Details Saved, but the hall, the starting date and the shows stay as they were: this "
+           "movie has tickets!"
+        << "Confirmed" << MsgIcon::Information;
+}
+
+void TestMasterScreens::strandingRefusedOnScreen()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    QFETCH(QString, title);
+    QFETCH(MsgIcon, icon);
+    QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'A')")));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (2,'B')")));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into distributor (did,name) values (1,'D')")));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into distributor (did,name) values (2,'E')")));
+    QVERIFY(insertClass(1, QStringLiteral("GOLD"), 1, 1));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into seat (seatid,classid,hallid,row,seatno,"
+                                      "position) values (1,1,1,'A',1,0)")));
+    QVERIFY(insertRun(1, QStringLiteral("FILM"), 1, QDate(2026, 6, 1), QStringLiteral("10:00")));
+    const QString ticket = QStringLiteral("insert into bookinghdr (ticketno,showdt,hallid,movid,"
+                                          "status) values (1,'2026-06-10',1,1,'ONLINE')");
+    if (action != QLatin1String("move FILM to B"))
+        QVERIFY(ExecuteSql(ticket));
+    const QString tables =
+        TestDb::rows(QStringLiteral("select hallid,classid from class")).join(QLatin1Char(' ')) +
+        TestDb::rows(QStringLiteral("select movid,hallid,did,dtto from movie"))
+            .join(QLatin1Char(' '));
+
+    std::unique_ptr<MasterScreen> screen;
+    if (action == QLatin1String("delete hall B")) {
+        QVERIFY(
+            insertRun(2, QStringLiteral("OTHER"), 2, QDate(2026, 1, 1), QStringLiteral("9:00")));
+        auto* hall = new FrmHall;
+        screen.reset(hall);
+        showActive(hall);
+        clickRow(hall->LvwHall, 1);
+        messenger_.answer(MsgAnswer::Yes);
+        QTest::keyRelease(hall->TxtName, Qt::Key_F4);
+    } else if (action.contains(QLatin1String("class")) ||
+               action.startsWith(QLatin1String("move GOLD"))) {
+        auto* cls = new FrmClass;
+        screen.reset(cls);
+        showActive(cls);
+        if (action.startsWith(QLatin1String("move"))) {
+            clickRow(cls->LvwClass, 0);
+        } else {
+            QVERIFY(ExecuteSql(QStringLiteral("delete from hall where hallid=2")));
+            cls->TxtName->setText(QStringLiteral("SILVER"));
+            cls->TxtCharge->setText(QStringLiteral("50"));
+        }
+        cls->CmbHall->setCurrentIndex(cls->CmbHall->findText(QStringLiteral("B")));
+        cls->CmdSave->click();
+        if (action.startsWith(QLatin1String("new"))) {
+            QCOMPARE(cls->CmbHall->count(), 1); // the halls there are now
+            QCOMPARE(QApplication::focusWidget(), cls->CmbHall);
+        }
+    } else {
+        auto* movie = new FrmMovie;
+        screen.reset(movie);
+        showActive(movie);
+        if (action == QLatin1String("move FILM to B")) {
+            clickRow(movie->LvwMovie, 0);
+            QVERIFY(movie->CmbHall->isEnabled()); // no ticket yet
+            QVERIFY(ExecuteSql(ticket));          // sold at another counter
+            movie->CmbHall->setCurrentIndex(movie->CmbHall->findText(QStringLiteral("B")));
+        } else {
+            if (action.contains(QLatin1String("deleted E")))
+                QVERIFY(ExecuteSql(QStringLiteral("delete from distributor where did=2")));
+            movie->TxtMovie->setText(QStringLiteral("NEW"));
+            movie->CmbDistributor->setCurrentIndex(movie->CmbDistributor->findText(
+                action.contains(QLatin1String("deleted E")) ? QStringLiteral("E")
+                                                            : QStringLiteral("D")));
+            movie->CmbHall->setCurrentIndex(0);
+            movie->DTP->setDate(QDate(2026, 6, 8));
+            setShows(*movie, QStringLiteral("- 13:00"));
+        }
+        movie->CmdSave->click();
+        if (action.startsWith(QLatin1String("new run from")))
+            QCOMPARE(movie->DTP->date(), QDate(2026, 6, 11));
+        if (action.contains(QLatin1String("deleted E")))
+            QCOMPARE(movie->CmbDistributor->count(), 1);
+    }
+    QCOMPARE(messenger_.shown.last().text, message);
+    QCOMPARE(messenger_.shown.last().title, title);
+    QCOMPARE(messenger_.shown.last().icon, icon);
+    QCOMPARE(
+        TestDb::rows(QStringLiteral("select hallid,classid from class")).join(QLatin1Char(' ')) +
+            TestDb::rows(QStringLiteral("select movid,hallid,did,dtto from movie where movid=1"))
+                .join(QLatin1Char(' ')),
+        tables);
+    QCOMPARE(countOf(QStringLiteral("select count(*) from hall")),
+             action == QLatin1String("new class in deleted B") ? 1 : 2);
 }
 
 QTEST_MAIN(TestMasterScreens)
