@@ -345,8 +345,10 @@ bool RetryAfterDuplicateId(int attempt)
 {
     if (!duplicateSeen || transactionDepth > 0 || attempt >= DuplicateIdAttempts)
         return false;
-    // Counters that collided once would collide again if they tried at once.
-    QThread::msleep(QRandomGenerator::global()->bounded(1, 10 * attempt + 1));
+    // Counters that collided once would collide again if they tried at once:
+    // each waits a random while, longer after every collision.
+    const int longest = qMin(100, 5 << attempt);
+    QThread::msleep(QRandomGenerator::global()->bounded(1, longest + 1));
     return true;
 }
 

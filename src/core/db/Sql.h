@@ -126,7 +126,7 @@ private:
 // unique: a few attempts, each after a short random pause, before the last
 // outcome is returned as it is. A body inside an open transaction is not
 // run again: the outer transaction has failed as a whole.
-inline constexpr int DuplicateIdAttempts = 8;
+inline constexpr int DuplicateIdAttempts = 12;
 
 namespace detail {
 void BeginAttempt();

@@ -177,7 +177,9 @@ Recordset OpenHallList()
     return OpenRecordset(QStringLiteral("select hallid,hallname from hall order by 1"));
 }
 
-SaveOutcome SaveHall(qint64& hallId, const QString& name)
+namespace {
+
+SaveOutcome saveHallOnce(qint64& hallId, const QString& name)
 {
     Transaction transaction;
     if (!transaction.ok())
@@ -215,6 +217,13 @@ SaveOutcome SaveHall(qint64& hallId, const QString& name)
     return committed(transaction);
 }
 
+} // namespace
+
+SaveOutcome SaveHall(qint64& hallId, const QString& name)
+{
+    return RetryOnDuplicateId([&] { return saveHallOnce(hallId, name); });
+}
+
 std::optional<bool> HallInUse(qint64 hallId)
 {
     return anyOfAll(hallDependants, hallId);
@@ -236,7 +245,9 @@ Recordset OpenClassList()
         "where c.hallid=h.hallid order by charge desc"));
 }
 
-SaveOutcome SaveClass(ClassRecord& record)
+namespace {
+
+SaveOutcome saveClassOnce(ClassRecord& record)
 {
     Transaction transaction;
     if (!transaction.ok())
@@ -329,6 +340,13 @@ SaveOutcome SaveClass(ClassRecord& record)
     return committed(transaction);
 }
 
+} // namespace
+
+SaveOutcome SaveClass(ClassRecord& record)
+{
+    return RetryOnDuplicateId([&] { return saveClassOnce(record); });
+}
+
 std::optional<bool> ClassInUse(qint64 classId)
 {
     return anyOf(QStringLiteral("select count(*) from seat where classid=?"), {classId});
@@ -350,7 +368,9 @@ Recordset OpenDistributorList()
                        "email from distributor order by 1"));
 }
 
-SaveOutcome SaveDistributor(DistributorRecord& record)
+namespace {
+
+SaveOutcome saveDistributorOnce(DistributorRecord& record)
 {
     Transaction transaction;
     if (!transaction.ok())
@@ -393,6 +413,13 @@ SaveOutcome SaveDistributor(DistributorRecord& record)
             fields + QVariantList{record.did}))
         return *refused;
     return committed(transaction);
+}
+
+} // namespace
+
+SaveOutcome SaveDistributor(DistributorRecord& record)
+{
+    return RetryOnDuplicateId([&] { return saveDistributorOnce(record); });
 }
 
 std::optional<bool> DistributorInUse(qint64 did)

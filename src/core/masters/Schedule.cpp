@@ -178,7 +178,9 @@ std::optional<bool> RunHasBookings(qint64 movid)
     return count.toLongLong() > 0;
 }
 
-RunResult AddRun(Run& run)
+namespace {
+
+RunResult addRunOnce(Run& run)
 {
     Transaction transaction;
     if (!transaction.ok())
@@ -246,7 +248,16 @@ RunResult AddRun(Run& run)
     return result;
 }
 
-RunResult UpdateRun(const Run& run)
+} // namespace
+
+RunResult AddRun(Run& run)
+{
+    return RetryOnDuplicateId([&] { return addRunOnce(run); });
+}
+
+namespace {
+
+RunResult updateRunOnce(const Run& run)
 {
     Transaction transaction;
     if (!transaction.ok())
@@ -309,6 +320,13 @@ RunResult UpdateRun(const Run& run)
     RunResult result = outcome(RunOutcome::Saved);
     result.scheduleKept = scheduleKept;
     return result;
+}
+
+} // namespace
+
+RunResult UpdateRun(const Run& run)
+{
+    return RetryOnDuplicateId([&] { return updateRunOnce(run); });
 }
 
 DeleteOutcome DeleteRun(qint64 movid)

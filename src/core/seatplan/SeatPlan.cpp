@@ -172,7 +172,10 @@ std::optional<QString> movedBookedSeat(qint64 hallId, qint64 classId, const Seat
 
 } // namespace
 
-SeatPlanSave SaveSeatPlan(qint64 hallId, qint64 classId, const SeatCells& cells, const QDate& today)
+namespace {
+
+SeatPlanSave saveSeatPlanOnce(qint64 hallId, qint64 classId, const SeatCells& cells,
+                              const QDate& today)
 {
     QList<int> seatCells;
     for (int i = 0; i < cells.cellCount(); ++i) {
@@ -243,6 +246,13 @@ SeatPlanSave SaveSeatPlan(qint64 hallId, qint64 classId, const SeatCells& cells,
     if (!t.commit())
         return {};
     return {PlanSaveOutcome::Saved, -1, {}};
+}
+
+} // namespace
+
+SeatPlanSave SaveSeatPlan(qint64 hallId, qint64 classId, const SeatCells& cells, const QDate& today)
+{
+    return RetryOnDuplicateId([&] { return saveSeatPlanOnce(hallId, classId, cells, today); });
 }
 
 } // namespace tiravo

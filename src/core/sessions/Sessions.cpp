@@ -46,11 +46,10 @@ LoginResult LogIn(const QString& userName, const QString& password)
     // Read again under the write lock: another counter may have logged the
     // user in since the first read.
     bool ok = false;
-    const QString status =
-        QueryValue(QStringLiteral("select status from admin where userid=?") +
-                       SqlDialect().forUpdate(),
-                   {result.userId}, &ok)
-            .toString();
+    const QString status = QueryValue(QStringLiteral("select status from admin where userid=?") +
+                                          SqlDialect().forUpdate(),
+                                      {result.userId}, &ok)
+                               .toString();
     if (!ok)
         return result;
     if (status == StatusIn) {
@@ -120,17 +119,19 @@ int AddUser(const QString& name, const QString& password)
     const QString hash = hashFor(password.trimmed());
     if (hash.isEmpty())
         return 0;
-    Transaction transaction;
-    if (!transaction.ok())
-        return 0;
-    const qint64 id = NextId(QStringLiteral("admin"), QStringLiteral("userid"));
-    if (id <= 0)
-        return 0;
-    if (!ExecuteSql(QStringLiteral("insert into admin (userid,\"user\",pwd,status) values "
-                                   "(?,'?','?','OUT')"),
-                    {id, name.trimmed(), hash}))
-        return 0;
-    return transaction.commit() ? int(id) : 0;
+    return RetryOnDuplicateId([&] {
+        Transaction transaction;
+        if (!transaction.ok())
+            return 0;
+        const qint64 id = NextId(QStringLiteral("admin"), QStringLiteral("userid"));
+        if (id <= 0)
+            return 0;
+        if (!ExecuteSql(QStringLiteral("insert into admin (userid,\"user\",pwd,status) values "
+                                       "(?,'?','?','OUT')"),
+                        {id, name.trimmed(), hash}))
+            return 0;
+        return transaction.commit() ? int(id) : 0;
+    });
 }
 
 bool UpdateUser(int userId, const QString& name, const QString& password)

@@ -681,6 +681,10 @@ void TestMasters::foreignKeysGuardTheMastersOnly()
          "(9,9,1,'MORNING','10:00')",
          false},
         {"delete from class where classid=1", false},
+        // Two classes of a hall never share a colour slot.
+        {"insert into class (classid,class,hallid,colorid,colorcode,charge,tax,surcharge) "
+         "values (9,'X',1,1,'1',1,0,0)",
+         false},
         {"insert into bookinghdr (ticketno,showdt,hallid,classid,movid,status) values "
          "(1,'2026-01-01',9,9,9,'ONLINE')",
          true},
