@@ -1,5 +1,6 @@
 #include "core/sessions/Sessions.h"
 
+#include "core/db/Common.h"
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 #include "core/sessions/Password.h"
@@ -19,7 +20,40 @@ QString hashFor(const QString& password)
     return hash;
 }
 
+// The refusal of a password that does not fit, kept as a failure's reason.
+bool fits(const QString& password)
+{
+    if (PasswordFits(password))
+        return true;
+    SetDbError(PasswordTooLongMessage());
+    return false;
+}
+
 } // namespace
+
+bool PasswordFits(const QString& password)
+{
+    return password.trimmed().size() <= MaxPasswordLength;
+}
+
+QString PasswordTooLongMessage()
+{
+    return QStringLiteral("The password cannot be longer than %1 characters!")
+        .arg(MaxPasswordLength);
+}
+
+QString AdminPasswordFromSetting(QString* refusal)
+{
+    QString password = qEnvironmentVariable("TIRAVO_ADMIN_PASSWORD").trimmed();
+    if (!PasswordFits(password)) {
+        if (refusal)
+            *refusal = QStringLiteral("TIRAVO_ADMIN_PASSWORD: ") + PasswordTooLongMessage();
+        return {};
+    }
+    for (QChar& c : password)
+        c = QChar(static_cast<char16_t>(UpperKey(c.unicode())));
+    return password;
+}
 
 LoginResult LogIn(const QString& userName, const QString& password)
 {
@@ -116,6 +150,8 @@ bool UserNameTaken(const QStringList& names, const QString& name)
 
 int AddUser(const QString& name, const QString& password)
 {
+    if (!fits(password))
+        return 0;
     const QString hash = hashFor(password.trimmed());
     if (hash.isEmpty())
         return 0;
@@ -136,6 +172,8 @@ int AddUser(const QString& name, const QString& password)
 
 bool UpdateUser(int userId, const QString& name, const QString& password)
 {
+    if (!fits(password))
+        return false;
     const QString hash = hashFor(password.trimmed());
     if (hash.isEmpty())
         return false;
@@ -152,6 +190,8 @@ PasswordChange ChangePassword(int userId, const QString& oldPassword, const QStr
         return PasswordChange::Failed;
     if (!VerifyPassword(stored.toString(), oldPassword))
         return PasswordChange::OldPasswordWrong;
+    if (!fits(newPassword))
+        return PasswordChange::Failed;
     const QString hash = hashFor(newPassword.trimmed());
     if (hash.isEmpty())
         return PasswordChange::Failed;
