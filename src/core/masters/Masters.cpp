@@ -1,6 +1,7 @@
 #include "core/masters/Masters.h"
 
 #include "core/db/Dialect.h"
+#include "core/db/Sql.h"
 
 #include <QSet>
 
@@ -172,9 +173,19 @@ qint64 GetDiId()
 
 // ---- Halls ----
 
-Recordset OpenHallList()
+std::optional<QList<HallRecord>> HallList()
 {
-    return OpenRecordset(QStringLiteral("select hallid,hallname from hall order by 1"));
+    enum { HallId, HallName };
+    const Recordset rs =
+        OpenRecordset(QStringLiteral("select hallid,hallname from hall order by 1"));
+    if (!rs.ok())
+        return std::nullopt;
+    QList<HallRecord> halls;
+    halls.reserve(rs.RecordCount());
+    for (int row = 0; row < rs.RecordCount(); ++row)
+        halls.append(
+            {rs.rowValue(row, HallId).toLongLong(), rs.rowValue(row, HallName).toString()});
+    return halls;
 }
 
 namespace {
@@ -238,11 +249,29 @@ DeleteOutcome DeleteHall(qint64 hallId)
 
 // ---- Seat classes ----
 
-Recordset OpenClassList()
+std::optional<QList<ClassRecord>> ClassList()
 {
-    return OpenRecordset(QStringLiteral(
-        "select c.classid,c.class,h.hallname,c.charge,c.tax,c.surcharge from class c,hall as h "
-        "where c.hallid=h.hallid order by charge desc"));
+    enum { ClassId, Name, HallId, HallName, Charge, Tax, Surcharge, ColourSlot };
+    const Recordset rs = OpenRecordset(QStringLiteral(
+        "select c.classid,c.class,c.hallid,h.hallname,c.charge,c.tax,c.surcharge,c.colorid from "
+        "class c,hall as h where c.hallid=h.hallid order by charge desc"));
+    if (!rs.ok())
+        return std::nullopt;
+    QList<ClassRecord> classes;
+    classes.reserve(rs.RecordCount());
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        ClassRecord record;
+        record.classId = rs.rowValue(row, ClassId).toLongLong();
+        record.name = rs.rowValue(row, Name).toString();
+        record.hallId = rs.rowValue(row, HallId).toLongLong();
+        record.hallName = rs.rowValue(row, HallName).toString();
+        record.charge = rs.rowValue(row, Charge).toDouble();
+        record.tax = rs.rowValue(row, Tax).toDouble();
+        record.surcharge = rs.rowValue(row, Surcharge).toDouble();
+        record.colourSlot = rs.rowValue(row, ColourSlot).toInt();
+        classes.append(record);
+    }
+    return classes;
 }
 
 namespace {
@@ -307,6 +336,7 @@ SaveOutcome saveClassOnce(ClassRecord& record)
     }
 
     // Locked: a seat plan saved meanwhile for the old hall waits for the move.
+    enum { StoredHall, StoredSlot };
     const Recordset stored =
         OpenRecordset(QStringLiteral("select hallid,colorid from class where classid=?") +
                           SqlDialect().forUpdate(),
@@ -315,8 +345,8 @@ SaveOutcome saveClassOnce(ClassRecord& record)
         return SaveOutcome::Failed;
     if (stored.isEmpty())
         return SaveOutcome::Missing;
-    record.colourSlot = stored.value(1).toInt();
-    if (stored.value(0).toLongLong() != record.hallId) {
+    record.colourSlot = stored.value(StoredSlot).toInt();
+    if (stored.value(StoredHall).toLongLong() != record.hallId) {
         const std::optional<bool> seated = ClassInUse(record.classId);
         if (!seated)
             return SaveOutcome::Failed;
@@ -361,11 +391,35 @@ DeleteOutcome DeleteClass(qint64 classId)
 
 // ---- Distributors ----
 
-Recordset OpenDistributorList()
+std::optional<QList<DistributorRecord>> DistributorList()
 {
-    return OpenRecordset(
+    enum { Did, Name, Company, Address, City, State, ResNo, OffNo, Mobile, Charge, Email };
+    const Recordset rs = OpenRecordset(
         QStringLiteral("select did,name,companyname,address,city,state,resno,offno,mobile,charge,"
                        "email from distributor order by 1"));
+    if (!rs.ok())
+        return std::nullopt;
+    QList<DistributorRecord> distributors;
+    distributors.reserve(rs.RecordCount());
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        auto text = [&](int field) {
+            return rs.rowValue(row, field).toString();
+        };
+        DistributorRecord record;
+        record.did = rs.rowValue(row, Did).toLongLong();
+        record.name = text(Name);
+        record.company = text(Company);
+        record.address = text(Address);
+        record.city = text(City);
+        record.state = text(State);
+        record.resno = text(ResNo);
+        record.offno = text(OffNo);
+        record.mobile = text(Mobile);
+        record.charge = rs.rowValue(row, Charge).toDouble();
+        record.email = text(Email);
+        distributors.append(record);
+    }
+    return distributors;
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/db/Choice.h"
-#include "core/db/Sql.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -25,11 +25,6 @@ enum class DeleteOutcome {
     InUse, // rows still point to the record
     Failed,
 };
-
-// The combo lists of the master screens: text first, id second.
-inline const QString HallComboQuery = QStringLiteral("select hallname,hallid from hall order by 1");
-inline const QString DistributorComboQuery =
-    QStringLiteral("select name,did from distributor order by 1");
 
 // The entries of the drop-down lists: the halls in the order of their names,
 // the classes of a hall in the order of their ids, the distributors in the
@@ -60,8 +55,14 @@ qint64 GetDiId();
 
 // ---- Halls ----
 
-// hallid, hallname in the order of the ids.
-Recordset OpenHallList();
+struct HallRecord
+{
+    qint64 hallId = 0;
+    QString name;
+};
+
+// Every hall, in the order of the ids; std::nullopt when the query failed.
+std::optional<QList<HallRecord>> HallList();
 
 // Adds the hall when hallId is 0 (hallId then holds the new id), else renames
 // the hall hallId. The name must not be another hall's. A rename of a hall
@@ -88,11 +89,12 @@ struct ClassRecord
     double tax = 0;
     double surcharge = 0;
     int colourSlot = 0; // set by SaveClass when it adds the class
+    QString hallName;   // the hall's name, as the list shows it; not saved
 };
 
-// classid, class, hallname, charge, tax, surcharge; the most expensive first.
-// Classes whose hall is gone are not listed.
-Recordset OpenClassList();
+// Every class with its hall's name, the most expensive first; classes whose
+// hall is gone are not listed. std::nullopt when the query failed.
+std::optional<QList<ClassRecord>> ClassList();
 
 // Adds or updates a class. The hall must exist and the name be unique
 // within it. A new class takes the lowest colour slot that is free in its
@@ -123,9 +125,8 @@ struct DistributorRecord
     QString email;
 };
 
-// did, name, companyname, address, city, state, resno, offno, mobile, charge,
-// email in the order of the ids.
-Recordset OpenDistributorList();
+// Every distributor, in the order of the ids; std::nullopt when the query failed.
+std::optional<QList<DistributorRecord>> DistributorList();
 
 // Adds or updates a distributor. Only an addition is checked for a name that
 // is taken (compared without surrounding blanks); the name is stored as typed.

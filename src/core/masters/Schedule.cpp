@@ -2,6 +2,7 @@
 
 #include "core/db/Common.h"
 #include "core/db/Dialect.h"
+#include "core/db/Sql.h"
 
 #include <QSet>
 #include <algorithm>
@@ -150,17 +151,48 @@ std::optional<std::pair<int, int>> ThreeHourClash(const QList<ShowTime>& shows)
     return std::nullopt;
 }
 
-Recordset OpenRunList()
+std::optional<QList<RunRow>> RunList()
 {
-    return OpenRecordset(QStringLiteral(
-        "select m.movid,m.name as mname,h.hallname,d.name as dname,m.dtfrom,m.noofshows from "
-        "movie m,distributor d,hall h where m.did=d.did and m.hallid=h.hallid order by 1"));
+    enum { MovId, Name, HallId, HallName, Did, DistributorName, From, NoOfShows };
+    const Recordset rs = OpenRecordset(QStringLiteral(
+        "select m.movid,m.name as mname,m.hallid,h.hallname,m.did,d.name as dname,m.dtfrom,"
+        "m.noofshows from movie m,distributor d,hall h where m.did=d.did and m.hallid=h.hallid "
+        "order by 1"));
+    if (!rs.ok())
+        return std::nullopt;
+    QList<RunRow> runs;
+    runs.reserve(rs.RecordCount());
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        RunRow run;
+        run.movid = rs.rowValue(row, MovId).toLongLong();
+        run.name = rs.rowValue(row, Name).toString();
+        run.hallId = rs.rowValue(row, HallId).toLongLong();
+        run.hallName = rs.rowValue(row, HallName).toString();
+        run.did = rs.rowValue(row, Did).toLongLong();
+        run.distributorName = rs.rowValue(row, DistributorName).toString();
+        run.from = rs.rowValue(row, From).toDate();
+        run.noofshows = rs.rowValue(row, NoOfShows).toInt();
+        runs.append(run);
+    }
+    return runs;
 }
 
-Recordset OpenRunShows(qint64 movid)
+std::optional<QList<RunShow>> RunShows(qint64 movid)
 {
-    return OpenRecordset(
-        QStringLiteral("select * from moviedetail where movid = ? order by showid"), {movid});
+    enum { Sno, ShowId, ShowName, TimeFrom };
+    const Recordset rs = OpenRecordset(
+        QStringLiteral("select sno,showid,showname,timefrom from moviedetail where movid = ? "
+                       "order by showid"),
+        {movid});
+    if (!rs.ok())
+        return std::nullopt;
+    QList<RunShow> shows;
+    shows.reserve(rs.RecordCount());
+    for (int row = 0; row < rs.RecordCount(); ++row)
+        shows.append({rs.rowValue(row, Sno).toLongLong(), rs.rowValue(row, ShowId).toInt(),
+                      rs.rowValue(row, ShowName).toString(),
+                      rs.rowValue(row, TimeFrom).toString()});
+    return shows;
 }
 
 qint64 GetMovId()
@@ -263,6 +295,7 @@ RunResult updateRunOnce(const Run& run)
     if (!transaction.ok())
         return outcome(RunOutcome::Failed);
 
+    enum { StoredHall, StoredFrom };
     const Recordset stored = OpenRecordset(
         QStringLiteral("select hallid,dtfrom from movie where movid=?") + SqlDialect().forUpdate(),
         {run.movid});
@@ -275,21 +308,19 @@ RunResult updateRunOnce(const Run& run)
         return outcome(RunOutcome::Failed);
 
     // A booked run stays where it is, whatever the screen still shows.
-    const qint64 hallId = *booked ? stored.value(0).toLongLong() : run.hallId;
-    const QDate from = *booked ? stored.value(1).toDate() : run.from;
+    const qint64 hallId = *booked ? stored.value(StoredHall).toLongLong() : run.hallId;
+    const QDate from = *booked ? stored.value(StoredFrom).toDate() : run.from;
     if (const auto refused = holdParents(hallId, run.did))
         return outcome(*refused);
     QList<ShowTime> shows = run.shows;
     bool scheduleKept = false;
     if (*booked) {
-        const Recordset rs = OpenRunShows(run.movid);
-        if (!rs.ok())
+        const std::optional<QList<RunShow>> stored = RunShows(run.movid);
+        if (!stored)
             return outcome(RunOutcome::Failed);
         shows.clear();
-        for (int row = 0; row < rs.RecordCount(); ++row) {
-            const int slot = ShowIdOf(rs.rowValue(row, 3).toString()) - 1;
-            shows.append({slot, ParseTimeKey(rs.rowValue(row, 4).toString())});
-        }
+        for (const RunShow& show : *stored)
+            shows.append({ShowIdOf(show.showName) - 1, ParseTimeKey(show.timeFrom)});
         scheduleKept =
             hallId != run.hallId || from != run.from || showKeys(shows) != showKeys(run.shows);
     }

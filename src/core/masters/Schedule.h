@@ -63,11 +63,34 @@ struct RunResult
     bool scheduleKept = false;
 };
 
-// movid, mname, hallname, dname, dtfrom, noofshows in the order of the ids.
-// Runs whose hall or distributor is gone are not listed.
-Recordset OpenRunList();
-// The show rows of a run.
-Recordset OpenRunShows(qint64 movid);
+// A run as the list of runs shows it.
+struct RunRow
+{
+    qint64 movid = 0;
+    QString name;
+    qint64 hallId = 0;
+    QString hallName;
+    qint64 did = 0;
+    QString distributorName;
+    QDate from;
+    int noofshows = 0; // as written when the run was added
+};
+
+// Every run, in the order of the ids; runs whose hall or distributor is gone
+// are not listed. std::nullopt when the query failed.
+std::optional<QList<RunRow>> RunList();
+
+// One stored show of a run.
+struct RunShow
+{
+    qint64 sno = 0;
+    int showId = 0;
+    QString showName;
+    QString timeFrom; // H:MM, as stored
+};
+
+// The shows of a run in slot order; std::nullopt when the query failed.
+std::optional<QList<RunShow>> RunShows(qint64 movid);
 
 qint64 GetMovId();
 

@@ -107,6 +107,7 @@ void ClickCell(SeatCells& cells, int& lastCell, int index, bool range)
 
 bool LoadSeatPlan(qint64 hallId, qint64 classId, SeatCells& cells)
 {
+    enum { Position, SeatNo };
     const Recordset rs = OpenRecordset(
         QStringLiteral("select position,seatno from seat where classid=? and hallid=?"),
         {classId, hallId});
@@ -116,11 +117,11 @@ bool LoadSeatPlan(qint64 hallId, qint64 classId, SeatCells& cells)
     }
     cells.fill(SeatPicture::Empty);
     for (int row = 0; row < rs.RecordCount(); ++row) {
-        const int position = rs.rowValue(row, 0).toInt();
+        const int position = rs.rowValue(row, Position).toInt();
         if (position < 0 || position >= CellCount)
             continue;
         cells[position].picture = SeatPicture::Seat;
-        cells[position].number = rs.rowValue(row, 1).toInt();
+        cells[position].number = rs.rowValue(row, SeatNo).toInt();
     }
     return true;
 }
@@ -133,6 +134,7 @@ namespace {
 std::optional<QString> movedBookedSeat(qint64 hallId, qint64 classId, const SeatCells& cells,
                                        const QDate& today)
 {
+    enum { Row, SeatNo };
     const Recordset booked = OpenRecordset(
         QStringLiteral("select d.row,d.seatno from bookinghdr h,bookingdtl d where "
                        "d.ticketno=h.ticketno and h.hallid=? and h.classid=? and "
@@ -144,11 +146,12 @@ std::optional<QString> movedBookedSeat(qint64 hallId, qint64 classId, const Seat
         return std::nullopt;
     QSet<QString> bookedSeats;
     for (int row = 0; row < booked.RecordCount(); ++row)
-        bookedSeats.insert(booked.rowValue(row, 0).toString() +
-                           QString::number(booked.rowValue(row, 1).toInt()));
+        bookedSeats.insert(booked.rowValue(row, Row).toString() +
+                           QString::number(booked.rowValue(row, SeatNo).toInt()));
     if (bookedSeats.isEmpty())
         return QString();
 
+    enum { StoredPosition, StoredRow, StoredSeatNo };
     const Recordset stored = OpenRecordset(
         QStringLiteral("select position,row,seatno from seat where hallid=? and classid=? order "
                        "by position"),
@@ -156,14 +159,14 @@ std::optional<QString> movedBookedSeat(qint64 hallId, qint64 classId, const Seat
     if (!stored.ok())
         return std::nullopt;
     for (int row = 0; row < stored.RecordCount(); ++row) {
-        const int position = stored.rowValue(row, 0).toInt();
-        const int seatNo = stored.rowValue(row, 2).toInt();
-        const QString seat = stored.rowValue(row, 1).toString() + QString::number(seatNo);
+        const int position = stored.rowValue(row, StoredPosition).toInt();
+        const QString letter = stored.rowValue(row, StoredRow).toString();
+        const int seatNo = stored.rowValue(row, StoredSeatNo).toInt();
+        const QString seat = letter + QString::number(seatNo);
         if (!bookedSeats.contains(seat))
             continue;
         const bool kept = position >= 0 && position < cells.cellCount() &&
-                          cells[position].number == seatNo &&
-                          RowLetterOfCell(position) == stored.rowValue(row, 1).toString();
+                          cells[position].number == seatNo && RowLetterOfCell(position) == letter;
         if (!kept)
             return seat;
     }

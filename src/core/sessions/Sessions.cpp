@@ -126,6 +126,7 @@ bool CheckAdminPassword(const QString& password, bool* ok)
 
 std::optional<QList<UserRow>> ListUsers()
 {
+    enum { UserId, Name };
     const Recordset rs =
         OpenRecordset(QStringLiteral("select userid,\"user\" from admin order by userid"));
     if (!rs.ok())
@@ -133,7 +134,7 @@ std::optional<QList<UserRow>> ListUsers()
     QList<UserRow> users;
     users.reserve(rs.RecordCount());
     for (int row = 0; row < rs.RecordCount(); ++row)
-        users.append({rs.rowValue(row, 0).toInt(), rs.rowValue(row, 1).toString()});
+        users.append({rs.rowValue(row, UserId).toInt(), rs.rowValue(row, Name).toString()});
     return users;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/seatplan/FrmSeatPlan.h"
 
 #include "core/db/Messages.h"
+#include "core/masters/Masters.h"
 #include "core/seatplan/SeatPlan.h"
 #include "ui/shell/MDIMain.h"
 #include "ui/widgets/FormHelpers.h"
@@ -75,7 +76,7 @@ FrmSeatPlan::FrmSeatPlan(QWidget* parent) : QWidget(parent)
 
     // Filling a list passes through a first entry; only the user's choice counts.
     const QSignalBlocker quiet(CmbHall);
-    FillCombo(CmbHall, QStringLiteral("select hallname,hallid from hall order by 1"));
+    FillCombo(CmbHall, HallChoices());
 }
 
 void FrmSeatPlan::showEvent(QShowEvent* event)
@@ -99,9 +100,7 @@ void FrmSeatPlan::CmbHall_Click()
         return;
     HallId = CmbHall->currentData().toLongLong();
     const QSignalBlocker quiet(CmbClass);
-    FillCombo(CmbClass,
-              QStringLiteral("select class,classid from class where hallid=? order by classid"),
-              {HallId});
+    FillCombo(CmbClass, ClassChoices(HallId));
 }
 
 void FrmSeatPlan::CmbClass_Click()

@@ -163,6 +163,7 @@ private Q_SLOTS:
     void cleanup() { CloseDatabase(); }
 
     void hallNamesAreUnique();
+    void listsAndChoices();
     void namesAreStoredAsTyped();
     void editOfAVanishedRecord();
     void idsDoNotWrap();
@@ -214,6 +215,53 @@ void TestMasters::hallNamesAreUnique()
              QStringLiteral("SCREEN 3"));
     QCOMPARE(countOf(QStringLiteral("hall")), 2);
     QVERIFY(messenger_.shown.isEmpty());
+}
+
+void TestMasters::listsAndChoices()
+{
+    const QStringList fixture = {
+        "insert into hall (hallid,hallname) values (2,'B')",
+        "insert into hall (hallid,hallname) values (1,'C')",
+        "insert into hall (hallid,hallname) values (3,'A')",
+        "insert into class (classid,class,hallid,colorid,colorcode,charge,tax,surcharge) values "
+        "(5,'GOLD',1,2,'2',150,15,2.5)",
+        "insert into class (classid,class,hallid,colorid,colorcode,charge,tax,surcharge) values "
+        "(4,'SILVER',1,1,'1',90,9,0)",
+        "insert into class (classid,class,hallid,colorid,colorcode,charge,tax,surcharge) values "
+        "(6,'BOX',2,1,'1',300,30,5)",
+        "insert into distributor (did,name,city,charge) values (2,'ZED','PUNE',12.5)",
+        "insert into distributor (did,name) values (1,'ACME')",
+    };
+    for (const QString& statement : fixture)
+        QVERIFY(ExecuteSql(statement));
+    auto texts = [](const std::optional<Choices>& choices) {
+        QStringList out;
+        for (const Choice& c : choices.value())
+            out.append(QStringLiteral("%1:%2").arg(c.id).arg(c.name));
+        return out;
+    };
+    QCOMPARE(texts(HallChoices()), (QStringList{"3:A", "2:B", "1:C"}));
+    QCOMPARE(texts(ClassChoices(1)), (QStringList{"4:SILVER", "5:GOLD"}));
+    QCOMPARE(texts(DistributorChoices()), (QStringList{"1:ACME", "2:ZED"}));
+
+    const QList<HallRecord> halls = HallList().value();
+    QCOMPARE(halls.size(), 3);
+    QCOMPARE(halls.at(0).hallId, 1);
+    QCOMPARE(halls.at(0).name, QStringLiteral("C"));
+    const QList<ClassRecord> classes = ClassList().value();
+    QCOMPARE(classes.size(), 3);
+    QCOMPARE(classes.at(0).name, QStringLiteral("BOX")); // the most expensive first
+    QCOMPARE(classes.at(0).hallName, QStringLiteral("B"));
+    QCOMPARE(classes.at(1).classId, 5);
+    QCOMPARE(classes.at(1).hallId, 1);
+    QCOMPARE(classes.at(1).surcharge, 2.5);
+    QCOMPARE(classes.at(1).colourSlot, 2);
+    const QList<DistributorRecord> distributors = DistributorList().value();
+    QCOMPARE(distributors.size(), 2);
+    QCOMPARE(distributors.at(1).name, QStringLiteral("ZED"));
+    QCOMPARE(distributors.at(1).city, QStringLiteral("PUNE"));
+    QCOMPARE(distributors.at(1).charge, 12.5);
+    QCOMPARE(distributors.at(0).company, QString());
 }
 
 void TestMasters::namesAreStoredAsTyped()

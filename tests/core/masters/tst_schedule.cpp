@@ -39,12 +39,13 @@ qint64 countOf(const QString& query, const QVariantList& values = {})
 QStringList storedShows(qint64 movid)
 {
     QStringList out;
-    const Recordset rs = OpenRunShows(movid);
-    for (int row = 0; row < rs.RecordCount(); ++row) {
-        const QString name = rs.rowValue(row, 3).toString();
-        if (ShowIdOf(name) != rs.rowValue(row, 2).toInt())
-            return {QStringLiteral("wrong show id for ") + name};
-        out.append(name + QLatin1Char('@') + rs.rowValue(row, 4).toString());
+    const std::optional<QList<RunShow>> shows = RunShows(movid);
+    if (!shows)
+        return {LastDbError()};
+    for (const RunShow& show : *shows) {
+        if (ShowIdOf(show.showName) != show.showId)
+            return {QStringLiteral("wrong show id for ") + show.showName};
+        out.append(show.showName + QLatin1Char('@') + show.timeFrom);
     }
     return out;
 }
@@ -67,13 +68,19 @@ QDate march(int day)
 
 } // namespace
 
-class TestSchedule : public QObject
+// The rules that need no database, tested once.
+class TestShowRules : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void threeHourRule_data();
     void threeHourRule();
+};
 
+class TestSchedule : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
     void initTestCase_data() { TestDb::addEngineRows(); }
     void init();
     void cleanup() { CloseDatabase(); }
@@ -95,7 +102,7 @@ private:
     ScriptedMessenger messenger_;
 };
 
-void TestSchedule::threeHourRule_data()
+void TestShowRules::threeHourRule_data()
 {
     QTest::addColumn<QString>("shows");
     QTest::addColumn<int>("first"); // -1: accepted
@@ -117,7 +124,7 @@ void TestSchedule::threeHourRule_data()
     QTest::newRow("no show") << "- - - - -" << -1 << -1;
 }
 
-void TestSchedule::threeHourRule()
+void TestShowRules::threeHourRule()
 {
     QFETCH(QString, shows);
     QFETCH(int, first);
@@ -134,7 +141,6 @@ void TestSchedule::threeHourRule()
 
 void TestSchedule::init()
 {
-    // The table test above has no database; the global data rows still apply.
     messenger_.clear();
     QVERIFY(TestDb::openFresh());
     QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'SCREEN 1')")));
@@ -294,19 +300,20 @@ void TestSchedule::editRun()
     QCOMPARE(stored.value(0).toString(), QStringLiteral("NEW"));
     QCOMPARE(stored.value(1).toInt(), 2);
     QCOMPARE(stored.value(4).toInt(), 2); // the number written when the run was added
-    const Recordset snos = OpenRunShows(run.movid);
+    const QList<RunShow> snos = RunShows(run.movid).value_or(QList<RunShow>());
+    QCOMPARE(snos.size(), 2);
     if (booked) {
         QCOMPARE(stored.value(2).toInt(), 1);
         QCOMPARE(stored.value(3).toDate(), march(1));
         QCOMPARE(storedShows(run.movid), (QStringList{"MORNING@10:00", "NOON@13:00"}));
-        QCOMPARE(snos.rowValue(0, 0).toLongLong(), oldSnos.at(0));
-        QCOMPARE(snos.rowValue(1, 0).toLongLong(), oldSnos.at(1));
+        QCOMPARE(snos.at(0).sno, oldSnos.at(0));
+        QCOMPARE(snos.at(1).sno, oldSnos.at(1));
     } else if (!sameSchedule) {
         QCOMPARE(stored.value(2).toInt(), 2);
         QCOMPARE(stored.value(3).toDate(), march(5));
         QCOMPARE(storedShows(run.movid), (QStringList{"MATINEE@15:00", "EVENING@19:30"}));
-        QVERIFY(snos.rowValue(0, 0).toLongLong() > lastSno);
-        QVERIFY(snos.rowValue(1, 0).toLongLong() > lastSno);
+        QVERIFY(snos.at(0).sno > lastSno);
+        QVERIFY(snos.at(1).sno > lastSno);
     }
     QCOMPARE(storedShows(other.movid), (QStringList{"MORNING@9:00"}));
 }
@@ -469,5 +476,11 @@ void TestSchedule::failureWritesNothing()
     QVERIFY(valueOf(QStringLiteral("select dtto from movie")).isNull()); // not closed
 }
 
-QTEST_GUILESS_MAIN(TestSchedule)
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    TestShowRules rules;
+    TestSchedule schedule;
+    return QTest::qExec(&rules, argc, argv) | QTest::qExec(&schedule, argc, argv);
+}
 #include "tst_schedule.moc"

@@ -169,11 +169,11 @@ void TestMasterScreens::hallAddPickRenameDelete()
     FrmHall screen;
     showActive(&screen);
     QCOMPARE(screen.windowTitle(), QStringLiteral("Tiravo - Hall"));
-    QVERIFY(!screen.LblId->isVisible());
+    QVERIFY(!screen.findChild<QLabel*>(QStringLiteral("LblId"))->isVisible());
 
     // Nothing to pick, nothing to delete.
     screen.PickRow(0);
-    QVERIFY(screen.CanAdd);
+    QVERIFY(screen.canAdd());
     QTest::keyRelease(screen.TxtName, Qt::Key_F4);
     QVERIFY(messenger_.shown.isEmpty());
 
@@ -182,7 +182,7 @@ void TestMasterScreens::hallAddPickRenameDelete()
     QTest::keyRelease(screen.TxtName, Qt::Key_F7);
     QVERIFY(messenger_.shown.isEmpty());
     QCOMPARE(screen.TxtName->text(), QString());
-    QVERIFY(screen.CanAdd);
+    QVERIFY(screen.canAdd());
     screen.TxtName->setText(QStringLiteral("SCREEN 2"));
     screen.CmdSave->click();
     QCOMPARE(screen.LvwHall->topLevelItemCount(), 2);
@@ -207,13 +207,14 @@ void TestMasterScreens::hallAddPickRenameDelete()
     // Picked: saved unchanged, then refused under another hall's name, then renamed.
     clickRow(screen.LvwHall, 1);
     QCOMPARE(screen.TxtName->text(), QStringLiteral("SCREEN 2"));
-    QCOMPARE(screen.LblId->text(), QStringLiteral("2"));
-    QCOMPARE(screen.OldName, QStringLiteral("SCREEN 2"));
-    QVERIFY(!screen.CanAdd);
+    QCOMPARE(screen.recordId(), qint64(2));
+    QCOMPARE(screen.findChild<QLabel*>(QStringLiteral("LblId"))->text(), QStringLiteral("2"));
+    QCOMPARE(screen.oldName(), QStringLiteral("SCREEN 2"));
+    QVERIFY(!screen.canAdd());
     screen.CmdSave->click();
     QVERIFY(messenger_.shown.isEmpty());
-    QVERIFY(screen.CanAdd);
-    QCOMPARE(screen.LblId->text(), QString());
+    QVERIFY(screen.canAdd());
+    QCOMPARE(screen.recordId(), qint64(0));
     clickRow(screen.LvwHall, 1);
     screen.TxtName->setText(QStringLiteral("SCREEN 1"));
     screen.CmdSave->click();
@@ -253,8 +254,8 @@ void TestMasterScreens::hallAddPickRenameDelete()
     QCOMPARE(countOf(QStringLiteral("select count(*) from hall")), 1);
     QCOMPARE(screen.LvwHall->topLevelItemCount(), 1);
     QCOMPARE(screen.TxtName->text(), QString());
-    QCOMPARE(screen.LblId->text(), QString());
-    QVERIFY(screen.CanAdd);
+    QCOMPARE(screen.recordId(), qint64(0));
+    QVERIFY(screen.canAdd());
 
     // The next save adds.
     screen.TxtName->setText(QStringLiteral("SCREEN 4"));
@@ -488,8 +489,8 @@ void TestMasterScreens::classLimitRowsAndMove()
     QCOMPARE(messenger_.shown.last().title, QStringLiteral("Limit"));
     QCOMPARE(messenger_.shown.last().icon, MsgIcon::Information);
     QCOMPARE(screen.TxtName->text(), QStringLiteral("SIXTH"));
-    QCOMPARE(screen.LblId->text(), QString());
-    QVERIFY(screen.CanAdd);
+    QCOMPARE(screen.recordId(), qint64(0));
+    QVERIFY(screen.canAdd());
     QCOMPARE(countOf(QStringLiteral("select count(*) from class")), 7);
     messenger_.clear();
 
@@ -501,7 +502,7 @@ void TestMasterScreens::classLimitRowsAndMove()
     clickRow(screen.LvwClass, rowOf(screen.LvwClass, QStringLiteral("GOLD"), QStringLiteral("A")));
     QCOMPARE(screen.CmbHall->currentText(), QStringLiteral("A"));
     QCOMPARE(screen.TxtCharge->text(), QStringLiteral("101"));
-    QCOMPARE(screen.LblId->text(), QStringLiteral("1"));
+    QCOMPARE(screen.recordId(), qint64(1));
 
     // C2 has slot 2, which PLATINUM holds in hall B.
     clickRow(screen.LvwClass, rowOf(screen.LvwClass, QStringLiteral("C2")));
@@ -674,13 +675,13 @@ void TestMasterScreens::distributorKeysAndDelete()
     QCOMPARE(messenger_.shown.last().title, QStringLiteral("Confirmed"));
     QCOMPARE(screen.LvwDist->topLevelItemCount(), 1);
     QCOMPARE(screen.TxtName->text(), QStringLiteral("OTHER"));
-    QVERIFY(!screen.CanAdd);
+    QVERIFY(!screen.canAdd());
     messenger_.clear();
     screen.CmdSave->click();
     QCOMPARE(messenger_.shown.size(), 1);
     QCOMPARE(messenger_.shown.last().title, QStringLiteral("Error"));
     QCOMPARE(countOf(QStringLiteral("select count(*) from distributor")), 1);
-    QVERIFY(screen.CanAdd);
+    QVERIFY(screen.canAdd());
     messenger_.clear();
     screen.CmdSave->click();
     QVERIFY(messenger_.shown.isEmpty());
@@ -818,7 +819,7 @@ void TestMasterScreens::movieRunsCloseAndRefuse()
     QCOMPARE(messenger_.texts(), QStringList{"FIRST is already schedule for this date!"});
     QCOMPARE(messenger_.shown.last().title, QStringLiteral("Date/Time Error"));
     QCOMPARE(screen.DTP->date(), start.addDays(7));
-    QCOMPARE(screen.LblId->text(), QString());
+    QCOMPARE(screen.recordId(), qint64(0));
     messenger_.clear();
 
     // Saved again from there: the second run's morning show is taken.
@@ -903,7 +904,7 @@ void TestMasterScreens::movieLockedAndUnlockedRuns()
     FrmMovie screen;
     showActive(&screen);
     clickRow(screen.LvwMovie, 0);
-    QVERIFY(!screen.CanAdd);
+    QVERIFY(!screen.canAdd());
     QVERIFY(!screen.DTP->isEnabled());
     QVERIFY(!screen.CmbHall->isEnabled());
     for (int slot = 0; slot < ShowSlots; ++slot) {
@@ -953,7 +954,7 @@ void TestMasterScreens::movieLockedAndUnlockedRuns()
     QCOMPARE(messenger_.shown.last().icon, MsgIcon::Information);
     QCOMPARE(countOf(QStringLiteral("select count(*) from moviedetail where movid=2")), 0);
     QCOMPARE(screen.TxtMovie->text(), QStringLiteral("FREE"));
-    QVERIFY(!screen.CanAdd);
+    QVERIFY(!screen.canAdd());
     QCOMPARE(screen.LvwMovie->topLevelItemCount(), 1);
     messenger_.clear();
 
@@ -962,7 +963,7 @@ void TestMasterScreens::movieLockedAndUnlockedRuns()
     QCOMPARE(messenger_.shown.size(), 1);
     QCOMPARE(messenger_.shown.last().title, QStringLiteral("Error"));
     QCOMPARE(countOf(QStringLiteral("select count(*) from moviedetail where movid=2")), 0);
-    QVERIFY(screen.CanAdd);
+    QVERIFY(screen.canAdd());
 }
 
 void TestMasterScreens::movieEnterChainAndClear()
@@ -999,9 +1000,9 @@ void TestMasterScreens::movieEnterChainAndClear()
     QCOMPARE(screen.TxtMovie->text(), QStringLiteral("FILM"));
     screen.DTP->setDate(QDate(2020, 1, 1));
     screen.CmdClear->click();
-    QVERIFY(screen.CanAdd);
+    QVERIFY(screen.canAdd());
     QCOMPARE(screen.TxtMovie->text(), QString());
-    QCOMPARE(screen.LblId->text(), QString());
+    QCOMPARE(screen.recordId(), qint64(0));
     QCOMPARE(screen.CmbDistributor->currentIndex(), -1);
     QCOMPARE(screen.CmbHall->currentIndex(), -1);
     QCOMPARE(screen.DTP->date(), QDate::currentDate());
@@ -1123,10 +1124,10 @@ void TestMasterScreens::accessibleAndPickedByKeyboard()
     QVERIFY(!list->rootIsDecorated());
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);
-    QVERIFY(screen->CanAdd);
+    QVERIFY(screen->canAdd());
     QTest::keyClick(list, Qt::Key_Return);
-    QVERIFY(!screen->CanAdd);
-    QCOMPARE(screen->LblId->text(), QStringLiteral("1"));
+    QVERIFY(!screen->canAdd());
+    QCOMPARE(screen->recordId(), qint64(1));
 }
 
 void TestMasterScreens::strandingRefusedOnScreen_data()
