@@ -2,6 +2,7 @@
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Database.h"
 #include "core/db/Messages.h"
+#include "core/sessions/Sessions.h"
 #include "ui/shell/FirstStartDialog.h"
 #include "ui/shell/MDIMain.h"
 #include "ui/shell/MessageBoxMessenger.h"
@@ -18,7 +19,13 @@ namespace {
 // the login, so that the administrator can log in with it.
 std::optional<QString> askAdminPassword(const QString& databaseName)
 {
-    QString password = qEnvironmentVariable("TIRAVO_ADMIN_PASSWORD").trimmed();
+    QString refusal;
+    QString password = AdminPasswordFromSetting(&refusal);
+    if (!refusal.isEmpty()) {
+        QTextStream(stderr) << refusal << Qt::endl;
+        MsgBox(refusal, AppTitle, MsgIcon::Critical);
+        return std::nullopt;
+    }
     if (password.isEmpty()) {
         FirstStartDialog dialog(databaseName);
         if (dialog.exec() != QDialog::Accepted)

@@ -25,4 +25,23 @@ inline bool RefuseWrites(const QString& table, const QString& operation)
                           .arg(name, operation, table));
 }
 
+// Makes every `operation` ("update", "delete") on the table change no row and
+// succeed all the same, on either engine: what a counter sees when another
+// one deleted the row just before its statement ran.
+inline bool IgnoreWrites(const QString& table, const QString& operation)
+{
+    const QString name = QStringLiteral("ignore_%1_%2").arg(table, operation);
+    if (IsPostgres()) {
+        return ExecuteSql(QStringLiteral("create or replace function ignore_write() returns "
+                                         "trigger language plpgsql as $$ begin return null; "
+                                         "end $$")) &&
+               ExecuteSql(QStringLiteral("create trigger %1 before %2 on %3 for each row "
+                                         "execute function ignore_write()")
+                              .arg(name, operation, table));
+    }
+    return ExecuteSql(QStringLiteral("create trigger %1 before %2 on %3 begin select "
+                                     "raise(ignore); end")
+                          .arg(name, operation, table));
+}
+
 } // namespace tiravo::test

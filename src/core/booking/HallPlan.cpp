@@ -110,13 +110,13 @@ std::optional<RunOfDay> FindRun(qint64 hallId, const QDate& date)
     return run;
 }
 
-QList<RunShow> ShowsToList(const QList<RunShow>& shows, const QDate& date, const QDateTime& now)
+QList<ShowOfDay> ShowsToList(const QList<ShowOfDay>& shows, const QDate& date, const QDateTime& now)
 {
     if (date > now.date())
         return shows;
     const int earliestHour = now.time().hour() - 2;
-    QList<RunShow> listed;
-    for (const RunShow& show : shows) {
+    QList<ShowOfDay> listed;
+    for (const ShowOfDay& show : shows) {
         if (show.start.isValid() && show.start.hour() >= earliestHour)
             listed.append(show);
     }

@@ -72,7 +72,7 @@ std::optional<HallPlan> LoadHallPlan(qint64 hallId);
 std::optional<QString> HallName(qint64 hallId);
 
 // The run of a hall on a date: one movie, its shows.
-struct RunShow
+struct ShowOfDay
 {
     int showId = 0; // slot 1 to 5
     QString showName;
@@ -83,7 +83,7 @@ struct RunOfDay
 {
     qint64 movid = 0; // 0: no run on that date
     QString name;
-    QList<RunShow> shows; // by show id
+    QList<ShowOfDay> shows; // by show id
 };
 
 // The run of the hall that plays on the date: started on or before it and
@@ -95,7 +95,7 @@ std::optional<RunOfDay> FindRun(qint64 hallId, const QDate& date);
 // later date; on today or an earlier date, those whose start hour is at least
 // the current hour minus two (a show that starts at 14:30 is listed up to
 // 16:59).
-QList<RunShow> ShowsToList(const QList<RunShow>& shows, const QDate& date, const QDateTime& now);
+QList<ShowOfDay> ShowsToList(const QList<ShowOfDay>& shows, const QDate& date, const QDateTime& now);
 
 // When a ticket of a show may still be cancelled and seats of it still be
 // sold, seen at `now`: not on an earlier day; on the show day cancelling ends

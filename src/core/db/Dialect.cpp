@@ -1,5 +1,7 @@
 #include "core/db/Dialect.h"
 
+#include <QSqlError>
+
 namespace tiravo {
 
 namespace {
@@ -16,6 +18,21 @@ QString Dialect::beginWrite() const
 QString Dialect::forUpdate() const
 {
     return isPostgres() ? QStringLiteral(" for update") : QString();
+}
+
+QString Dialect::forShare() const
+{
+    return isPostgres() ? QStringLiteral(" for share") : QString();
+}
+
+QString Dialect::foreignKeysOn() const
+{
+    return isPostgres() ? QString() : QStringLiteral("PRAGMA foreign_keys=ON");
+}
+
+bool Dialect::isDuplicateKey(const QSqlError& error) const
+{
+    return isDuplicateKey(error.nativeErrorCode());
 }
 
 QString Dialect::lockTimeout(int milliseconds) const

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QSqlError;
+
 namespace tiravo {
 
 // How long a SQLite statement waits for another connection's write lock.
@@ -27,6 +29,18 @@ public:
     // Appended to a select that reads rows the transaction is about to
     // change: a row lock on PostgreSQL; SQLite's write lock already covers it.
     QString forUpdate() const;
+    // Appended to a select that reads a parent row which must stay until
+    // the transaction ends: another counter cannot delete it or change it
+    // meanwhile; SQLite's write lock already covers it.
+    QString forShare() const;
+
+    // Run on the connection before a write transaction: SQLite checks
+    // foreign keys only when asked to. Empty on PostgreSQL.
+    QString foreignKeysOn() const;
+
+    // Whether the failure is a value that must be unique and is taken: a
+    // new id (largest plus one) that another counter has just written.
+    bool isDuplicateKey(const QSqlError& error) const;
 
     // Bounds the wait for a row lock inside the current transaction; empty on
     // SQLite, whose busy time-out bounds the wait for the write lock.

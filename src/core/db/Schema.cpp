@@ -67,29 +67,35 @@ QStringList SchemaStatements(Engine engine)
                    "pwd text not null, status text not null)"),
                QStringLiteral(
                    "create table hall (hallid integer primary key, hallname text not null)"),
+               // The master relations are foreign keys as well as checks in the saves,
+               // which alone guard databases made before the keys were declared.
+               // The tickets and the telephone program's tables carry none.
                t(QStringLiteral(
                    "create table class (classid integer primary key, class text not null, "
-                   "hallid integer not null, colorid integer not null, colorcode text not "
-                   "null, charge REAL not null, tax REAL not null, surcharge REAL not null)")),
+                   "hallid integer not null references hall (hallid), colorid integer not null, "
+                   "colorcode text not null, charge REAL not null, tax REAL not null, surcharge "
+                   "REAL not null, unique (classid, hallid))")),
                QStringLiteral("create table color (id integer primary key, code integer not null)"),
+               // A seat belongs to its class within the class's hall.
                QStringLiteral(
                    "create table seat (seatid integer primary key, classid integer not null, "
                    "hallid integer not null, row text not null, seatno integer not null, "
-                   "position integer not null)"),
+                   "position integer not null, foreign key (classid, hallid) references "
+                   "class (classid, hallid))"),
                t(QStringLiteral(
                    "create table distributor (did integer primary key, name text not null, "
                    "companyname text, address text, city text, state text, resno text, "
                    "offno text, mobile text, charge REAL, email text)")),
                QStringLiteral(
                    "create table movie (movid integer primary key, name text not null, "
-                   "hallid integer not null, did integer not null, noofshows integer not "
-                   "null, %1, %2)")
+                   "hallid integer not null references hall (hallid), did integer not null "
+                   "references distributor (did), noofshows integer not null, %1, %2)")
                    .arg(dialect.dateColumn(QStringLiteral("dtfrom"), true),
                         dialect.dateColumn(QStringLiteral("dtto"), false)),
                QStringLiteral(
                    "create table moviedetail (sno integer primary key, movid integer not "
-                   "null, showid integer not null, showname text not null, timefrom text "
-                   "not null)"),
+                   "null references movie (movid), showid integer not null, showname text "
+                   "not null, timefrom text not null)"),
                t(QStringLiteral(
                      "create table bookinghdr (ticketno integer primary key, %1, showid "
                      "integer, hallid integer not null, showname text, classid integer, "
@@ -120,7 +126,8 @@ QStringList SchemaStatements(Engine engine)
                QStringLiteral("create index seat_class on seat (hallid, classid)"),
                // One seat per cell of a hall's plan.
                QStringLiteral("create unique index seat_cell on seat (hallid, position)"),
-               QStringLiteral("create index class_hall on class (hallid)"),
+               // The booking screen finds a seat's class by its colour within the hall.
+               QStringLiteral("create unique index class_slot on class (hallid, colorid)"),
                QStringLiteral("create index moviedetail_movie on moviedetail (movid)"),
                QStringLiteral("create index movie_hall on movie (hallid)"),
            } +

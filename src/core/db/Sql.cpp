@@ -6,10 +6,12 @@
 #include "core/db/Dialect.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <memory>
 
 namespace tiravo {
@@ -22,6 +24,7 @@ QString lastErrorCode;
 
 void keepFailure(const QSqlError& error);
 bool transactionDoomed = false; // an inner part rolled back: the outermost one must too
+bool duplicateSeen = false;     // a statement of this attempt met a taken unique value
 
 QString reasonOf(const QSqlError& error)
 {
@@ -82,8 +85,11 @@ bool runQuery(QSqlQuery& query, const QString& statement, const QVariantList& va
             ok = query.exec();
         }
     }
-    if (!ok)
+    if (!ok) {
         keepFailure(query.lastError());
+        if (SqlDialect().isDuplicateKey(query.lastError()))
+            duplicateSeen = true;
+    }
     return ok;
 }
 
@@ -340,6 +346,14 @@ bool ForEachRow(const QString& query, const QVariantList& values,
     return true;
 }
 
+std::optional<int> ExecuteSqlRows(const QString& statement, const QVariantList& values)
+{
+    QSqlQuery query(DbConnection());
+    if (!runQuery(query, statement, values))
+        return std::nullopt;
+    return query.numRowsAffected();
+}
+
 QVariant QueryValue(const QString& query, const QVariantList& values, bool* ok)
 {
     const Recordset rs = OpenRecordset(query, values);
@@ -373,6 +387,13 @@ Transaction::Transaction()
         return;
     }
     QSqlQuery query(DbConnection());
+    // SQLite checks foreign keys only when the connection asks for it, and
+    // the setting cannot change inside a transaction.
+    const QString foreignKeys = SqlDialect().foreignKeysOn();
+    if (!foreignKeys.isEmpty() && !query.exec(foreignKeys)) {
+        SetDbError(reasonOf(query.lastError()));
+        return;
+    }
     ok_ = query.exec(SqlDialect().beginWrite());
     if (!ok_) {
         keepFailure(query.lastError());
@@ -420,5 +441,25 @@ void Transaction::rollback()
     else
         transactionDoomed = true;
 }
+
+namespace detail {
+
+void BeginAttempt()
+{
+    duplicateSeen = false;
+}
+
+bool RetryAfterDuplicateId(int attempt)
+{
+    if (!duplicateSeen || transactionDepth > 0 || attempt >= DuplicateIdAttempts)
+        return false;
+    // Counters that collided once would collide again if they tried at once:
+    // each waits a random while, longer after every collision.
+    const int longest = qMin(100, 5 << attempt);
+    QThread::msleep(QRandomGenerator::global()->bounded(1, longest + 1));
+    return true;
+}
+
+} // namespace detail
 
 } // namespace tiravo

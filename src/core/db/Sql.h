@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace tiravo {
 
@@ -91,6 +92,11 @@ bool ForEachRowPrepared(const QString& query, const QVariantList& values,
 // Drops the kept statements; before the connection closes.
 void ForgetPreparedStatements();
 
+// ExecuteSql that tells how many rows the statement changed; std::nullopt
+// when it failed. An update of a row that another counter has just deleted
+// changes none.
+std::optional<int> ExecuteSqlRows(const QString& statement, const QVariantList& values = {});
+
 // The first field of the first row, or a null QVariant; *ok tells failure apart.
 QVariant QueryValue(const QString& query, const QVariantList& values = {}, bool* ok = nullptr);
 
@@ -136,6 +142,29 @@ private:
     bool outermost_ = false;
     bool finished_ = false;
 };
+
+// Runs body, a function that does its work in a transaction of its own and
+// returns its outcome, again while it fails because another counter has just
+// taken the same new id (largest plus one) or another value that must be
+// unique: a few attempts, each after a short random pause, before the last
+// outcome is returned as it is. A body inside an open transaction is not
+// run again: the outer transaction has failed as a whole.
+inline constexpr int DuplicateIdAttempts = 12;
+
+namespace detail {
+void BeginAttempt();
+bool RetryAfterDuplicateId(int attempt);
+} // namespace detail
+
+template <typename Body> auto RetryOnDuplicateId(Body&& body) -> decltype(body())
+{
+    for (int attempt = 1;; ++attempt) {
+        detail::BeginAttempt();
+        auto outcome = body();
+        if (!detail::RetryAfterDuplicateId(attempt))
+            return outcome;
+    }
+}
 
 // The reason of the latest failure of a statement, a query or a transaction;
 // kept until the next failure. Core never shows it: a message box runs an

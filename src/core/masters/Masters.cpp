@@ -1,5 +1,8 @@
 #include "core/masters/Masters.h"
 
+#include "core/db/Dialect.h"
+#include "core/db/Sql.h"
+
 #include <QSet>
 
 namespace tiravo {
@@ -24,14 +27,38 @@ std::optional<bool> anyOf(const QString& query, const QVariantList& values)
     return *count > 0;
 }
 
-// Deletes one row unless the dependants query finds rows, both in one
-// transaction so that no dependant slips in between.
-DeleteOutcome deleteUnlessUsed(const QString& dependants, const QString& statement, qint64 id)
+// Whether any of the count queries finds rows for the id.
+std::optional<bool> anyOfAll(const QStringList& queries, qint64 id)
+{
+    for (const QString& query : queries) {
+        const std::optional<bool> found = anyOf(query, {id});
+        if (!found || *found)
+            return found;
+    }
+    return false;
+}
+
+// Whether the select finds a row.
+std::optional<bool> rowExists(const QString& select, const QVariantList& values)
+{
+    const Recordset rs = OpenRecordset(select, values);
+    if (!rs.ok())
+        return std::nullopt;
+    return !rs.isEmpty();
+}
+
+// Deletes one row unless the dependants queries find rows, in one
+// transaction. The row is locked first, so that a save that points to it
+// either ends before the dependants are counted or finds the row gone.
+DeleteOutcome deleteUnlessUsed(const QString& lockRow, const QStringList& dependants,
+                               const QString& statement, qint64 id)
 {
     Transaction transaction;
     if (!transaction.ok())
         return DeleteOutcome::Failed;
-    const std::optional<bool> used = anyOf(dependants, {id});
+    if (!rowExists(lockRow + SqlDialect().forUpdate(), {id}))
+        return DeleteOutcome::Failed;
+    const std::optional<bool> used = anyOfAll(dependants, id);
     if (!used)
         return DeleteOutcome::Failed;
     if (*used)
@@ -41,24 +68,92 @@ DeleteOutcome deleteUnlessUsed(const QString& dependants, const QString& stateme
     return transaction.commit() ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
 }
 
+// Runs an update of the record being edited: Missing when it changed no
+// row, because another counter deleted the record meanwhile.
+std::optional<SaveOutcome> updateRecord(const QString& statement, const QVariantList& values)
+{
+    const std::optional<int> changed = ExecuteSqlRows(statement, values);
+    if (!changed)
+        return SaveOutcome::Failed;
+    if (*changed == 0)
+        return SaveOutcome::Missing;
+    return std::nullopt;
+}
+
+// What names a hall: its id goes to the next hall added, and with it these rows.
+const QStringList hallDependants = {
+    QStringLiteral("select count(*) from class where hallid=?"),
+    QStringLiteral("select count(*) from seat where hallid=?"),
+    QStringLiteral("select count(*) from movie where hallid=?"),
+    QStringLiteral("select count(*) from bookinghdr where hallid=?"),
+    QStringLiteral("select count(*) from telebookhdr where hallid=?"),
+};
+
 SaveOutcome committed(Transaction& transaction)
 {
     return transaction.commit() ? SaveOutcome::Saved : SaveOutcome::Failed;
+}
+
+// The choices of a query whose first field is the id, the second the name.
+std::optional<Choices> choicesOf(const QString& query, const QVariantList& values = {})
+{
+    enum { Id, Name };
+    const Recordset rs = OpenRecordset(query, values);
+    if (!rs.ok())
+        return std::nullopt;
+    Choices choices;
+    choices.reserve(rs.RecordCount());
+    for (int row = 0; row < rs.RecordCount(); ++row)
+        choices.append({rs.rowValue(row, Id).toLongLong(), rs.rowValue(row, Name).toString()});
+    return choices;
 }
 
 } // namespace
 
 std::optional<Choices> HallChoices()
 {
-    enum { HallName, HallId };
-    const Recordset rs = OpenRecordset(HallComboQuery);
-    if (!rs.ok())
-        return std::nullopt;
-    Choices choices;
-    for (int row = 0; row < rs.RecordCount(); ++row)
-        choices.append(
-            {rs.rowValue(row, HallId).toLongLong(), rs.rowValue(row, HallName).toString()});
-    return choices;
+    return choicesOf(QStringLiteral("select hallid,hallname from hall order by hallname,hallid"));
+}
+
+std::optional<Choices> ClassChoices(qint64 hallId)
+{
+    return choicesOf(
+        QStringLiteral("select classid,class from class where hallid=? order by classid"),
+        {hallId});
+}
+
+std::optional<Choices> DistributorChoices()
+{
+    return choicesOf(QStringLiteral("select did,name from distributor order by name,did"));
+}
+
+std::optional<bool> HoldHall(qint64 hallId)
+{
+    return rowExists(QStringLiteral("select hallid from hall where hallid=?") +
+                         SqlDialect().forShare(),
+                     {hallId});
+}
+
+std::optional<bool> HoldDistributor(qint64 did)
+{
+    return rowExists(
+        QStringLiteral("select did from distributor where did=?") + SqlDialect().forShare(), {did});
+}
+
+std::optional<bool> HoldClass(qint64 hallId, qint64 classId)
+{
+    return rowExists(QStringLiteral("select classid from class where classid=? and hallid=?") +
+                         SqlDialect().forShare(),
+                     {classId, hallId});
+}
+
+bool HoldSales()
+{
+    if (!IsPostgres())
+        return true;
+    return OpenRecordset(QStringLiteral("select \"full\" from permission") +
+                         SqlDialect().forUpdate())
+        .ok();
 }
 
 qint64 GetHallId()
@@ -78,12 +173,24 @@ qint64 GetDiId()
 
 // ---- Halls ----
 
-Recordset OpenHallList()
+std::optional<QList<HallRecord>> HallList()
 {
-    return OpenRecordset(QStringLiteral("select hallid,hallname from hall order by 1"));
+    enum { HallId, HallName };
+    const Recordset rs =
+        OpenRecordset(QStringLiteral("select hallid,hallname from hall order by 1"));
+    if (!rs.ok())
+        return std::nullopt;
+    QList<HallRecord> halls;
+    halls.reserve(rs.RecordCount());
+    for (int row = 0; row < rs.RecordCount(); ++row)
+        halls.append(
+            {rs.rowValue(row, HallId).toLongLong(), rs.rowValue(row, HallName).toString()});
+    return halls;
 }
 
-SaveOutcome SaveHall(qint64& hallId, const QString& name)
+namespace {
+
+SaveOutcome saveHallOnce(qint64& hallId, const QString& name)
 {
     Transaction transaction;
     if (!transaction.ok())
@@ -108,42 +215,77 @@ SaveOutcome SaveHall(qint64& hallId, const QString& name)
             hallId = id;
         return outcome;
     }
-    const std::optional<bool> exists =
-        anyOf(QStringLiteral("select count(*) from hall where hallid=?"), {hallId});
+    const std::optional<bool> exists = rowExists(
+        QStringLiteral("select hallid from hall where hallid=?") + SqlDialect().forUpdate(),
+        {hallId});
     if (!exists)
         return SaveOutcome::Failed;
     if (!*exists)
         return SaveOutcome::Missing;
-    if (!ExecuteSql(QStringLiteral("update hall set hallname='?' where hallid=?"), {name, hallId}))
-        return SaveOutcome::Failed;
+    if (const auto refused = updateRecord(
+            QStringLiteral("update hall set hallname='?' where hallid=?"), {name, hallId}))
+        return *refused;
     return committed(transaction);
+}
+
+} // namespace
+
+SaveOutcome SaveHall(qint64& hallId, const QString& name)
+{
+    return RetryOnDuplicateId([&] { return saveHallOnce(hallId, name); });
 }
 
 std::optional<bool> HallInUse(qint64 hallId)
 {
-    return anyOf(QStringLiteral("select count(*) from class where hallid=?"), {hallId});
+    return anyOfAll(hallDependants, hallId);
 }
 
 DeleteOutcome DeleteHall(qint64 hallId)
 {
-    return deleteUnlessUsed(QStringLiteral("select count(*) from class where hallid=?"),
-                            QStringLiteral("delete from hall where hallid = ?"), hallId);
+    return deleteUnlessUsed(QStringLiteral("select hallid from hall where hallid=?"),
+                            hallDependants, QStringLiteral("delete from hall where hallid = ?"),
+                            hallId);
 }
 
 // ---- Seat classes ----
 
-Recordset OpenClassList()
+std::optional<QList<ClassRecord>> ClassList()
 {
-    return OpenRecordset(QStringLiteral(
-        "select c.classid,c.class,h.hallname,c.charge,c.tax,c.surcharge from class c,hall as h "
-        "where c.hallid=h.hallid order by charge desc"));
+    enum { ClassId, Name, HallId, HallName, Charge, Tax, Surcharge, ColourSlot };
+    const Recordset rs = OpenRecordset(QStringLiteral(
+        "select c.classid,c.class,c.hallid,h.hallname,c.charge,c.tax,c.surcharge,c.colorid from "
+        "class c,hall as h where c.hallid=h.hallid order by charge desc"));
+    if (!rs.ok())
+        return std::nullopt;
+    QList<ClassRecord> classes;
+    classes.reserve(rs.RecordCount());
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        ClassRecord record;
+        record.classId = rs.rowValue(row, ClassId).toLongLong();
+        record.name = rs.rowValue(row, Name).toString();
+        record.hallId = rs.rowValue(row, HallId).toLongLong();
+        record.hallName = rs.rowValue(row, HallName).toString();
+        record.charge = rs.rowValue(row, Charge).toDouble();
+        record.tax = rs.rowValue(row, Tax).toDouble();
+        record.surcharge = rs.rowValue(row, Surcharge).toDouble();
+        record.colourSlot = rs.rowValue(row, ColourSlot).toInt();
+        classes.append(record);
+    }
+    return classes;
 }
 
-SaveOutcome SaveClass(ClassRecord& record)
+namespace {
+
+SaveOutcome saveClassOnce(ClassRecord& record)
 {
     Transaction transaction;
     if (!transaction.ok())
         return SaveOutcome::Failed;
+    const std::optional<bool> hall = HoldHall(record.hallId);
+    if (!hall)
+        return SaveOutcome::Failed;
+    if (!*hall)
+        return SaveOutcome::HallGone;
     // Another class of that hall with the name; the class itself does not count,
     // wherever it stands now.
     const std::optional<bool> taken = anyOf(
@@ -193,14 +335,23 @@ SaveOutcome SaveClass(ClassRecord& record)
         return outcome;
     }
 
-    const Recordset stored = OpenRecordset(
-        QStringLiteral("select hallid,colorid from class where classid=?"), {record.classId});
+    // Locked: a seat plan saved meanwhile for the old hall waits for the move.
+    enum { StoredHall, StoredSlot };
+    const Recordset stored =
+        OpenRecordset(QStringLiteral("select hallid,colorid from class where classid=?") +
+                          SqlDialect().forUpdate(),
+                      {record.classId});
     if (!stored.ok())
         return SaveOutcome::Failed;
     if (stored.isEmpty())
         return SaveOutcome::Missing;
-    record.colourSlot = stored.value(1).toInt();
-    if (stored.value(0).toLongLong() != record.hallId) {
+    record.colourSlot = stored.value(StoredSlot).toInt();
+    if (stored.value(StoredHall).toLongLong() != record.hallId) {
+        const std::optional<bool> seated = ClassInUse(record.classId);
+        if (!seated)
+            return SaveOutcome::Failed;
+        if (*seated)
+            return SaveOutcome::HasSeats;
         const std::optional<bool> shared =
             anyOf(QStringLiteral(
                       "select count(*) from class where hallid=? and colorid=? and classid<>?"),
@@ -210,12 +361,20 @@ SaveOutcome SaveClass(ClassRecord& record)
         if (*shared)
             return SaveOutcome::SlotTaken;
     }
-    if (!ExecuteSql(QStringLiteral("update class set class='?',hallid=?,charge=?,tax=?,"
-                                   "surcharge=? where classid=?"),
-                    {record.name, record.hallId, record.charge, record.tax, record.surcharge,
-                     record.classId}))
-        return SaveOutcome::Failed;
+    if (const auto refused =
+            updateRecord(QStringLiteral("update class set class='?',hallid=?,"
+                                        "charge=?,tax=?,surcharge=? where classid=?"),
+                         {record.name, record.hallId, record.charge, record.tax, record.surcharge,
+                          record.classId}))
+        return *refused;
     return committed(transaction);
+}
+
+} // namespace
+
+SaveOutcome SaveClass(ClassRecord& record)
+{
+    return RetryOnDuplicateId([&] { return saveClassOnce(record); });
 }
 
 std::optional<bool> ClassInUse(qint64 classId)
@@ -225,20 +384,47 @@ std::optional<bool> ClassInUse(qint64 classId)
 
 DeleteOutcome DeleteClass(qint64 classId)
 {
-    return deleteUnlessUsed(QStringLiteral("select count(*) from seat where classid=?"),
+    return deleteUnlessUsed(QStringLiteral("select classid from class where classid=?"),
+                            {QStringLiteral("select count(*) from seat where classid=?")},
                             QStringLiteral("delete from class where classid = ?"), classId);
 }
 
 // ---- Distributors ----
 
-Recordset OpenDistributorList()
+std::optional<QList<DistributorRecord>> DistributorList()
 {
-    return OpenRecordset(
+    enum { Did, Name, Company, Address, City, State, ResNo, OffNo, Mobile, Charge, Email };
+    const Recordset rs = OpenRecordset(
         QStringLiteral("select did,name,companyname,address,city,state,resno,offno,mobile,charge,"
                        "email from distributor order by 1"));
+    if (!rs.ok())
+        return std::nullopt;
+    QList<DistributorRecord> distributors;
+    distributors.reserve(rs.RecordCount());
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        auto text = [&](int field) {
+            return rs.rowValue(row, field).toString();
+        };
+        DistributorRecord record;
+        record.did = rs.rowValue(row, Did).toLongLong();
+        record.name = text(Name);
+        record.company = text(Company);
+        record.address = text(Address);
+        record.city = text(City);
+        record.state = text(State);
+        record.resno = text(ResNo);
+        record.offno = text(OffNo);
+        record.mobile = text(Mobile);
+        record.charge = rs.rowValue(row, Charge).toDouble();
+        record.email = text(Email);
+        distributors.append(record);
+    }
+    return distributors;
 }
 
-SaveOutcome SaveDistributor(DistributorRecord& record)
+namespace {
+
+SaveOutcome saveDistributorOnce(DistributorRecord& record)
 {
     Transaction transaction;
     if (!transaction.ok())
@@ -267,18 +453,27 @@ SaveOutcome SaveDistributor(DistributorRecord& record)
             record.did = id;
         return outcome;
     }
-    const std::optional<bool> exists =
-        anyOf(QStringLiteral("select count(*) from distributor where did=?"), {record.did});
+    const std::optional<bool> exists = rowExists(
+        QStringLiteral("select did from distributor where did=?") + SqlDialect().forUpdate(),
+        {record.did});
     if (!exists)
         return SaveOutcome::Failed;
     if (!*exists)
         return SaveOutcome::Missing;
-    if (!ExecuteSql(QStringLiteral("update distributor set name='?',companyname='?',address='?',"
-                                   "city='?',state='?',resno='?',offno='?', mobile='?', "
-                                   "charge=?,email='?' where did=?"),
-                    fields + QVariantList{record.did}))
-        return SaveOutcome::Failed;
+    if (const auto refused = updateRecord(
+            QStringLiteral("update distributor set name='?',companyname='?',address='?',city='?',"
+                           "state='?',resno='?',offno='?', mobile='?', charge=?,email='?' where "
+                           "did=?"),
+            fields + QVariantList{record.did}))
+        return *refused;
     return committed(transaction);
+}
+
+} // namespace
+
+SaveOutcome SaveDistributor(DistributorRecord& record)
+{
+    return RetryOnDuplicateId([&] { return saveDistributorOnce(record); });
 }
 
 std::optional<bool> DistributorInUse(qint64 did)
@@ -288,7 +483,8 @@ std::optional<bool> DistributorInUse(qint64 did)
 
 DeleteOutcome DeleteDistributor(qint64 did)
 {
-    return deleteUnlessUsed(QStringLiteral("select count(*) from movie where did=?"),
+    return deleteUnlessUsed(QStringLiteral("select did from distributor where did=?"),
+                            {QStringLiteral("select count(*) from movie where did=?")},
                             QStringLiteral("delete from distributor where did = ?"), did);
 }
 

@@ -3,6 +3,7 @@
 #include "core/db/Choice.h"
 #include "core/db/Sql.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -13,9 +14,11 @@ enum class SaveOutcome {
     Saved,
     Duplicate, // the name is taken by another record
     Missing,   // the record being edited no longer exists (deleted meanwhile)
+    HallGone,  // a class: its hall no longer exists (deleted meanwhile)
     HallFull,  // a new class: its hall has no free colour slot left
     SlotTaken, // a class moved to another hall: a class there has its colour slot
-    Failed,    // a statement failed; reported by ExecuteSql, nothing written
+    HasSeats,  // a class moved to another hall: its seats would stay in the old one
+    Failed,    // a statement failed; its reason is kept (LastDbError), nothing written
 };
 
 enum class DeleteOutcome {
@@ -24,14 +27,26 @@ enum class DeleteOutcome {
     Failed,
 };
 
-// The combo lists of the master screens: text first, id second.
-inline const QString HallComboQuery = QStringLiteral("select hallname,hallid from hall order by 1");
-inline const QString DistributorComboQuery =
-    QStringLiteral("select name,did from distributor order by 1");
-
-// Every hall as a choice, in the order of the names; std::nullopt when the
-// query failed.
+// The entries of the drop-down lists: the halls in the order of their names,
+// the classes of a hall in the order of their ids, the distributors in the
+// order of their names. std::nullopt when the query failed (reason kept).
 std::optional<Choices> HallChoices();
+std::optional<Choices> ClassChoices(qint64 hallId);
+std::optional<Choices> DistributorChoices();
+
+// Inside a write transaction: whether the row still exists. It then stays
+// as it is until the transaction ends (a share lock on PostgreSQL, SQLite's
+// write lock), so that no counter deletes it under a save that points to it.
+// std::nullopt when the query failed.
+std::optional<bool> HoldHall(qint64 hallId);
+std::optional<bool> HoldDistributor(qint64 did);
+// The class, as a class of that hall.
+std::optional<bool> HoldClass(qint64 hallId, qint64 classId);
+
+// Inside a write transaction: keeps the counters from selling tickets until
+// the transaction ends (the booking lock row, on PostgreSQL; SQLite's write
+// lock already does), so that tickets counted stay all there are.
+bool HoldSales();
 
 // The next ids (largest plus one, 1 for an empty table). The saves below read
 // them inside the transaction of their insert.
@@ -41,16 +56,25 @@ qint64 GetDiId();
 
 // ---- Halls ----
 
-// hallid, hallname in the order of the ids.
-Recordset OpenHallList();
+struct HallRecord
+{
+    qint64 hallId = 0;
+    QString name;
+};
+
+// Every hall, in the order of the ids; std::nullopt when the query failed.
+std::optional<QList<HallRecord>> HallList();
 
 // Adds the hall when hallId is 0 (hallId then holds the new id), else renames
-// the hall hallId. The name must not be another hall's.
+// the hall hallId. The name must not be another hall's. A rename of a hall
+// deleted meanwhile is Missing.
 SaveOutcome SaveHall(qint64& hallId, const QString& name);
 
-// Whether classes name the hall; nullopt when the query failed (reported).
+// Whether classes, seats, runs or tickets (counter or telephone, cancelled
+// ones included) name the hall: the next hall would take its id and inherit
+// them. nullopt when a query failed.
 std::optional<bool> HallInUse(qint64 hallId);
-// Deletes the hall unless classes name it by now.
+// Deletes the hall unless such rows name it by now.
 DeleteOutcome DeleteHall(qint64 hallId);
 
 // ---- Seat classes ----
@@ -66,17 +90,19 @@ struct ClassRecord
     double tax = 0;
     double surcharge = 0;
     int colourSlot = 0; // set by SaveClass when it adds the class
+    QString hallName;   // the hall's name, as the list shows it; not saved
 };
 
-// classid, class, hallname, charge, tax, surcharge; the most expensive first.
-// Classes whose hall is gone are not listed.
-Recordset OpenClassList();
+// Every class with its hall's name, the most expensive first; classes whose
+// hall is gone are not listed. std::nullopt when the query failed.
+std::optional<QList<ClassRecord>> ClassList();
 
-// Adds or updates a class. The name is unique within the hall. A new class
-// takes the lowest colour slot that is free in its hall, with that slot's
-// colour; a class keeps its slot and colour for good, so it cannot move to a
-// hall where another class has that slot (the booking screen finds a seat's
-// class by its colour within the hall).
+// Adds or updates a class. The hall must exist and the name be unique
+// within it. A new class takes the lowest colour slot that is free in its
+// hall, with that slot's colour; a class keeps its slot and colour for good,
+// so it cannot move to a hall where another class has that slot (the booking
+// screen finds a seat's class by its colour within the hall). Nor can it move
+// while it has seats: they would stay behind in the old hall.
 SaveOutcome SaveClass(ClassRecord& record);
 
 // Whether seats of the seat plan name the class.
@@ -100,9 +126,8 @@ struct DistributorRecord
     QString email;
 };
 
-// did, name, companyname, address, city, state, resno, offno, mobile, charge,
-// email in the order of the ids.
-Recordset OpenDistributorList();
+// Every distributor, in the order of the ids; std::nullopt when the query failed.
+std::optional<QList<DistributorRecord>> DistributorList();
 
 // Adds or updates a distributor. Only an addition is checked for a name that
 // is taken (compared without surrounding blanks); the name is stored as typed.

@@ -1,6 +1,8 @@
 #include "core/masters/Schedule.h"
 
 #include "core/db/Common.h"
+#include "core/db/Dialect.h"
+#include "core/db/Sql.h"
 
 #include <QSet>
 #include <algorithm>
@@ -53,6 +55,52 @@ bool writeShows(qint64 movid, const QList<ShowTime>& shows)
     return true;
 }
 
+// The last day on or after `from` for which the run has tickets that are not
+// cancelled, at the counter or by telephone; an invalid date when it has none.
+std::optional<QDate> lastTicketDay(qint64 movid, const QDate& from)
+{
+    const Recordset rs = OpenRecordset(
+        QStringLiteral("select max(showdt) as showdt from bookinghdr where movid=? and "
+                       "showdt>=#?# and status<>'CANCEL' union all select max(showdt) as showdt "
+                       "from telebookhdr where movid=? and showdt>=#?# and status<>'CANCEL'"),
+        {movid, from, movid, from});
+    if (!rs.ok())
+        return std::nullopt;
+    QDate last;
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        const QDate day = rs.rowValue(row, 0).toDate();
+        if (day.isValid() && (!last.isValid() || day > last))
+            last = day;
+    }
+    return last;
+}
+
+// The hall and the distributor that a run names, held until the save ends.
+std::optional<RunOutcome> holdParents(qint64 hallId, qint64 did)
+{
+    const std::optional<bool> hall = HoldHall(hallId);
+    if (!hall)
+        return RunOutcome::Failed;
+    if (!*hall)
+        return RunOutcome::HallGone;
+    const std::optional<bool> distributor = HoldDistributor(did);
+    if (!distributor)
+        return RunOutcome::Failed;
+    if (!*distributor)
+        return RunOutcome::DistributorGone;
+    return std::nullopt;
+}
+
+// Shows as texts that compare as a whole, whatever their order.
+QStringList showKeys(const QList<ShowTime>& shows)
+{
+    QStringList keys;
+    for (const ShowTime& show : shows)
+        keys.append(ShowName(show.slot) + QLatin1Char('@') + TimeKey(show.time));
+    keys.sort();
+    return keys;
+}
+
 RunResult outcome(RunOutcome what)
 {
     RunResult result;
@@ -103,17 +151,48 @@ std::optional<std::pair<int, int>> ThreeHourClash(const QList<ShowTime>& shows)
     return std::nullopt;
 }
 
-Recordset OpenRunList()
+std::optional<QList<RunRow>> RunList()
 {
-    return OpenRecordset(QStringLiteral(
-        "select m.movid,m.name as mname,h.hallname,d.name as dname,m.dtfrom,m.noofshows from "
-        "movie m,distributor d,hall h where m.did=d.did and m.hallid=h.hallid order by 1"));
+    enum { MovId, Name, HallId, HallName, Did, DistributorName, From, NoOfShows };
+    const Recordset rs = OpenRecordset(QStringLiteral(
+        "select m.movid,m.name as mname,m.hallid,h.hallname,m.did,d.name as dname,m.dtfrom,"
+        "m.noofshows from movie m,distributor d,hall h where m.did=d.did and m.hallid=h.hallid "
+        "order by 1"));
+    if (!rs.ok())
+        return std::nullopt;
+    QList<RunRow> runs;
+    runs.reserve(rs.RecordCount());
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        RunRow run;
+        run.movid = rs.rowValue(row, MovId).toLongLong();
+        run.name = rs.rowValue(row, Name).toString();
+        run.hallId = rs.rowValue(row, HallId).toLongLong();
+        run.hallName = rs.rowValue(row, HallName).toString();
+        run.did = rs.rowValue(row, Did).toLongLong();
+        run.distributorName = rs.rowValue(row, DistributorName).toString();
+        run.from = rs.rowValue(row, From).toDate();
+        run.noofshows = rs.rowValue(row, NoOfShows).toInt();
+        runs.append(run);
+    }
+    return runs;
 }
 
-Recordset OpenRunShows(qint64 movid)
+std::optional<QList<RunShow>> RunShows(qint64 movid)
 {
-    return OpenRecordset(
-        QStringLiteral("select * from moviedetail where movid = ? order by showid"), {movid});
+    enum { Sno, ShowId, ShowName, TimeFrom };
+    const Recordset rs = OpenRecordset(
+        QStringLiteral("select sno,showid,showname,timefrom from moviedetail where movid = ? "
+                       "order by showid"),
+        {movid});
+    if (!rs.ok())
+        return std::nullopt;
+    QList<RunShow> shows;
+    shows.reserve(rs.RecordCount());
+    for (int row = 0; row < rs.RecordCount(); ++row)
+        shows.append({rs.rowValue(row, Sno).toLongLong(), rs.rowValue(row, ShowId).toInt(),
+                      rs.rowValue(row, ShowName).toString(),
+                      rs.rowValue(row, TimeFrom).toString()});
+    return shows;
 }
 
 qint64 GetMovId()
@@ -131,11 +210,15 @@ std::optional<bool> RunHasBookings(qint64 movid)
     return count.toLongLong() > 0;
 }
 
-RunResult AddRun(Run& run)
+namespace {
+
+RunResult addRunOnce(Run& run)
 {
     Transaction transaction;
     if (!transaction.ok())
         return outcome(RunOutcome::Failed);
+    if (const auto refused = holdParents(run.hallId, run.did))
+        return outcome(*refused);
 
     const std::optional<int> clash = sameDayClash(run.hallId, run.from, run.shows, 0);
     if (!clash)
@@ -161,6 +244,19 @@ RunResult AddRun(Run& run)
             return result;
         }
         lastMovId = covering.value(QStringLiteral("movid")).toLongLong();
+        // Its tickets from the new start on would belong to no run. Sales
+        // wait until this save has ended, so none slips in after the count.
+        if (!HoldSales())
+            return outcome(RunOutcome::Failed);
+        const std::optional<QDate> lastDay = lastTicketDay(lastMovId, run.from);
+        if (!lastDay)
+            return outcome(RunOutcome::Failed);
+        if (lastDay->isValid()) {
+            RunResult result = outcome(RunOutcome::TicketsAfter);
+            result.takenBy = covering.value(QStringLiteral("name")).toString();
+            result.takenUntil = *lastDay;
+            return result;
+        }
     }
 
     const qint64 movid = GetMovId();
@@ -184,14 +280,25 @@ RunResult AddRun(Run& run)
     return result;
 }
 
-RunResult UpdateRun(const Run& run)
+} // namespace
+
+RunResult AddRun(Run& run)
+{
+    return RetryOnDuplicateId([&] { return addRunOnce(run); });
+}
+
+namespace {
+
+RunResult updateRunOnce(const Run& run)
 {
     Transaction transaction;
     if (!transaction.ok())
         return outcome(RunOutcome::Failed);
 
-    const Recordset stored =
-        OpenRecordset(QStringLiteral("select hallid,dtfrom from movie where movid=?"), {run.movid});
+    enum { StoredHall, StoredFrom };
+    const Recordset stored = OpenRecordset(
+        QStringLiteral("select hallid,dtfrom from movie where movid=?") + SqlDialect().forUpdate(),
+        {run.movid});
     if (!stored.ok())
         return outcome(RunOutcome::Failed);
     if (stored.isEmpty())
@@ -201,35 +308,68 @@ RunResult UpdateRun(const Run& run)
         return outcome(RunOutcome::Failed);
 
     // A booked run stays where it is, whatever the screen still shows.
-    const qint64 hallId = *booked ? stored.value(0).toLongLong() : run.hallId;
-    const QDate from = *booked ? stored.value(1).toDate() : run.from;
-    const std::optional<int> clash = sameDayClash(hallId, from, run.shows, run.movid);
+    const qint64 hallId = *booked ? stored.value(StoredHall).toLongLong() : run.hallId;
+    const QDate from = *booked ? stored.value(StoredFrom).toDate() : run.from;
+    if (const auto refused = holdParents(hallId, run.did))
+        return outcome(*refused);
+    QList<ShowTime> shows = run.shows;
+    bool scheduleKept = false;
+    if (*booked) {
+        const std::optional<QList<RunShow>> stored = RunShows(run.movid);
+        if (!stored)
+            return outcome(RunOutcome::Failed);
+        shows.clear();
+        for (const RunShow& show : *stored)
+            shows.append({ShowIdOf(show.showName) - 1, ParseTimeKey(show.timeFrom)});
+        scheduleKept =
+            hallId != run.hallId || from != run.from || showKeys(shows) != showKeys(run.shows);
+    }
+    const std::optional<int> clash = sameDayClash(hallId, from, shows, run.movid);
     if (!clash)
         return outcome(RunOutcome::Failed);
     if (*clash >= 0)
         return showClash(*clash);
 
-    if (*booked) {
-        if (!ExecuteSql(QStringLiteral("update movie set name='?',did=? where movid=?"),
-                        {run.name, run.did, run.movid}))
-            return outcome(RunOutcome::Failed);
-    } else {
-        if (!ExecuteSql(QStringLiteral("update movie set name='?',hallid=?,did=?,dtfrom=#?# "
-                                       "where movid=?"),
-                        {run.name, run.hallId, run.did, run.from, run.movid}))
-            return outcome(RunOutcome::Failed);
+    const std::optional<int> changed =
+        *booked ? ExecuteSqlRows(QStringLiteral("update movie set name='?',did=? where movid=?"),
+                                 {run.name, run.did, run.movid})
+                : ExecuteSqlRows(QStringLiteral("update movie set name='?',hallid=?,did=?,"
+                                                "dtfrom=#?# where movid=?"),
+                                 {run.name, run.hallId, run.did, run.from, run.movid});
+    if (!changed)
+        return outcome(RunOutcome::Failed);
+    if (*changed == 0)
+        return outcome(RunOutcome::Missing);
+    if (!*booked) {
         if (!ExecuteSql(QStringLiteral("delete from moviedetail where movid=?"), {run.movid}))
             return outcome(RunOutcome::Failed);
         if (!writeShows(run.movid, run.shows))
             return outcome(RunOutcome::Failed);
     }
-    return outcome(transaction.commit() ? RunOutcome::Saved : RunOutcome::Failed);
+    if (!transaction.commit())
+        return outcome(RunOutcome::Failed);
+    RunResult result = outcome(RunOutcome::Saved);
+    result.scheduleKept = scheduleKept;
+    return result;
+}
+
+} // namespace
+
+RunResult UpdateRun(const Run& run)
+{
+    return RetryOnDuplicateId([&] { return updateRunOnce(run); });
 }
 
 DeleteOutcome DeleteRun(qint64 movid)
 {
     Transaction transaction;
     if (!transaction.ok())
+        return DeleteOutcome::Failed;
+    // Locked first: an edit of the run ends before the tickets are counted.
+    if (!OpenRecordset(QStringLiteral("select movid from movie where movid=?") +
+                           SqlDialect().forUpdate(),
+                       {movid})
+             .ok())
         return DeleteOutcome::Failed;
     const std::optional<bool> booked = RunHasBookings(movid);
     if (!booked)

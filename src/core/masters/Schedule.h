@@ -42,39 +42,72 @@ struct Run
 
 enum class RunOutcome {
     Saved,
-    ShowClash, // another open run of the hall starts that day with one of the shows
-    DateTaken, // a closed run of the hall covers the start date
-    Missing,   // the edited run no longer exists
-    Failed,    // a statement failed (reported); nothing written
+    ShowClash,       // another open run of the hall starts that day with one of the shows
+    DateTaken,       // a closed run of the hall covers the start date
+    TicketsAfter,    // the open run that the new run would close has tickets from its start on
+    Missing,         // the edited run no longer exists
+    HallGone,        // the hall no longer exists (deleted meanwhile)
+    DistributorGone, // the distributor no longer exists (deleted meanwhile)
+    Failed,          // a statement failed (its reason kept); nothing written
 };
 
 struct RunResult
 {
     RunOutcome outcome = RunOutcome::Failed;
     int clashSlot = -1;   // ShowClash: the first of the run's shows that is taken
-    QString takenBy;      // DateTaken: the name of the closed run
-    QDate takenUntil;     // DateTaken: its last day
+    QString takenBy;      // DateTaken, TicketsAfter: the name of the other run
+    QDate takenUntil;     // DateTaken: its last day; TicketsAfter: its last day with tickets
     qint64 closedRun = 0; // Saved, new run: the hall's open run that now ends the day before
+    // Saved, edited run with tickets: the hall, start date or shows asked for
+    // differ from the stored ones, which stay.
+    bool scheduleKept = false;
 };
 
-// movid, mname, hallname, dname, dtfrom, noofshows in the order of the ids.
-// Runs whose hall or distributor is gone are not listed.
-Recordset OpenRunList();
-// The show rows of a run.
-Recordset OpenRunShows(qint64 movid);
+// A run as the list of runs shows it.
+struct RunRow
+{
+    qint64 movid = 0;
+    QString name;
+    qint64 hallId = 0;
+    QString hallName;
+    qint64 did = 0;
+    QString distributorName;
+    QDate from;
+    int noofshows = 0; // as written when the run was added
+};
+
+// Every run, in the order of the ids; runs whose hall or distributor is gone
+// are not listed. std::nullopt when the query failed.
+std::optional<QList<RunRow>> RunList();
+
+// One stored show of a run.
+struct RunShow
+{
+    qint64 sno = 0;
+    int showId = 0;
+    QString showName;
+    QString timeFrom; // H:MM, as stored
+};
+
+// The shows of a run in slot order; std::nullopt when the query failed.
+std::optional<QList<RunShow>> RunShows(qint64 movid);
 
 qint64 GetMovId();
 
-// Adds a run with its shows in one transaction. Refused when another open run
-// of the hall that starts the same day has one of its shows, or when a closed
-// run of the hall covers the start date. An open run of the hall that started
-// on or before the date is closed the day before it.
+// Adds a run with its shows in one transaction. Refused when the hall or the
+// distributor no longer exists, when another open run of the hall that starts
+// the same day has one of its shows, or when a closed run of the hall covers
+// the start date. An open run of the hall that started on or before the date
+// is closed the day before it, unless it has tickets (not cancelled, counter
+// or telephone) for the start date or later: then the run is refused.
 RunResult AddRun(Run& run);
 
 // Saves an edited run in one transaction. A run with tickets keeps its hall,
-// start date and shows: only its name and distributor change. A run without
-// tickets gets its shows written anew. Refused when another open run of the
-// hall that starts the same day has one of the shows.
+// start date and shows: only its name and distributor change, and the result
+// says when other values were asked for. A run without tickets gets its
+// shows written anew. Refused when the run, its hall or the distributor no
+// longer exists, or when another open run of the hall that starts the same
+// day has one of the shows.
 RunResult UpdateRun(const Run& run);
 
 // Whether tickets name the run: such a run is locked.

@@ -1,6 +1,7 @@
 #include "core/seatplan/SeatPlan.h"
 
 #include "core/db/Sql.h"
+#include "core/masters/Masters.h"
 
 #include <QSet>
 
@@ -106,6 +107,7 @@ void ClickCell(SeatCells& cells, int& lastCell, int index, bool range)
 
 bool LoadSeatPlan(qint64 hallId, qint64 classId, SeatCells& cells)
 {
+    enum { Position, SeatNo };
     const Recordset rs = OpenRecordset(
         QStringLiteral("select position,seatno from seat where classid=? and hallid=?"),
         {classId, hallId});
@@ -115,16 +117,68 @@ bool LoadSeatPlan(qint64 hallId, qint64 classId, SeatCells& cells)
     }
     cells.fill(SeatPicture::Empty);
     for (int row = 0; row < rs.RecordCount(); ++row) {
-        const int position = rs.rowValue(row, 0).toInt();
+        const int position = rs.rowValue(row, Position).toInt();
         if (position < 0 || position >= CellCount)
             continue;
         cells[position].picture = SeatPicture::Seat;
-        cells[position].number = rs.rowValue(row, 1).toInt();
+        cells[position].number = rs.rowValue(row, SeatNo).toInt();
     }
     return true;
 }
 
-SeatPlanSave SaveSeatPlan(qint64 hallId, qint64 classId, const SeatCells& cells)
+namespace {
+
+// The first stored seat of the class, in cell order, that holds a ticket for
+// a show on `today` or later and would not keep its cell and number in the
+// new plan. Tickets name a seat by hall, class, row letter and seat number.
+std::optional<QString> movedBookedSeat(qint64 hallId, qint64 classId, const SeatCells& cells,
+                                       const QDate& today)
+{
+    enum { Row, SeatNo };
+    const Recordset booked = OpenRecordset(
+        QStringLiteral("select d.row,d.seatno from bookinghdr h,bookingdtl d where "
+                       "d.ticketno=h.ticketno and h.hallid=? and h.classid=? and "
+                       "h.status<>'CANCEL' and h.showdt>=#?# union select d.row,d.seatno from "
+                       "telebookhdr h,telebookdtl d where d.ticketno=h.ticketno and h.hallid=? "
+                       "and h.classid=? and h.status<>'CANCEL' and h.showdt>=#?#"),
+        {hallId, classId, today, hallId, classId, today});
+    if (!booked.ok())
+        return std::nullopt;
+    QSet<QString> bookedSeats;
+    for (int row = 0; row < booked.RecordCount(); ++row)
+        bookedSeats.insert(booked.rowValue(row, Row).toString() +
+                           QString::number(booked.rowValue(row, SeatNo).toInt()));
+    if (bookedSeats.isEmpty())
+        return QString();
+
+    enum { StoredPosition, StoredRow, StoredSeatNo };
+    const Recordset stored = OpenRecordset(
+        QStringLiteral("select position,row,seatno from seat where hallid=? and classid=? order "
+                       "by position"),
+        {hallId, classId});
+    if (!stored.ok())
+        return std::nullopt;
+    for (int row = 0; row < stored.RecordCount(); ++row) {
+        const int position = stored.rowValue(row, StoredPosition).toInt();
+        const QString letter = stored.rowValue(row, StoredRow).toString();
+        const int seatNo = stored.rowValue(row, StoredSeatNo).toInt();
+        const QString seat = letter + QString::number(seatNo);
+        if (!bookedSeats.contains(seat))
+            continue;
+        const bool kept = position >= 0 && position < cells.cellCount() &&
+                          cells[position].number == seatNo && RowLetterOfCell(position) == letter;
+        if (!kept)
+            return seat;
+    }
+    return QString();
+}
+
+} // namespace
+
+namespace {
+
+SeatPlanSave saveSeatPlanOnce(qint64 hallId, qint64 classId, const SeatCells& cells,
+                              const QDate& today)
 {
     QList<int> seatCells;
     for (int i = 0; i < cells.cellCount(); ++i) {
@@ -135,6 +189,11 @@ SeatPlanSave SaveSeatPlan(qint64 hallId, qint64 classId, const SeatCells& cells)
     Transaction t;
     if (!t.ok())
         return {};
+    const std::optional<bool> held = HoldClass(hallId, classId);
+    if (!held)
+        return {};
+    if (!*held)
+        return {PlanSaveOutcome::ClassGone, -1, {}};
 
     // The class's own stored seats are about to be replaced: only the other
     // classes of the hall can hold a cell.
@@ -148,8 +207,16 @@ SeatPlanSave SaveSeatPlan(qint64 hallId, qint64 classId, const SeatCells& cells)
         takenCells.insert(taken.rowValue(row, 0).toInt());
     for (int cell : seatCells) {
         if (takenCells.contains(cell))
-            return {PlanSaveOutcome::Conflict, cell};
+            return {PlanSaveOutcome::Conflict, cell, {}};
     }
+    // No sale may slip in between the count of the tickets and the new plan.
+    if (!HoldSales())
+        return {};
+    const std::optional<QString> booked = movedBookedSeat(hallId, classId, cells, today);
+    if (!booked)
+        return {};
+    if (!booked->isEmpty())
+        return {PlanSaveOutcome::SeatBooked, -1, *booked};
 
     if (!ExecuteSql(QStringLiteral("delete from seat where classid=? and hallid=?"),
                     {classId, hallId}))
@@ -181,7 +248,14 @@ SeatPlanSave SaveSeatPlan(qint64 hallId, qint64 classId, const SeatCells& cells)
     }
     if (!t.commit())
         return {};
-    return {PlanSaveOutcome::Saved, -1};
+    return {PlanSaveOutcome::Saved, -1, {}};
+}
+
+} // namespace
+
+SeatPlanSave SaveSeatPlan(qint64 hallId, qint64 classId, const SeatCells& cells, const QDate& today)
+{
+    return RetryOnDuplicateId([&] { return saveSeatPlanOnce(hallId, classId, cells, today); });
 }
 
 } // namespace tiravo

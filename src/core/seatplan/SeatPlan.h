@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <array>
 
@@ -113,18 +114,29 @@ void ClickCell(SeatCells& cells, int& lastCell, int index, bool range);
 // back at Start.
 bool LoadSeatPlan(qint64 hallId, qint64 classId, SeatCells& cells);
 
-enum class PlanSaveOutcome { Saved, Conflict, Failed };
+enum class PlanSaveOutcome {
+    Saved,
+    Conflict,   // another class of the hall has a seat in one of the cells
+    SeatBooked, // a seat with tickets would move or go
+    ClassGone,  // the class is no longer one of the hall's (deleted or moved meanwhile)
+    Failed,
+};
 struct SeatPlanSave
 {
     PlanSaveOutcome outcome = PlanSaveOutcome::Failed;
-    int conflictCell = -1; // the first cell that another class of the hall holds
+    int conflictCell = -1; // Conflict: the first cell that another class of the hall holds
+    QString bookedSeat;    // SeatBooked: the first such seat in cell order, named as on
+                           // its ticket ("B3")
 };
 
 // Stores the seats of the cells (those with a number) as the plan of the
-// class, in one transaction: refused when another class of the hall has a
-// seat in one of the cells, else the class's stored seats are replaced (an
-// empty grid removes them). A refusal or a failure (reported) leaves the
-// stored seats as they were.
-SeatPlanSave SaveSeatPlan(qint64 hallId, qint64 classId, const SeatCells& cells);
+// class, in one transaction: refused when the class is no longer one of the
+// hall's, when another class of the hall has a seat in one of the cells, or
+// when a seat that holds a ticket (not cancelled, counter or telephone) for
+// a show on `today` or later would move to another cell or go; else the
+// class's stored seats are replaced (an empty grid removes them). A refusal
+// or a failure (its reason kept) leaves the stored seats as they were.
+SeatPlanSave SaveSeatPlan(qint64 hallId, qint64 classId, const SeatCells& cells,
+                          const QDate& today = QDate::currentDate());
 
 } // namespace tiravo

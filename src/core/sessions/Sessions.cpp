@@ -1,5 +1,6 @@
 #include "core/sessions/Sessions.h"
 
+#include "core/db/Common.h"
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 #include "core/sessions/Password.h"
@@ -19,7 +20,40 @@ QString hashFor(const QString& password)
     return hash;
 }
 
+// The refusal of a password that does not fit, kept as a failure's reason.
+bool fits(const QString& password)
+{
+    if (PasswordFits(password))
+        return true;
+    SetDbError(PasswordTooLongMessage());
+    return false;
+}
+
 } // namespace
+
+bool PasswordFits(const QString& password)
+{
+    return password.trimmed().size() <= MaxPasswordLength;
+}
+
+QString PasswordTooLongMessage()
+{
+    return QStringLiteral("The password cannot be longer than %1 characters!")
+        .arg(MaxPasswordLength);
+}
+
+QString AdminPasswordFromSetting(QString* refusal)
+{
+    QString password = qEnvironmentVariable("TIRAVO_ADMIN_PASSWORD").trimmed();
+    if (!PasswordFits(password)) {
+        if (refusal)
+            *refusal = QStringLiteral("TIRAVO_ADMIN_PASSWORD: ") + PasswordTooLongMessage();
+        return {};
+    }
+    for (QChar& c : password)
+        c = QChar(static_cast<char16_t>(UpperKey(c.unicode())));
+    return password;
+}
 
 LoginResult LogIn(const QString& userName, const QString& password)
 {
@@ -46,11 +80,10 @@ LoginResult LogIn(const QString& userName, const QString& password)
     // Read again under the write lock: another counter may have logged the
     // user in since the first read.
     bool ok = false;
-    const QString status =
-        QueryValue(QStringLiteral("select status from admin where userid=?") +
-                       SqlDialect().forUpdate(),
-                   {result.userId}, &ok)
-            .toString();
+    const QString status = QueryValue(QStringLiteral("select status from admin where userid=?") +
+                                          SqlDialect().forUpdate(),
+                                      {result.userId}, &ok)
+                               .toString();
     if (!ok)
         return result;
     if (status == StatusIn) {
@@ -93,6 +126,7 @@ bool CheckAdminPassword(const QString& password, bool* ok)
 
 std::optional<QList<UserRow>> ListUsers()
 {
+    enum { UserId, Name };
     const Recordset rs =
         OpenRecordset(QStringLiteral("select userid,\"user\" from admin order by userid"));
     if (!rs.ok())
@@ -100,7 +134,7 @@ std::optional<QList<UserRow>> ListUsers()
     QList<UserRow> users;
     users.reserve(rs.RecordCount());
     for (int row = 0; row < rs.RecordCount(); ++row)
-        users.append({rs.rowValue(row, 0).toInt(), rs.rowValue(row, 1).toString()});
+        users.append({rs.rowValue(row, UserId).toInt(), rs.rowValue(row, Name).toString()});
     return users;
 }
 
@@ -117,24 +151,30 @@ bool UserNameTaken(const QStringList& names, const QString& name)
 
 int AddUser(const QString& name, const QString& password)
 {
+    if (!fits(password))
+        return 0;
     const QString hash = hashFor(password.trimmed());
     if (hash.isEmpty())
         return 0;
-    Transaction transaction;
-    if (!transaction.ok())
-        return 0;
-    const qint64 id = NextId(QStringLiteral("admin"), QStringLiteral("userid"));
-    if (id <= 0)
-        return 0;
-    if (!ExecuteSql(QStringLiteral("insert into admin (userid,\"user\",pwd,status) values "
-                                   "(?,'?','?','OUT')"),
-                    {id, name.trimmed(), hash}))
-        return 0;
-    return transaction.commit() ? int(id) : 0;
+    return RetryOnDuplicateId([&] {
+        Transaction transaction;
+        if (!transaction.ok())
+            return 0;
+        const qint64 id = NextId(QStringLiteral("admin"), QStringLiteral("userid"));
+        if (id <= 0)
+            return 0;
+        if (!ExecuteSql(QStringLiteral("insert into admin (userid,\"user\",pwd,status) values "
+                                       "(?,'?','?','OUT')"),
+                        {id, name.trimmed(), hash}))
+            return 0;
+        return transaction.commit() ? int(id) : 0;
+    });
 }
 
 bool UpdateUser(int userId, const QString& name, const QString& password)
 {
+    if (!fits(password))
+        return false;
     const QString hash = hashFor(password.trimmed());
     if (hash.isEmpty())
         return false;
@@ -151,6 +191,8 @@ PasswordChange ChangePassword(int userId, const QString& oldPassword, const QStr
         return PasswordChange::Failed;
     if (!VerifyPassword(stored.toString(), oldPassword))
         return PasswordChange::OldPasswordWrong;
+    if (!fits(newPassword))
+        return PasswordChange::Failed;
     const QString hash = hashFor(newPassword.trimmed());
     if (hash.isEmpty())
         return PasswordChange::Failed;

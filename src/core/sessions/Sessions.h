@@ -10,6 +10,21 @@ namespace tiravo {
 // The user who gets the administrator menus and may always log in again.
 inline const QString AdminUser = QStringLiteral("ADMIN");
 
+// The longest password, without leading and trailing blanks: every box that
+// asks for a password takes this many characters, so a password that is set
+// can always be typed.
+inline constexpr int MaxPasswordLength = 10;
+// Whether the password, without leading and trailing blanks, fits.
+bool PasswordFits(const QString& password);
+// The refusal of a password that does not fit.
+QString PasswordTooLongMessage();
+
+// The administrator's first password from the setting TIRAVO_ADMIN_PASSWORD
+// (for unattended installs): without leading and trailing blanks and in upper
+// case, as the login types it. Empty when the setting is not made, and when
+// the password does not fit: *refusal then says why.
+QString AdminPasswordFromSetting(QString* refusal);
+
 // --- Login and session status (admin.status "IN" / "OUT") ---
 
 enum class LoginCheck {
@@ -60,17 +75,20 @@ bool UserNameTaken(const QStringList& names, const QString& name);
 
 // Adds a user, logged out, with name and password stripped of leading and
 // trailing blanks and the password kept as a hash. The new id (largest + 1),
-// 0 when something failed (reported; nothing is stored).
+// 0 when something failed or the password does not fit (the reason kept;
+// nothing is stored).
 int AddUser(const QString& name, const QString& password);
 
 // Renames a user and sets a new password, both stripped of leading and
-// trailing blanks. No duplicate test: that is left to the caller.
+// trailing blanks. No duplicate test: that is left to the caller. False when
+// the password does not fit.
 bool UpdateUser(int userId, const QString& name, const QString& password);
 
 enum class PasswordChange { Changed, OldPasswordWrong, Failed };
 
 // Sets the new password (stripped of leading and trailing blanks) when the old
-// one matches the stored one exactly, blanks and case included.
+// one matches the stored one exactly, blanks and case included. Failed when
+// the new one does not fit.
 PasswordChange ChangePassword(int userId, const QString& oldPassword, const QString& newPassword);
 
 } // namespace tiravo

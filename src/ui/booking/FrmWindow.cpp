@@ -449,7 +449,7 @@ void FrmWindow::FillMovie()
     }
     run_ = *run;
     LblMovie->setText(run_.name);
-    for (const RunShow& show : ShowsToList(run_.shows, DtpDt->date(), Now()))
+    for (const ShowOfDay& show : ShowsToList(run_.shows, DtpDt->date(), Now()))
         CmbShow->addItem(show.showName, show.showId);
     CmbShow->setCurrentIndex(-1);
 }
@@ -470,11 +470,11 @@ void FrmWindow::showChosen()
     ShowSeatPlan();
 }
 
-const RunShow* FrmWindow::currentShow() const
+const ShowOfDay* FrmWindow::currentShow() const
 {
     if (CmbShow->currentIndex() < 0)
         return nullptr;
-    for (const RunShow& show : run_.shows) {
+    for (const ShowOfDay& show : run_.shows) {
         if (show.showId == ShowId)
             return &show;
     }
@@ -592,7 +592,7 @@ bool FrmWindow::canSell() const
     if (!hallLoaded_ || !BookingAllowed || DtpDt->date() < Now().date())
         return false;
     // Sales of a show close two hours after its start hour.
-    const RunShow* show = currentShow();
+    const ShowOfDay* show = currentShow();
     return !show || CheckTime(show->start.hour(), DtpDt->date(), Now()).bookingAllowed;
 }
 

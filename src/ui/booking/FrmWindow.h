@@ -124,7 +124,7 @@ private:
     void placeCancelFrame();
     void setStatus(const QString& text);
     bool canSell() const;
-    const RunShow* currentShow() const;
+    const ShowOfDay* currentShow() const;
     ShowKey currentShowKey() const;
     QString describeCell(int cell) const;
     QString seatName(int cell) const;

@@ -52,9 +52,26 @@ FrmClass::FrmClass(QWidget* parent)
         if (index >= 0)
             HlId = CmbHall->itemData(index).toLongLong();
     });
-    FillCombo(CmbHall, HallComboQuery);
-    OpenList(OpenClassList(), {1, 2, 3, 4, 5},
-             {LblId, TxtName, CmbHall, TxtCharge, TxtTax, TxtSurcharge});
+    FillCombo(CmbHall, HallChoices());
+    OpenList([this]() -> std::optional<QList<MasterRow>> {
+        const std::optional<QList<ClassRecord>> classes = ClassList();
+        if (!classes)
+            return std::nullopt;
+        QList<MasterRow> rows;
+        for (const ClassRecord& cls : *classes) {
+            rows.append({cls.classId,
+                         {cls.name, cls.hallName, AmountText(cls.charge), AmountText(cls.tax),
+                          AmountText(cls.surcharge)},
+                         [this, cls] {
+                             TxtName->setText(cls.name);
+                             SelectId(CmbHall, cls.hallId);
+                             TxtCharge->setText(AmountText(cls.charge));
+                             TxtTax->setText(AmountText(cls.tax));
+                             TxtSurcharge->setText(AmountText(cls.surcharge));
+                         }});
+        }
+        return rows;
+    });
 }
 
 void FrmClass::clearFields()
@@ -64,7 +81,6 @@ void FrmClass::clearFields()
     TxtCharge->clear();
     TxtTax->clear();
     TxtSurcharge->clear();
-    LblId->clear();
 }
 
 void FrmClass::Save()
@@ -91,7 +107,7 @@ void FrmClass::Save()
         TxtSurcharge->setText(QStringLiteral("0"));
 
     ClassRecord record;
-    record.classId = CanAdd ? 0 : LblId->text().toLongLong();
+    record.classId = canAdd() ? 0 : recordId();
     record.name = TxtName->text();
     record.hallId = HlId;
     record.charge = TxtCharge->text().toDouble();
@@ -114,6 +130,15 @@ void FrmClass::Save()
             QStringLiteral("Limit"), MsgIcon::Critical);
         CmbHall->setFocus();
         return;
+    case SaveOutcome::HasSeats:
+        MsgBox(QStringLiteral("This class has seats in the seat plan of its hall! Save an empty "
+                              "plan for it before moving it to another hall."),
+               QStringLiteral("Error"), MsgIcon::Critical);
+        CmbHall->setFocus();
+        return;
+    case SaveOutcome::HallGone:
+        HallGone(CmbHall);
+        return;
     case SaveOutcome::Missing:
         RecordGone();
         return;
@@ -121,26 +146,16 @@ void FrmClass::Save()
         ShowDbError();
         return;
     }
-    if (CanAdd)
+    if (canAdd())
         ClrId = record.colourSlot;
-    clearFields();
-    ReFill();
-    CanAdd = true;
-    FocusFirstField();
+    AfterSave();
 }
 
-void FrmClass::Delete()
+MasterScreen::DeleteSteps FrmClass::deleteSteps() const
 {
-    if (LblId->text().isEmpty() || TxtName->text().isEmpty())
-        return;
-    const qint64 id = LblId->text().toLongLong();
     DeleteSteps steps;
-    steps.inUse = [id] {
-        return ClassInUse(id);
-    };
-    steps.remove = [id] {
-        return DeleteClass(id);
-    };
+    steps.inUse = ClassInUse;
+    steps.remove = DeleteClass;
     steps.refused = QStringLiteral("Sorry! This class cannot be deleted");
     steps.refusedTitle = QStringLiteral("Error");
     steps.refusedIcon = MsgIcon::Critical;
@@ -149,11 +164,8 @@ void FrmClass::Delete()
     steps.deleted = QStringLiteral("Record is deleted!!");
     steps.deletedTitle = QStringLiteral("Confirmed");
     steps.refillFirst = true;
-    if (!RunDelete(steps))
-        return;
-    clearFields();
-    CanAdd = true;
-    FocusFirstField();
+    steps.resetAfter = true;
+    return steps;
 }
 
 } // namespace tiravo

@@ -27,10 +27,11 @@ public:
     int ClrId = 0;   // the colour slot given to the class added last
 
     void Save() override;
-    void Delete() override;
 
-private:
-    void clearFields();
+protected:
+    QLineEdit* nameField() const override { return TxtName; }
+    void clearFields() override;
+    DeleteSteps deleteSteps() const override;
 };
 
 } // namespace tiravo

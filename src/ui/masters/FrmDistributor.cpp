@@ -58,9 +58,35 @@ FrmDistributor::FrmDistributor(QWidget* parent)
 
     FillStates(CmbState);
     CmbState->setCurrentIndex(-1);
-    OpenList(OpenDistributorList(), {1, 2, 6, 7},
-             {LblId, TxtName, TxtCompany, TxtAdd1, txtcity, CmbState, TxtRes, TxtOff, TxtMobile,
-              TxtAmt, txtmail});
+    OpenList([this]() -> std::optional<QList<MasterRow>> {
+        const std::optional<QList<DistributorRecord>> distributors = DistributorList();
+        if (!distributors)
+            return std::nullopt;
+        QList<MasterRow> rows;
+        for (const DistributorRecord& d : *distributors) {
+            rows.append({d.did, {d.name, d.company, d.resno, d.offno}, [this, d] {
+                             TxtName->setText(d.name);
+                             TxtCompany->setText(d.company);
+                             TxtAdd1->setText(d.address);
+                             txtcity->setText(d.city);
+                             CmbState->setCurrentIndex(CmbState->findText(d.state));
+                             TxtRes->setText(d.resno);
+                             TxtOff->setText(d.offno);
+                             TxtMobile->setText(d.mobile);
+                             TxtAmt->setText(AmountText(d.charge));
+                             txtmail->setText(d.email);
+                         }});
+        }
+        return rows;
+    });
+}
+
+void FrmDistributor::clearFields()
+{
+    for (QLineEdit* edit :
+         {TxtName, TxtCompany, TxtAdd1, txtcity, TxtRes, TxtOff, TxtMobile, TxtAmt, txtmail})
+        edit->clear();
+    CmbState->setCurrentIndex(-1);
 }
 
 void FrmDistributor::Save()
@@ -79,7 +105,7 @@ void FrmDistributor::Save()
     }
 
     DistributorRecord record;
-    record.did = CanAdd ? 0 : LblId->text().toLongLong();
+    record.did = canAdd() ? 0 : recordId();
     record.name = TxtName->text();
     record.company = TxtCompany->text();
     record.address = TxtAdd1->text();
@@ -104,34 +130,20 @@ void FrmDistributor::Save()
         ShowDbError();
         return;
     }
-    for (QLineEdit* edit :
-         {TxtName, TxtCompany, TxtAdd1, txtcity, TxtRes, TxtOff, TxtMobile, TxtAmt, txtmail})
-        edit->clear();
-    CmbState->setCurrentIndex(-1);
-    LblId->clear();
-    ReFill();
-    CanAdd = true;
-    FocusFirstField();
+    AfterSave();
 }
 
-void FrmDistributor::Delete()
+MasterScreen::DeleteSteps FrmDistributor::deleteSteps() const
 {
-    if (LblId->text().isEmpty() || TxtName->text().isEmpty())
-        return;
-    const qint64 id = LblId->text().toLongLong();
-    DeleteSteps steps;
-    steps.inUse = [id] {
-        return DistributorInUse(id);
-    };
-    steps.remove = [id] {
-        return DeleteDistributor(id);
-    };
+    DeleteSteps steps; // the fields keep showing the deleted distributor
+    steps.inUse = DistributorInUse;
+    steps.remove = DeleteDistributor;
     steps.refused = QStringLiteral("Sorry! This distributor cannot be deleted");
     steps.question = QStringLiteral("Do you want to delete distributor ") + TxtName->text() +
                      QStringLiteral("?");
     steps.deleted = QStringLiteral("Record is deleted!!");
     steps.deletedTitle = QStringLiteral("Confirmed");
-    RunDelete(steps); // the fields keep showing the deleted distributor
+    return steps;
 }
 
 } // namespace tiravo

@@ -28,7 +28,11 @@ public:
     QTreeWidget* LvwDist = nullptr;
 
     void Save() override;
-    void Delete() override;
+
+protected:
+    QLineEdit* nameField() const override { return TxtName; }
+    void clearFields() override;
+    DeleteSteps deleteSteps() const override;
 };
 
 } // namespace tiravo

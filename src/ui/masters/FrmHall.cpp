@@ -25,13 +25,22 @@ FrmHall::FrmHall(QWidget* parent)
     setTabChain({TxtName});
     setPreferredSize(QSize(560, 400));
 
-    OpenList(OpenHallList(), {1}, {LblId, TxtName});
+    OpenList([this]() -> std::optional<QList<MasterRow>> {
+        const std::optional<QList<HallRecord>> halls = HallList();
+        if (!halls)
+            return std::nullopt;
+        QList<MasterRow> rows;
+        for (const HallRecord& hall : *halls)
+            rows.append({hall.hallId, {hall.name}, [this, hall] {
+                             TxtName->setText(hall.name);
+                         }});
+        return rows;
+    });
 }
 
 void FrmHall::clearFields()
 {
     TxtName->clear();
-    LblId->clear();
 }
 
 void FrmHall::Save()
@@ -42,7 +51,7 @@ void FrmHall::Save()
         TxtName->setFocus();
         return;
     }
-    qint64 id = CanAdd ? 0 : LblId->text().toLongLong();
+    qint64 id = canAdd() ? 0 : recordId();
     switch (SaveHall(id, TxtName->text())) {
     case SaveOutcome::Saved:
         break;
@@ -57,25 +66,15 @@ void FrmHall::Save()
         ShowDbError();
         return;
     }
-    clearFields();
-    ReFill();
-    CanAdd = true;
+    AfterSave();
     LoadHallMenu();
-    FocusFirstField();
 }
 
-void FrmHall::Delete()
+MasterScreen::DeleteSteps FrmHall::deleteSteps() const
 {
-    if (LblId->text().isEmpty() || TxtName->text().isEmpty())
-        return;
-    const qint64 id = LblId->text().toLongLong();
     DeleteSteps steps;
-    steps.inUse = [id] {
-        return HallInUse(id);
-    };
-    steps.remove = [id] {
-        return DeleteHall(id);
-    };
+    steps.inUse = HallInUse;
+    steps.remove = DeleteHall;
     steps.refused = QStringLiteral("Sorry! Hall cannot be deleted");
     steps.refusedTitle = QStringLiteral("Error");
     steps.refusedIcon = MsgIcon::Critical;
@@ -84,11 +83,8 @@ void FrmHall::Delete()
     steps.deleted = QStringLiteral("Record is deleted!!");
     steps.deletedTitle = QStringLiteral("Confirmed");
     steps.refillFirst = true;
-    if (!RunDelete(steps))
-        return;
-    clearFields();
-    CanAdd = true;
-    FocusFirstField();
+    steps.resetAfter = true;
+    return steps;
 }
 
 } // namespace tiravo

@@ -19,10 +19,11 @@ public:
     QTreeWidget* LvwHall = nullptr;
 
     void Save() override;
-    void Delete() override;
 
-private:
-    void clearFields();
+protected:
+    QLineEdit* nameField() const override { return TxtName; }
+    void clearFields() override;
+    DeleteSteps deleteSteps() const override;
 };
 
 } // namespace tiravo

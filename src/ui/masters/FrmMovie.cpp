@@ -106,28 +106,45 @@ FrmMovie::FrmMovie(QWidget* parent)
         ChkShow.at(slot)->setChecked(true);
     }
     LblNoOfShows->setText(QStringLiteral("5"));
-    FillCombo(CmbDistributor, DistributorComboQuery);
-    FillCombo(CmbHall, HallComboQuery);
-    OpenList(OpenRunList(), {1, 3, 2, 5, 4}, {LblId, TxtMovie, CmbHall, CmbDistributor, DTP});
+    FillCombo(CmbDistributor, DistributorChoices());
+    FillCombo(CmbHall, HallChoices());
+    OpenList([this]() -> std::optional<QList<MasterRow>> {
+        const std::optional<QList<RunRow>> runs = RunList();
+        if (!runs)
+            return std::nullopt;
+        QList<MasterRow> rows;
+        for (const RunRow& run : *runs) {
+            rows.append({run.movid,
+                         {run.name, run.distributorName, run.hallName,
+                          QString::number(run.noofshows), FormatDate(run.from)},
+                         [this, run] {
+                             TxtMovie->setText(run.name);
+                             SelectId(CmbHall, run.hallId);
+                             SelectId(CmbDistributor, run.did);
+                             if (run.from.isValid())
+                                 DTP->setDate(run.from);
+                         }});
+        }
+        return rows;
+    });
 }
 
 void FrmMovie::LocalFetch()
 {
     MasterScreen::LocalFetch();
-    const Recordset shows = OpenRunShows(LblId->text().toLongLong());
-    if (!shows.ok())
+    const std::optional<QList<RunShow>> shows = RunShows(recordId());
+    if (!shows)
         ShowDbError();
     for (int slot = 0; slot < ShowSlots; ++slot) {
         ChkShow.at(slot)->setChecked(false);
         DtpTime.at(slot)->setEnabled(false);
     }
-    for (int row = 0; row < shows.RecordCount(); ++row) {
-        const QString name = shows.rowValue(row, 3).toString();
+    for (const RunShow& show : shows.value_or(QList<RunShow>())) {
         for (int slot = 0; slot < ShowSlots; ++slot) {
-            if (ChkShow.at(slot)->text() != name)
+            if (ChkShow.at(slot)->text() != show.showName)
                 continue;
             ChkShow.at(slot)->setChecked(true);
-            const QTime time = ParseTimeKey(shows.rowValue(row, 4).toString());
+            const QTime time = ParseTimeKey(show.timeFrom);
             if (time.isValid())
                 DtpTime.at(slot)->setTime(time);
             DtpTime.at(slot)->setEnabled(true);
@@ -137,10 +154,10 @@ void FrmMovie::LocalFetch()
 
 void FrmMovie::PickRow(int row)
 {
-    if (row < 0 || row >= rsMain.RecordCount())
+    if (row < 0 || row >= rowCount())
         return;
     MasterScreen::PickRow(row);
-    const std::optional<bool> booked = RunHasBookings(LblId->text().toLongLong());
+    const std::optional<bool> booked = RunHasBookings(recordId());
     if (booked)
         setLocked(*booked);
     else
@@ -158,12 +175,11 @@ void FrmMovie::setLocked(bool locked)
     }
 }
 
-void FrmMovie::resetFields()
+void FrmMovie::clearFields()
 {
     TxtMovie->clear();
     CmbDistributor->setCurrentIndex(-1);
     CmbHall->setCurrentIndex(-1);
-    LblId->clear();
     LblLastMovId->clear();
     CmbHall->setEnabled(true);
     DTP->setEnabled(true);
@@ -176,9 +192,10 @@ void FrmMovie::resetFields()
 
 void FrmMovie::Clear()
 {
-    resetFields();
+    clearFields();
+    setRecordId(0);
     DTP->setDate(QDate::currentDate());
-    CanAdd = true;
+    setAdding();
     FocusFirstField();
 }
 
@@ -207,7 +224,7 @@ void FrmMovie::Save()
     }
 
     Run run;
-    run.movid = CanAdd ? 0 : LblId->text().toLongLong();
+    run.movid = canAdd() ? 0 : recordId();
     run.name = TxtMovie->text();
     run.hallId = HlId;
     run.did = CmbDistributor->currentData().toLongLong();
@@ -230,7 +247,7 @@ void FrmMovie::Save()
         return;
     }
 
-    const RunResult result = CanAdd ? AddRun(run) : UpdateRun(run);
+    const RunResult result = canAdd() ? AddRun(run) : UpdateRun(run);
     switch (result.outcome) {
     case RunOutcome::Saved:
         break;
@@ -245,6 +262,18 @@ void FrmMovie::Save()
                QStringLiteral("Date/Time Error"), MsgIcon::Critical);
         DTP->setDate(result.takenUntil.addDays(1));
         return;
+    case RunOutcome::TicketsAfter:
+        MsgBox(result.takenBy + QStringLiteral(" has tickets sold up to ") +
+                   FormatDate(result.takenUntil) + QStringLiteral("!"),
+               QStringLiteral("Date/Time Error"), MsgIcon::Critical);
+        DTP->setDate(result.takenUntil.addDays(1));
+        return;
+    case RunOutcome::HallGone:
+        HallGone(CmbHall);
+        return;
+    case RunOutcome::DistributorGone:
+        DistributorGone(CmbDistributor);
+        return;
     case RunOutcome::Missing:
         RecordGone();
         return;
@@ -252,25 +281,20 @@ void FrmMovie::Save()
         ShowDbError();
         return;
     }
-    MsgBox(QStringLiteral("Details Saved"), QStringLiteral("Confirmed"), MsgIcon::Information);
-    resetFields();
-    ReFill();
-    CanAdd = true;
-    FocusFirstField();
+    if (result.scheduleKept)
+        MsgBox(QStringLiteral("Details Saved, but the hall, the starting date and the shows stay "
+                              "as they were: this movie has tickets!"),
+               QStringLiteral("Confirmed"), MsgIcon::Information);
+    else
+        MsgBox(QStringLiteral("Details Saved"), QStringLiteral("Confirmed"), MsgIcon::Information);
+    AfterSave();
 }
 
-void FrmMovie::Delete()
+MasterScreen::DeleteSteps FrmMovie::deleteSteps() const
 {
-    if (LblId->text().isEmpty() || TxtMovie->text().isEmpty())
-        return;
-    const qint64 id = LblId->text().toLongLong();
-    DeleteSteps steps;
-    steps.inUse = [id] {
-        return RunHasBookings(id);
-    };
-    steps.remove = [id] {
-        return DeleteRun(id);
-    };
+    DeleteSteps steps; // the fields keep showing the deleted run
+    steps.inUse = RunHasBookings;
+    steps.remove = DeleteRun;
     steps.refused = QStringLiteral("Sorry! This movie cannot be deleted");
     steps.refusedTitle = QStringLiteral("Error");
     steps.refusedIcon = MsgIcon::Critical;
@@ -278,7 +302,7 @@ void FrmMovie::Delete()
         QStringLiteral("Do you want to delete movie ") + TxtMovie->text() + QStringLiteral("?");
     steps.deleted = QStringLiteral("Record is deleted");
     steps.deletedTitle = QStringLiteral("Confirmation");
-    RunDelete(steps); // the fields keep showing the deleted run
+    return steps;
 }
 
 } // namespace tiravo

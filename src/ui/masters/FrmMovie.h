@@ -40,12 +40,16 @@ public:
     void LocalFetch() override;
     void PickRow(int row) override;
     void Save() override;
-    void Delete() override;
     void Clear();
+
+protected:
+    QLineEdit* nameField() const override { return TxtMovie; }
+    // Blank, unlocked, every show checked; the dates and times stay.
+    void clearFields() override;
+    DeleteSteps deleteSteps() const override;
 
 private:
     void setLocked(bool locked);
-    void resetFields();
 };
 
 } // namespace tiravo

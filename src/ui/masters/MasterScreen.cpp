@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -120,6 +121,7 @@ MasterScreen::MasterScreen(const QString& subject, const ButtonCaptions& caption
     outer->addLayout(body_, 1);
 
     LblId = new QLabel(this);
+    LblId->setObjectName(QStringLiteral("LblId"));
     LblId->setVisible(false);
 
     Frame1 = new QFrame(this);
@@ -223,82 +225,132 @@ QSize MasterScreen::sizeHint() const
     return preferred_.isValid() ? preferred_ : QWidget::sizeHint();
 }
 
-void MasterScreen::OpenList(const Recordset& rs, const QList<int>& listFields,
-                            const QList<QWidget*>& fetchControls)
+void MasterScreen::OpenList(RowSource source)
 {
-    rsMain = rs;
-    listFields_ = listFields;
-    fetchControls_ = fetchControls;
+    source_ = std::move(source);
     ReFill();
 }
 
 void MasterScreen::ReFill()
 {
-    if (!rsMain.Requery())
+    std::optional<QList<MasterRow>> rows = source_();
+    if (!rows)
         ShowDbError();
-    if (rsMain.RecordCount() > 0 && rsMain.eof())
-        rsMain.MoveFirst();
+    rows_ = rows ? std::move(*rows) : QList<MasterRow>();
+    current_ = -1;
     if (!list_)
         return;
-    FillListView(rsMain, list_, listFields_);
-    for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+    list_->clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows_.size());
+    for (const MasterRow& row : std::as_const(rows_)) {
+        auto* item = new QTreeWidgetItem(row.columns);
         for (int column : std::as_const(rightAligned_))
-            list_->topLevelItem(row)->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+            item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+        items.append(item);
     }
+    list_->addTopLevelItems(items);
 }
 
 void MasterScreen::LocalFetch()
 {
-    ShowRecord(rsMain, fetchControls_);
+    if (current_ >= 0 && current_ < rows_.size() && rows_.at(current_).show)
+        rows_.at(current_).show();
 }
 
 void MasterScreen::PickRow(int row)
 {
-    if (!list_ || row < 0 || row >= rsMain.RecordCount())
+    if (!list_ || row < 0 || row >= rows_.size())
         return;
-    rsMain.setAbsolutePosition(row);
-    OldName = list_->topLevelItem(row)->text(0);
+    current_ = row;
+    oldName_ = list_->topLevelItem(row)->text(0);
+    setRecordId(rows_.at(row).id);
     LocalFetch();
-    CanAdd = false;
+    canAdd_ = false;
 }
 
-bool MasterScreen::RunDelete(const DeleteSteps& steps)
+void MasterScreen::setRecordId(qint64 id)
 {
-    const std::optional<bool> used = steps.inUse();
+    recordId_ = id;
+    LblId->setText(id == 0 ? QString() : QString::number(id));
+}
+
+void MasterScreen::setAdding()
+{
+    canAdd_ = true;
+}
+
+void MasterScreen::AfterSave()
+{
+    clearFields();
+    setRecordId(0);
+    ReFill();
+    canAdd_ = true;
+    FocusFirstField();
+}
+
+void MasterScreen::Delete()
+{
+    if (recordId_ == 0 || nameField()->text().isEmpty())
+        return;
+    const qint64 id = recordId_;
+    const DeleteSteps steps = deleteSteps();
+    const std::optional<bool> used = steps.inUse(id);
     if (!used) {
         ShowDbError();
-        return false;
+        return;
     }
     if (*used) {
         MsgBox(steps.refused, steps.refusedTitle, steps.refusedIcon);
-        return false;
+        return;
     }
     if (!AskYesNo(steps.question, QStringLiteral("Delete Confirmation ")))
-        return false;
-    switch (steps.remove()) {
+        return;
+    switch (steps.remove(id)) {
     case DeleteOutcome::Deleted:
         break;
     case DeleteOutcome::InUse: // a dependant arrived from another counter meanwhile
         MsgBox(steps.refused, steps.refusedTitle, steps.refusedIcon);
-        return false;
+        return;
     case DeleteOutcome::Failed:
         ShowDbError();
-        return false;
+        return;
     }
     if (steps.refillFirst)
         ReFill();
     MsgBox(steps.deleted, steps.deletedTitle, MsgIcon::Information);
     if (!steps.refillFirst)
         ReFill();
-    return true;
+    if (!steps.resetAfter)
+        return; // the fields keep showing the deleted record
+    clearFields();
+    setRecordId(0);
+    canAdd_ = true;
+    FocusFirstField();
 }
 
 void MasterScreen::RecordGone()
 {
     MsgBox(QStringLiteral("This record no longer exists! Save again to add it as a new one."),
            QStringLiteral("Error"), MsgIcon::Critical);
-    LblId->clear();
-    CanAdd = true;
+    setRecordId(0);
+    canAdd_ = true;
+}
+
+void MasterScreen::HallGone(QComboBox* halls)
+{
+    MsgBox(QStringLiteral("This hall no longer exists! Select another hall."),
+           QStringLiteral("Error"), MsgIcon::Critical);
+    FillCombo(halls, HallChoices());
+    halls->setFocus();
+}
+
+void MasterScreen::DistributorGone(QComboBox* distributors)
+{
+    MsgBox(QStringLiteral("This distributor no longer exists! Select another distributor."),
+           QStringLiteral("Error"), MsgIcon::Critical);
+    FillCombo(distributors, DistributorChoices());
+    distributors->setFocus();
 }
 
 void MasterScreen::Exit()
@@ -369,9 +421,9 @@ bool MasterScreen::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
-        const bool select =
+        const bool selectAll =
             event->type() == QEvent::FocusIn ? rules.selectOnFocus : rules.selectOnLeave;
-        if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && select) {
+        if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && selectAll) {
             // After the line edit has placed its cursor for the click or key
             // that moved the focus.
             QTimer::singleShot(0, edit, &QLineEdit::selectAll);

@@ -1,17 +1,18 @@
 #pragma once
 
 #include "core/db/Messages.h"
-#include "core/db/Sql.h"
 #include "core/masters/Masters.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 class QBoxLayout;
+class QComboBox;
 class QFrame;
 class QGridLayout;
 class QLabel;
@@ -22,36 +23,38 @@ class QTreeWidget;
 namespace tiravo {
 
 // What the screens that keep the reference data share: a list of every record
-// of their table beside the edit controls of one record, the hidden id of the
-// record being edited, Delete (F4), Save (F7) and Exit (F8) along the bottom,
-// typing in upper case, and the Enter, digit and select-all rules of single
-// controls. A screen adds its fields, list query, checks and statements.
+// of their table beside the edit controls of one record, the id of the record
+// being edited, Delete (F4), Save (F7) and Exit (F8) along the bottom, the
+// steps of a deletion and those after a save, typing in upper case, and the
+// Enter, digit and select-all rules of single controls. A screen adds its
+// fields, the records of its list, its checks and the core calls it makes.
 class MasterScreen : public QWidget
 {
     Q_OBJECT
 public:
     ~MasterScreen() override;
 
-    // True while the edit controls describe a new record: Save adds.
-    bool CanAdd = true;
-    // The list query's result, kept while the screen is open; its current
-    // row is the record shown.
-    Recordset rsMain;
-    // The list text of the record picked last, its name before editing.
-    QString OldName;
-
-    QLabel* LblId = nullptr; // id of the record being edited; never shown
     QFrame* Frame1 = nullptr;
     QPushButton* CmdDelete = nullptr;
     QPushButton* CmdSave = nullptr;
     QPushButton* CmdExit = nullptr;
 
-    // Runs the list query again and refills the list from it.
+    // True while the edit controls describe a new record: Save adds.
+    bool canAdd() const { return canAdd_; }
+    // The id of the record in the edit controls; 0 when none was picked.
+    qint64 recordId() const { return recordId_; }
+    // The list text of the record picked last, its name before editing.
+    const QString& oldName() const { return oldName_; }
+
+    // Reads the list again and refills it.
     void ReFill();
-    // Shows the current row of rsMain in the edit controls.
+    // Shows the record of the current row in the edit controls.
     virtual void LocalFetch();
     virtual void Save() = 0;
-    virtual void Delete() = 0;
+    // Refuses while other records depend on the record shown, asks, deletes,
+    // refreshes the list and confirms. Nothing happens before a record is
+    // picked or while its name box is empty.
+    void Delete();
     // Closes the screen; it is discarded.
     void Exit();
 
@@ -66,6 +69,32 @@ protected:
         QString remove; // CmdDelete
         QString save;   // CmdSave
         QString exit;   // CmdExit
+    };
+
+    // One record of the list: its id, the texts of the list's columns, and
+    // what shows it in the edit controls.
+    struct MasterRow
+    {
+        qint64 id = 0;
+        QStringList columns;
+        std::function<void()> show;
+    };
+    // Reads the records anew; std::nullopt when the read failed.
+    using RowSource = std::function<std::optional<QList<MasterRow>>()>;
+
+    // What a screen's Delete says and does.
+    struct DeleteSteps
+    {
+        std::function<std::optional<bool>(qint64)> inUse; // nullopt: the query failed
+        std::function<DeleteOutcome(qint64)> remove;
+        QString refused;
+        QString refusedTitle = AppTitle;
+        MsgIcon refusedIcon = MsgIcon::None;
+        QString question;
+        QString deleted;
+        QString deletedTitle;
+        bool refillFirst = false; // refresh the list before the confirmation, not after
+        bool resetAfter = false;  // blank the fields afterwards, ready for a new record
     };
 
     // subject: the word of the caption "Tiravo - <subject>" and of the heading.
@@ -89,11 +118,24 @@ protected:
     // The size the screen opens with.
     void setPreferredSize(const QSize& size);
 
-    // Opens rsMain and fills the list: listFields are the field positions of
-    // the list's columns, fetchControls the controls that LocalFetch fills
-    // from the row's fields in order.
-    void OpenList(const Recordset& rs, const QList<int>& listFields,
-                  const QList<QWidget*>& fetchControls);
+    // Fills the list from the source now and at every ReFill.
+    void OpenList(RowSource source);
+    // The number of records listed.
+    int rowCount() const { return int(rows_.size()); }
+
+    // The box whose text names the record; Delete needs it filled.
+    virtual QLineEdit* nameField() const = 0;
+    // Blanks the edit controls for a new record.
+    virtual void clearFields() = 0;
+    // What Delete says and does for the record shown.
+    virtual DeleteSteps deleteSteps() const = 0;
+
+    // The record in the edit controls is the one with this id; 0 for none.
+    void setRecordId(qint64 id);
+    // The edit controls describe a new record from now on.
+    void setAdding();
+    // After a save: blank the fields, refresh the list, adding, first field.
+    void AfterSave();
 
     // Enter in `from` moves the focus to what `to` gives (nothing when null).
     void EnterMoves(QWidget* from, std::function<QWidget*()> to);
@@ -104,26 +146,14 @@ protected:
     void SelectAllOnFocus(QLineEdit* edit);
     void SelectAllOnLeave(QLineEdit* edit);
 
-    // What a screen's Delete does, told once: refuse while other records
-    // depend on this one, ask, delete, refresh the list and confirm.
-    struct DeleteSteps
-    {
-        std::function<std::optional<bool>()> inUse; // nullopt: the query failed
-        std::function<DeleteOutcome()> remove;
-        QString refused;
-        QString refusedTitle = AppTitle;
-        MsgIcon refusedIcon = MsgIcon::None;
-        QString question;
-        QString deleted;
-        QString deletedTitle;
-        bool refillFirst = false; // refresh the list before the confirmation, not after
-    };
-    // True when the record was deleted.
-    bool RunDelete(const DeleteSteps& steps);
-
     // The record being edited was deleted meanwhile, at this or another
     // counter: says so, keeps the fields and lets the next save add them anew.
     void RecordGone();
+    // The hall chosen in the list was deleted meanwhile at another counter:
+    // says so and lists the halls there are now, none chosen.
+    void HallGone(QComboBox* halls);
+    // The same for the distributor.
+    void DistributorGone(QComboBox* distributors);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -138,10 +168,16 @@ private:
     };
     KeyRules& rulesOf(QWidget* control);
 
+    bool canAdd_ = true;
+    qint64 recordId_ = 0;
+    QString oldName_;
+    QLabel* LblId = nullptr; // shows recordId_; never visible
+    RowSource source_;
+    QList<MasterRow> rows_;
+    int current_ = -1;
+
     QTreeWidget* list_ = nullptr;
-    QList<int> listFields_;
     QList<int> rightAligned_;
-    QList<QWidget*> fetchControls_;
     QList<QPushButton*> buttons_;
     QWidget* firstField_ = nullptr;
     QSize preferred_;

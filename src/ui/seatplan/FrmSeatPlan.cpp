@@ -1,6 +1,7 @@
 #include "ui/seatplan/FrmSeatPlan.h"
 
 #include "core/db/Messages.h"
+#include "core/masters/Masters.h"
 #include "core/seatplan/SeatPlan.h"
 #include "ui/shell/MDIMain.h"
 #include "ui/widgets/FormHelpers.h"
@@ -75,7 +76,7 @@ FrmSeatPlan::FrmSeatPlan(QWidget* parent) : QWidget(parent)
 
     // Filling a list passes through a first entry; only the user's choice counts.
     const QSignalBlocker quiet(CmbHall);
-    FillCombo(CmbHall, QStringLiteral("select hallname,hallid from hall order by 1"));
+    FillCombo(CmbHall, HallChoices());
 }
 
 void FrmSeatPlan::showEvent(QShowEvent* event)
@@ -99,9 +100,7 @@ void FrmSeatPlan::CmbHall_Click()
         return;
     HallId = CmbHall->currentData().toLongLong();
     const QSignalBlocker quiet(CmbClass);
-    FillCombo(CmbClass,
-              QStringLiteral("select class,classid from class where hallid=? order by classid"),
-              {HallId});
+    FillCombo(CmbClass, ClassChoices(HallId));
 }
 
 void FrmSeatPlan::CmbClass_Click()
@@ -155,6 +154,19 @@ void FrmSeatPlan::CmdSave_Click()
                QStringLiteral("Redundancy"), MsgIcon::Critical);
         Picture1->cells().clearRow(RowOfCell(saved.conflictCell));
         Picture1->refresh();
+        break;
+    case PlanSaveOutcome::SeatBooked:
+        MsgBox(QStringLiteral("Seat ") + saved.bookedSeat +
+                   QStringLiteral(" has tickets for a show today or later! The plan cannot move "
+                                  "or remove it."),
+               QStringLiteral("Redundancy"), MsgIcon::Critical);
+        break;
+    case PlanSaveOutcome::ClassGone:
+        MsgBox(QStringLiteral("This class is no longer a class of this hall! Select the class "
+                              "again."),
+               QStringLiteral("Error"), MsgIcon::Critical);
+        CmbHall_Click(); // the classes the hall has now
+        CmbClass->setFocus();
         break;
     case PlanSaveOutcome::Failed:
         ShowDbError();

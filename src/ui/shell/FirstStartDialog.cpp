@@ -1,6 +1,7 @@
 #include "ui/shell/FirstStartDialog.h"
 
 #include "core/db/Messages.h"
+#include "core/sessions/Sessions.h"
 #include "ui/widgets/FormHelpers.h"
 
 #include <QDialogButtonBox>
@@ -66,6 +67,12 @@ void FirstStartDialog::accept()
         MsgBox(QStringLiteral("Password is not same!"));
         TxtConfirm->setFocus();
         TxtConfirm->selectAll();
+        return;
+    }
+    if (!PasswordFits(TxtPwd->text())) {
+        MsgBox(PasswordTooLongMessage());
+        TxtPwd->setFocus();
+        TxtPwd->selectAll();
         return;
     }
     QDialog::accept();

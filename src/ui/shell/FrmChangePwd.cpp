@@ -49,7 +49,7 @@ FrmChangePwd::FrmChangePwd(QWidget* parent) : QWidget(parent)
     auto* confirmLabel = CaptionFor(QStringLiteral("  Confirm"), TxtConfirm);
     for (QLineEdit* edit : {TxtOld, TxtNew, TxtConfirm}) {
         edit->setEchoMode(QLineEdit::Password);
-        edit->setMaxLength(10);
+        edit->setMaxLength(MaxPasswordLength);
         SelectAllOnFocus(edit);
     }
     CmbUser->setMinimumWidth(200);

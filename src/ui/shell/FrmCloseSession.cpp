@@ -35,7 +35,7 @@ FrmCloseSession::FrmCloseSession(QWidget* parent) : QWidget(parent)
     picture->setPixmap(ProductPicture(32));
     TxtPAss = new QLineEdit;
     TxtPAss->setEchoMode(QLineEdit::Password);
-    TxtPAss->setMaxLength(12);
+    TxtPAss->setMaxLength(MaxPasswordLength);
     SelectAllOnFocus(TxtPAss);
     auto* passLabel = CaptionFor(QStringLiteral("  Admin Password"), TxtPAss);
     CmdOK1 = new QPushButton(QStringLiteral("&Ok"));

@@ -141,6 +141,8 @@ void FrmCreate::CmdSave_Click()
         return refuse(QStringLiteral("Confirm the password!"), TxtConfirm);
     if (TxtPwd->text().trimmed() != TxtConfirm->text().trimmed())
         return refuse(QStringLiteral("Password is not same!"), TxtConfirm);
+    if (!PasswordFits(TxtPwd->text()))
+        return refuse(PasswordTooLongMessage(), TxtPwd);
 
     if (editing_) {
         if (!UpdateUser(LblId->text().toInt(), TxtUser->text(), TxtPwd->text()))

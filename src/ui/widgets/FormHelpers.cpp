@@ -2,6 +2,7 @@
 
 #include "core/db/Common.h"
 #include "core/db/Messages.h"
+#include "core/db/Sql.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,13 +17,6 @@
 namespace tiravo {
 
 namespace {
-
-QString displayText(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QDate)
-        return FormatDate(value.toDate());
-    return value.toString();
-}
 
 class UpperKeyFilter final : public QObject
 {
@@ -64,22 +58,6 @@ void ShowDbError()
     MsgBox(QStringLiteral("Error :") + LastDbError(), AppTitle, MsgIcon::None, MsgButtons::Ok);
 }
 
-bool FillCombo(QComboBox* combo, const QString& query, const QVariantList& values)
-{
-    // Filling is not a choice of the user: no selection handler runs.
-    const QSignalBlocker blocker(combo);
-    combo->clear();
-    const Recordset rs = OpenRecordset(query, values);
-    if (!rs.ok()) {
-        ShowDbError();
-        return false;
-    }
-    for (int row = 0; row < rs.RecordCount(); ++row)
-        combo->addItem(rs.rowValue(row, 0).toString(), rs.rowValue(row, 1).toInt());
-    combo->setCurrentIndex(-1);
-    return true;
-}
-
 bool FillCombo(QComboBox* combo, const std::optional<Choices>& choices)
 {
     const QSignalBlocker blocker(combo);
@@ -94,53 +72,14 @@ bool FillCombo(QComboBox* combo, const std::optional<Choices>& choices)
     return true;
 }
 
-void FillListView(Recordset& rs, QTreeWidget* list, const QList<int>& fieldPositions)
+void SelectId(QComboBox* combo, qint64 id)
 {
-    list->clear();
-    QList<QTreeWidgetItem*> items;
-    for (; !rs.eof(); rs.MoveNext()) {
-        if (fieldPositions.isEmpty())
-            continue;
-        auto* item = new QTreeWidgetItem;
-        for (int column = 0; column < fieldPositions.size(); ++column)
-            item->setText(column, displayText(rs.value(fieldPositions.at(column))));
-        items.append(item);
-    }
-    list->addTopLevelItems(items);
-    if (rs.RecordCount() > 0)
-        rs.MoveFirst();
+    combo->setCurrentIndex(combo->findData(id));
 }
 
-void ShowRecord(const Recordset& rs, const QList<QWidget*>& controls)
+QString AmountText(double amount)
 {
-    const int fields = qMin(rs.fieldCount(), int(controls.size()));
-    for (int i = 0; i < fields; ++i) {
-        QWidget* control = controls.at(i);
-        const QVariant value = rs.value(i);
-        const bool blank = value.isNull() || value.toString().isEmpty();
-        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            edit->setText(blank ? QString() : displayText(value));
-        } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-            if (blank)
-                combo->isEditable() ? combo->clearEditText() : combo->setCurrentIndex(-1);
-            else if (combo->isEditable())
-                combo->setEditText(value.toString());
-            else
-                combo->setCurrentIndex(combo->findText(value.toString()));
-        } else if (blank) {
-            continue;
-        } else if (auto* label = qobject_cast<QLabel*>(control)) {
-            label->setText(displayText(value));
-        } else if (auto* timeEdit = qobject_cast<QTimeEdit*>(control)) {
-            const QTime time = ParseTimeKey(value.toString());
-            if (time.isValid())
-                timeEdit->setTime(time);
-        } else if (auto* dateEdit = qobject_cast<QDateTimeEdit*>(control)) {
-            const QDate date = value.toDate();
-            if (date.isValid())
-                dateEdit->setDate(date);
-        }
-    }
+    return QString::number(amount, 'g', QLocale::FloatingPointShortest);
 }
 
 void ClearForm(QWidget* screen)

@@ -1,15 +1,11 @@
 #pragma once
 
 #include "core/db/Choice.h"
-#include "core/db/Sql.h"
 
-#include <QList>
 #include <QString>
-#include <QVariantList>
 #include <optional>
 
 class QComboBox;
-class QTreeWidget;
 class QWidget;
 
 namespace tiravo {
@@ -19,25 +15,16 @@ namespace tiravo {
 // waits while a transaction holds the database.
 void ShowDbError();
 
-// Fills a combo box from a query whose first field is the entry's text and
-// whose second is its id, kept as the entry's item data. False when the query
-// failed (shown); the combo box is then empty.
-bool FillCombo(QComboBox* combo, const QString& query, const QVariantList& values = {});
-// The same from choices that core has read; std::nullopt (the read failed)
-// shows the failure and leaves the combo box empty.
+// Fills a combo box with choices that core has read: each entry shows the
+// name and keeps the id as its item data. No entry is selected, and no
+// selection handler runs. std::nullopt (the read failed) shows the failure
+// and leaves the combo box empty; false then.
 bool FillCombo(QComboBox* combo, const std::optional<Choices>& choices);
+// Selects the entry whose item data is the id; none when no entry has it.
+void SelectId(QComboBox* combo, qint64 id);
 
-// Fills a report-style list (its columns laid out by the screen) from the
-// result set's current row to its end: the field at the first position is the
-// item's text, the following positions its further columns. Dates show in the
-// program's date format. The result set is moved back to its first row.
-void FillListView(Recordset& rs, QTreeWidget* list, const QList<int>& fieldPositions);
-
-// Copies field i of the current row into control i: the text of a line edit,
-// the entry of a combo box, the text of a label, the date of a date edit, the
-// time of a time edit. A NULL or empty field blanks a line edit and leaves a
-// drop-down list without selection; other controls keep what they show.
-void ShowRecord(const Recordset& rs, const QList<QWidget*>& controls);
+// An amount as the lists and boxes show it: 120, 12.5.
+QString AmountText(double amount);
 
 // Empties every line edit of the screen and clears the selection of every combo box.
 void ClearForm(QWidget* screen);

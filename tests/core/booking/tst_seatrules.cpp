@@ -100,11 +100,11 @@ void TestSeatRules::showList()
     QFETCH(QDate, date);
     QFETCH(QDateTime, now);
     QFETCH(QStringList, listed);
-    const QList<RunShow> shows = {{1, QStringLiteral("MORNING"), QTime(9, 30)},
+    const QList<ShowOfDay> shows = {{1, QStringLiteral("MORNING"), QTime(9, 30)},
                                   {3, QStringLiteral("MATINEE"), QTime(14, 30)},
                                   {5, QStringLiteral("NIGHT"), QTime(21, 0)}};
     QStringList names;
-    for (const RunShow& show : ShowsToList(shows, date, now))
+    for (const ShowOfDay& show : ShowsToList(shows, date, now))
         names.append(show.showName);
     QCOMPARE(names, listed);
 }

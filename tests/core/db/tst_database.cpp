@@ -184,6 +184,16 @@ void TestDatabase::everyTableAndColumnAnswers()
         QVERIFY2(OpenRecordset(query).ok(), qPrintable(query));
 
     // The engine-specific expressions give the same answers.
+    QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'A')")));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into distributor (did,name) values (1,'D')")));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,dtfrom) "
+                                      "values (1,'M',1,1,2,#?#)"),
+                       {QDate(2026, 1, 1)}));
+    for (int id = 1; id <= 2; ++id)
+        QVERIFY(ExecuteSql(QStringLiteral("insert into class (classid,class,hallid,colorid,"
+                                          "colorcode,charge,tax,surcharge) values (?,'C',1,?,'1',"
+                                          "1,0,0)"),
+                           {id, id}));
     QVERIFY(ExecuteSql(QStringLiteral("insert into moviedetail (sno,movid,showid,showname,"
                                       "timefrom) values (1,1,1,'MORNING','9:30')")));
     QVERIFY(ExecuteSql(QStringLiteral("insert into moviedetail (sno,movid,showid,showname,"
@@ -227,6 +237,9 @@ void TestDatabase::datesAreDates()
     QFETCH(bool, storedOnPostgres);
     QVERIFY(TestDb::openFresh());
     const bool stored = IsPostgres() ? storedOnPostgres : storedOnSqlite;
+    // The runs' hall and distributor.
+    QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'H')")));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into distributor (did,name) values (1,'D')")));
     // The text as another program would write it; our own statements bind dates.
     const QStringList statements{
         "insert into bookinghdr (ticketno,showdt,hallid,status) values (1,'?',1,'TELE')",

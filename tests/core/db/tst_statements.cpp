@@ -4,6 +4,7 @@
 #include "support/TestDb.h"
 
 #include <QTest>
+#include <optional>
 
 using namespace tiravo;
 using namespace tiravo::test;
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void transactionRollsBackWhole();
     void innerRollbackDoomsOuter();
     void recordset();
+    void retryOnDuplicateId_data();
+    void retryOnDuplicateId();
 
 private:
     ScriptedMessenger messenger;
@@ -182,6 +185,8 @@ void TestStatements::innerRollbackDoomsOuter()
 
 void TestStatements::recordset()
 {
+    QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'A')")));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into distributor (did,name) values (1,'D')")));
     QVERIFY(ExecuteSql(QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,dtfrom,"
                                       "dtto) values (1,'A',1,1,5,#?#,#?#)"),
                        {QDate(2026, 1, 10), QVariant()}));
@@ -210,6 +215,53 @@ void TestStatements::recordset()
     QVERIFY(rs.Requery());
     QCOMPARE(rs.RecordCount(), 3);
     QCOMPARE(rs.AbsolutePosition(), 0);
+}
+
+void TestStatements::retryOnDuplicateId_data()
+{
+    // Attempts whose insert fails: "dup" takes an id that is taken, "bad"
+    // fails otherwise; the next attempt inserts a free id.
+    QTest::addColumn<QStringList>("failures");
+    QTest::addColumn<bool>("inOuterTransaction");
+    QTest::addColumn<int>("attempts");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("first attempt") << QStringList{} << false << 1 << true;
+    QTest::newRow("taken id, then free") << QStringList{"dup"} << false << 2 << true;
+    QTest::newRow("taken twice") << QStringList{"dup", "dup"} << false << 3 << true;
+    QTest::newRow("taken every time: given up")
+        << QStringList(DuplicateIdAttempts + 2, QStringLiteral("dup")) << false
+        << DuplicateIdAttempts << false;
+    QTest::newRow("another failure is not retried") << QStringList{"bad"} << false << 1 << false;
+    QTest::newRow("inside an open transaction") << QStringList{"dup"} << true << 1 << false;
+}
+
+void TestStatements::retryOnDuplicateId()
+{
+    QFETCH(QStringList, failures);
+    QFETCH(bool, inOuterTransaction);
+    QFETCH(int, attempts);
+    QFETCH(bool, saved);
+    QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'TAKEN')")));
+
+    std::optional<Transaction> outer;
+    if (inOuterTransaction)
+        outer.emplace();
+    int attempt = 0;
+    const bool ok = RetryOnDuplicateId([&] {
+        Transaction transaction;
+        const QString failure = failures.value(attempt++);
+        const QString statement =
+            failure == QLatin1String("dup")   ? "insert into hall (hallid,hallname) values (1,'X')"
+            : failure == QLatin1String("bad") ? "insert into hall (nosuchcolumn) values (1)"
+                                              : "insert into hall (hallid,hallname) values (2,'Y')";
+        return ExecuteSql(statement) && transaction.commit();
+    });
+    outer.reset();
+    QCOMPARE(attempt, attempts);
+    QCOMPARE(ok, saved);
+    QCOMPARE(QueryValue(QStringLiteral("select count(*) from hall")).toInt(), saved ? 2 : 1);
+    QVERIFY(messenger_->shown.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStatements)

@@ -1,6 +1,10 @@
+#include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 #include "core/masters/Masters.h"
 #include "core/masters/Schedule.h"
+#include "core/seatplan/SeatPlan.h"
+#include "support/OtherCounter.h"
+#include "support/RefuseWrites.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
 
@@ -30,6 +34,113 @@ bool insertClass(qint64 id, const QString& name, qint64 hallId, int slot)
                       {id, name, hallId, slot, QString::number(slot)});
 }
 
+QString nameOf(SaveOutcome outcome)
+{
+    switch (outcome) {
+    case SaveOutcome::Saved:
+        return QStringLiteral("Saved");
+    case SaveOutcome::Duplicate:
+        return QStringLiteral("Duplicate");
+    case SaveOutcome::Missing:
+        return QStringLiteral("Missing");
+    case SaveOutcome::HallGone:
+        return QStringLiteral("HallGone");
+    case SaveOutcome::HallFull:
+        return QStringLiteral("HallFull");
+    case SaveOutcome::SlotTaken:
+        return QStringLiteral("SlotTaken");
+    case SaveOutcome::HasSeats:
+        return QStringLiteral("HasSeats");
+    case SaveOutcome::Failed:
+        return QStringLiteral("Failed: ") + LastDbError();
+    }
+    return {};
+}
+
+QString nameOf(RunOutcome outcome)
+{
+    switch (outcome) {
+    case RunOutcome::Saved:
+        return QStringLiteral("Saved");
+    case RunOutcome::Missing:
+        return QStringLiteral("Missing");
+    case RunOutcome::HallGone:
+        return QStringLiteral("HallGone");
+    case RunOutcome::DistributorGone:
+        return QStringLiteral("DistributorGone");
+    case RunOutcome::Failed:
+        return QStringLiteral("Failed: ") + LastDbError();
+    default:
+        return QStringLiteral("RunOutcome %1").arg(int(outcome));
+    }
+}
+
+QString nameOf(PlanSaveOutcome outcome)
+{
+    switch (outcome) {
+    case PlanSaveOutcome::Saved:
+        return QStringLiteral("Saved");
+    case PlanSaveOutcome::ClassGone:
+        return QStringLiteral("ClassGone");
+    case PlanSaveOutcome::Failed:
+        return QStringLiteral("Failed: ") + LastDbError();
+    default:
+        return QStringLiteral("PlanSaveOutcome %1").arg(int(outcome));
+    }
+}
+
+QString nameOf(DeleteOutcome outcome)
+{
+    switch (outcome) {
+    case DeleteOutcome::Deleted:
+        return QStringLiteral("Deleted");
+    case DeleteOutcome::InUse:
+        return QStringLiteral("InUse");
+    case DeleteOutcome::Failed:
+        return QStringLiteral("Failed: ") + LastDbError();
+    }
+    return {};
+}
+
+// Every master table, to compare as a whole before and after a refusal.
+QStringList masterTables()
+{
+    QStringList out;
+    for (const char* query :
+         {"select hallid,hallname from hall order by 1",
+          "select classid,class,hallid,colorid,charge from class order by 1",
+          "select seatid,classid,hallid,row,seatno,position from seat order by 1",
+          "select did,name from distributor order by 1",
+          "select movid,name,hallid,did,dtfrom,dtto from movie order by 1",
+          "select sno,movid,showname,timefrom from moviedetail order by 1"})
+        out += TestDb::rows(QString::fromLatin1(query));
+    return out;
+}
+
+// Hall 1 with class 1 (one seat) and run 1 of distributor 1; hall 2 and
+// distributor 2 with nothing.
+bool insertMasters()
+{
+    const QStringList fixture = {
+        "insert into hall (hallid,hallname) values (1,'A')",
+        "insert into hall (hallid,hallname) values (2,'B')",
+        "insert into class (classid,class,hallid,colorid,colorcode,charge,tax,surcharge) values "
+        "(1,'GOLD',1,1,'1',100,0,0)",
+        "insert into seat (seatid,classid,hallid,row,seatno,position) values (1,1,1,'A',1,0)",
+        "insert into distributor (did,name) values (1,'D')",
+        "insert into distributor (did,name) values (2,'E')",
+        "insert into movie (movid,name,hallid,did,noofshows,dtfrom) values "
+        "(1,'FILM',1,1,1,'2026-03-01')",
+        "insert into moviedetail (sno,movid,showid,showname,timefrom) values "
+        "(1,1,1,'MORNING','10:00')",
+    };
+    for (const QString& statement : fixture) {
+        if (!ExecuteSql(statement))
+            return false;
+    }
+    return true;
+}
+
 ClassRecord newClass(const QString& name, qint64 hallId)
 {
     ClassRecord record;
@@ -52,6 +163,7 @@ private Q_SLOTS:
     void cleanup() { CloseDatabase(); }
 
     void hallNamesAreUnique();
+    void listsAndChoices();
     void namesAreStoredAsTyped();
     void editOfAVanishedRecord();
     void idsDoNotWrap();
@@ -64,6 +176,15 @@ private Q_SLOTS:
     void deleteRefusedByDependants_data();
     void deleteRefusedByDependants();
     void distributorDuplicateOnlyWhenAdding();
+    void saveAgainstAVanishedParent_data();
+    void saveAgainstAVanishedParent();
+    void parentAndChildAtTwoCounters_data();
+    void parentAndChildAtTwoCounters();
+    void foreignKeysGuardTheMastersOnly();
+    void hallWithRunsOrTicketsStays_data();
+    void hallWithRunsOrTicketsStays();
+    void updateThatChangesNoRow_data();
+    void updateThatChangesNoRow();
 
 private:
     ScriptedMessenger messenger_;
@@ -94,6 +215,53 @@ void TestMasters::hallNamesAreUnique()
              QStringLiteral("SCREEN 3"));
     QCOMPARE(countOf(QStringLiteral("hall")), 2);
     QVERIFY(messenger_.shown.isEmpty());
+}
+
+void TestMasters::listsAndChoices()
+{
+    const QStringList fixture = {
+        "insert into hall (hallid,hallname) values (2,'B')",
+        "insert into hall (hallid,hallname) values (1,'C')",
+        "insert into hall (hallid,hallname) values (3,'A')",
+        "insert into class (classid,class,hallid,colorid,colorcode,charge,tax,surcharge) values "
+        "(5,'GOLD',1,2,'2',150,15,2.5)",
+        "insert into class (classid,class,hallid,colorid,colorcode,charge,tax,surcharge) values "
+        "(4,'SILVER',1,1,'1',90,9,0)",
+        "insert into class (classid,class,hallid,colorid,colorcode,charge,tax,surcharge) values "
+        "(6,'BOX',2,1,'1',300,30,5)",
+        "insert into distributor (did,name,city,charge) values (2,'ZED','PUNE',12.5)",
+        "insert into distributor (did,name) values (1,'ACME')",
+    };
+    for (const QString& statement : fixture)
+        QVERIFY(ExecuteSql(statement));
+    auto texts = [](const std::optional<Choices>& choices) {
+        QStringList out;
+        for (const Choice& c : choices.value())
+            out.append(QStringLiteral("%1:%2").arg(c.id).arg(c.name));
+        return out;
+    };
+    QCOMPARE(texts(HallChoices()), (QStringList{"3:A", "2:B", "1:C"}));
+    QCOMPARE(texts(ClassChoices(1)), (QStringList{"4:SILVER", "5:GOLD"}));
+    QCOMPARE(texts(DistributorChoices()), (QStringList{"1:ACME", "2:ZED"}));
+
+    const QList<HallRecord> halls = HallList().value();
+    QCOMPARE(halls.size(), 3);
+    QCOMPARE(halls.at(0).hallId, 1);
+    QCOMPARE(halls.at(0).name, QStringLiteral("C"));
+    const QList<ClassRecord> classes = ClassList().value();
+    QCOMPARE(classes.size(), 3);
+    QCOMPARE(classes.at(0).name, QStringLiteral("BOX")); // the most expensive first
+    QCOMPARE(classes.at(0).hallName, QStringLiteral("B"));
+    QCOMPARE(classes.at(1).classId, 5);
+    QCOMPARE(classes.at(1).hallId, 1);
+    QCOMPARE(classes.at(1).surcharge, 2.5);
+    QCOMPARE(classes.at(1).colourSlot, 2);
+    const QList<DistributorRecord> distributors = DistributorList().value();
+    QCOMPARE(distributors.size(), 2);
+    QCOMPARE(distributors.at(1).name, QStringLiteral("ZED"));
+    QCOMPARE(distributors.at(1).city, QStringLiteral("PUNE"));
+    QCOMPARE(distributors.at(1).charge, 12.5);
+    QCOMPARE(distributors.at(0).company, QString());
 }
 
 void TestMasters::namesAreStoredAsTyped()
@@ -132,6 +300,7 @@ void TestMasters::namesAreStoredAsTyped()
 void TestMasters::editOfAVanishedRecord()
 {
     // Deleted at another counter while this one edits it: nothing is written.
+    QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'A')")));
     qint64 hall = 5;
     QCOMPARE(SaveHall(hall, QStringLiteral("GONE")), SaveOutcome::Missing);
     ClassRecord cls = newClass(QStringLiteral("GOLD"), 1);
@@ -141,9 +310,8 @@ void TestMasters::editOfAVanishedRecord()
     dist.did = 5;
     dist.name = QStringLiteral("GONE");
     QCOMPARE(SaveDistributor(dist), SaveOutcome::Missing);
-    QCOMPARE(countOf(QStringLiteral("hall")) + countOf(QStringLiteral("class")) +
-                 countOf(QStringLiteral("distributor")),
-             0);
+    QCOMPARE(countOf(QStringLiteral("hall")), 1);
+    QCOMPARE(countOf(QStringLiteral("class")) + countOf(QStringLiteral("distributor")), 0);
 }
 
 void TestMasters::idsDoNotWrap()
@@ -276,22 +444,29 @@ void TestMasters::classNameUniqueWithinHall()
 void TestMasters::classMoveKeepsItsSlot_data()
 {
     QTest::addColumn<QList<int>>("targetSlots"); // slots of the classes in the target hall
+    QTest::addColumn<bool>("seated");            // the class has seats in its hall's plan
     QTest::addColumn<SaveOutcome>("expected");
 
-    QTest::newRow("empty hall") << QList<int>{} << SaveOutcome::Saved;
-    QTest::newRow("other slots") << QList<int>{1, 3} << SaveOutcome::Saved;
-    QTest::newRow("its slot taken") << QList<int>{2} << SaveOutcome::SlotTaken;
-    QTest::newRow("full hall") << QList<int>{1, 2, 3, 4, 5} << SaveOutcome::SlotTaken;
+    QTest::newRow("empty hall") << QList<int>{} << false << SaveOutcome::Saved;
+    QTest::newRow("other slots") << QList<int>{1, 3} << false << SaveOutcome::Saved;
+    QTest::newRow("its slot taken") << QList<int>{2} << false << SaveOutcome::SlotTaken;
+    QTest::newRow("full hall") << QList<int>{1, 2, 3, 4, 5} << false << SaveOutcome::SlotTaken;
+    // Its seats would stay in the old hall, where the next class takes its slot.
+    QTest::newRow("with seats") << QList<int>{} << true << SaveOutcome::HasSeats;
 }
 
 void TestMasters::classMoveKeepsItsSlot()
 {
     QFETCH(QList<int>, targetSlots);
+    QFETCH(bool, seated);
     QFETCH(SaveOutcome, expected);
     QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'A')")));
     QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (2,'B')")));
     QVERIFY(insertClass(1, QStringLiteral("FIRST"), 1, 1));
     QVERIFY(insertClass(2, QStringLiteral("MOVER"), 1, 2));
+    if (seated)
+        QVERIFY(ExecuteSql(QStringLiteral("insert into seat (seatid,classid,hallid,row,seatno,"
+                                          "position) values (1,2,1,'A',1,0)")));
     qint64 id = 10;
     for (int slot : targetSlots)
         QVERIFY(insertClass(id++, QStringLiteral("T%1").arg(slot), 2, slot));
@@ -304,6 +479,8 @@ void TestMasters::classMoveKeepsItsSlot()
     QCOMPARE(stored.value(0).toLongLong(), expected == SaveOutcome::Saved ? 2 : 1);
     QCOMPARE(stored.value(1).toInt(), 2);
     QCOMPARE(stored.value(2).toString(), QStringLiteral("2"));
+    if (seated)
+        QCOMPARE(valueOf(QStringLiteral("select hallid from seat")).toInt(), 1);
 }
 
 void TestMasters::deleteRefusedByDependants_data()
@@ -337,7 +514,7 @@ void TestMasters::deleteRefusedByDependants()
         remove = [] {
             return DeleteHall(1);
         };
-        dependants = QStringLiteral("delete from class");
+        dependants = QStringLiteral("delete from seat; delete from class; delete from movie");
         table = QStringLiteral("hall");
     } else if (kind == QLatin1String("class")) {
         inUse = [] {
@@ -362,7 +539,8 @@ void TestMasters::deleteRefusedByDependants()
     QCOMPARE(remove(), DeleteOutcome::InUse);
     QCOMPARE(countOf(table), 1);
 
-    QVERIFY(ExecuteSql(dependants));
+    for (const QString& statement : dependants.split(QStringLiteral("; ")))
+        QVERIFY(ExecuteSql(statement));
     QCOMPARE(inUse(), std::optional<bool>(false));
     QCOMPARE(remove(), DeleteOutcome::Deleted);
     QCOMPARE(countOf(table), 0);
@@ -393,6 +571,256 @@ void TestMasters::distributorDuplicateOnlyWhenAdding()
     QCOMPARE(
         valueOf(QStringLiteral("select count(*) from distributor where name='ACME'")).toLongLong(),
         2);
+}
+
+void TestMasters::saveAgainstAVanishedParent_data()
+{
+    // What another counter deleted, then what this counter saves against it.
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QString>("save");
+    QTest::addColumn<QString>("expected");
+
+    const QString hall2 = QStringLiteral("delete from hall where hallid=2");
+    const QString distributor2 = QStringLiteral("delete from distributor where did=2");
+    QTest::newRow("new class in a deleted hall") << hall2 << "new class"
+                                                 << "HallGone";
+    QTest::newRow("class moved to a deleted hall") << hall2 << "move class"
+                                                   << "HallGone";
+    QTest::newRow("new run in a deleted hall") << hall2 << "new run"
+                                               << "HallGone";
+    QTest::newRow("new run of a deleted distributor") << distributor2 << "new run"
+                                                      << "DistributorGone";
+    QTest::newRow("run edited to a deleted distributor") << distributor2 << "edit run"
+                                                         << "DistributorGone";
+    QTest::newRow("seat plan of a deleted class") << "delete from seat; delete from class"
+                                                  << "seat plan"
+                                                  << "ClassGone";
+    QTest::newRow("seat plan of a class moved to another hall")
+        << "delete from seat; update class set hallid=2"
+        << "seat plan"
+        << "ClassGone";
+}
+
+void TestMasters::saveAgainstAVanishedParent()
+{
+    QFETCH(QString, deleted);
+    QFETCH(QString, save);
+    QFETCH(QString, expected);
+    QVERIFY(insertMasters());
+    for (const QString& statement : deleted.split(QStringLiteral("; ")))
+        QVERIFY(ExecuteSql(statement));
+    const QStringList before = masterTables();
+
+    QString outcome;
+    if (save == QLatin1String("new class")) {
+        ClassRecord record = newClass(QStringLiteral("SILVER"), 2);
+        outcome = nameOf(SaveClass(record));
+    } else if (save == QLatin1String("move class")) {
+        ClassRecord record = newClass(QStringLiteral("GOLD"), 2);
+        record.classId = 1;
+        outcome = nameOf(SaveClass(record));
+    } else if (save == QLatin1String("new run") || save == QLatin1String("edit run")) {
+        Run run;
+        run.movid = save == QLatin1String("edit run") ? 1 : 0;
+        run.name = QStringLiteral("NEW");
+        run.hallId = 2;
+        run.did = 2;
+        run.from = QDate(2026, 4, 1);
+        run.shows = {{1, QTime(13, 0)}};
+        outcome = nameOf(run.movid == 0 ? AddRun(run).outcome : UpdateRun(run).outcome);
+    } else {
+        SeatCells cells;
+        cells.fill(SeatPicture::Empty);
+        cells[60].picture = SeatPicture::Seat;
+        ArrangeSeatNo(cells, 60);
+        outcome = nameOf(SaveSeatPlan(1, 1, cells).outcome);
+    }
+    QCOMPARE(outcome, expected);
+    QCOMPARE(masterTables(), before);
+
+    // The next hall takes the freed id and nothing with it.
+    qint64 next = 0;
+    QCOMPARE(SaveHall(next, QStringLiteral("NEXT")), SaveOutcome::Saved);
+    if (deleted == QLatin1String("delete from hall where hallid=2")) {
+        QCOMPARE(next, 2);
+        QCOMPARE(valueOf(QStringLiteral("select count(*) from class where hallid=2")).toInt(), 0);
+        QCOMPARE(valueOf(QStringLiteral("select count(*) from movie where hallid=2")).toInt(), 0);
+    }
+}
+
+void TestMasters::parentAndChildAtTwoCounters_data()
+{
+    // Another counter's transaction holds what it has done while this counter
+    // acts; this counter waits where it must and then sees the other's work.
+    QTest::addColumn<QStringList>("other");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("expected");
+
+    // " FOR SHARE" and " FOR UPDATE" stand for the engine's locks.
+    const QString share = QStringLiteral(" FOR SHARE");
+    const QString update = QStringLiteral(" FOR UPDATE");
+    QTest::newRow("a hall delete waits for a class save")
+        << QStringList{"select hallid from hall where hallid=2" + share,
+                       "insert into class (classid,class,hallid,colorid,colorcode,charge,tax,"
+                       "surcharge) values (2,'NEW',2,1,'1',1,0,0)"}
+        << "delete hall 2"
+        << "InUse";
+    QTest::newRow("a class save waits for a hall delete")
+        << QStringList{"select hallid from hall where hallid=2" + update,
+                       "delete from hall where hallid=2"}
+        << "class into hall 2"
+        << "HallGone";
+    QTest::newRow("a distributor delete waits for a run save")
+        << QStringList{"select did from distributor where did=2" + share,
+                       "insert into movie (movid,name,hallid,did,noofshows,dtfrom) values "
+                       "(2,'NEW',1,2,1,'2026-05-01')"}
+        << "delete distributor 2"
+        << "InUse";
+}
+
+void TestMasters::parentAndChildAtTwoCounters()
+{
+    QFETCH(QStringList, other);
+    QFETCH(QString, action);
+    QFETCH(QString, expected);
+    QVERIFY(insertMasters());
+
+    other.replaceInStrings(QStringLiteral(" FOR SHARE"), SqlDialect().forShare());
+    other.replaceInStrings(QStringLiteral(" FOR UPDATE"), SqlDialect().forUpdate());
+    OtherCounter counter(other, 300);
+    counter.startAndHold();
+    QString outcome;
+    if (action == QLatin1String("delete hall 2")) {
+        outcome = nameOf(DeleteHall(2));
+    } else if (action == QLatin1String("delete distributor 2")) {
+        outcome = nameOf(DeleteDistributor(2));
+    } else {
+        ClassRecord record = newClass(QStringLiteral("SILVER"), 2);
+        outcome = nameOf(SaveClass(record));
+    }
+    QVERIFY2(counter.error().isEmpty(), qPrintable(counter.error()));
+    QCOMPARE(outcome, expected);
+    // No row points to a parent that is gone.
+    QCOMPARE(valueOf(QStringLiteral("select count(*) from class c where not exists (select 1 "
+                                    "from hall h where h.hallid=c.hallid)"))
+                 .toInt(),
+             0);
+    QCOMPARE(valueOf(QStringLiteral("select count(*) from movie m where not exists (select 1 "
+                                    "from distributor d where d.did=m.did)"))
+                 .toInt(),
+             0);
+}
+
+void TestMasters::foreignKeysGuardTheMastersOnly()
+{
+    // A second guard on new databases: the master relations are keys. The
+    // tickets and the telephone program's tables stay writable as they are.
+    QVERIFY(insertMasters());
+    const QList<std::pair<const char*, bool>> statements = {
+        {"insert into class (classid,class,hallid,colorid,colorcode,charge,tax,surcharge) "
+         "values (9,'X',9,1,'1',1,0,0)",
+         false},
+        {"insert into seat (seatid,classid,hallid,row,seatno,position) values (9,1,2,'A',1,0)",
+         false},
+        {"insert into movie (movid,name,hallid,did,noofshows,dtfrom) values "
+         "(9,'X',1,9,1,'2026-01-01')",
+         false},
+        {"insert into moviedetail (sno,movid,showid,showname,timefrom) values "
+         "(9,9,1,'MORNING','10:00')",
+         false},
+        {"delete from class where classid=1", false},
+        // Two classes of a hall never share a colour slot.
+        {"insert into class (classid,class,hallid,colorid,colorcode,charge,tax,surcharge) "
+         "values (9,'X',1,1,'1',1,0,0)",
+         false},
+        {"insert into bookinghdr (ticketno,showdt,hallid,classid,movid,status) values "
+         "(1,'2026-01-01',9,9,9,'ONLINE')",
+         true},
+        {"insert into bookingdtl (sno,ticketno,row,seatno) values (1,9,'A',1)", true},
+        {"insert into telebookhdr (ticketno,hallid,showdt,classid,movid,status) values "
+         "(1,9,'2026-01-01',9,9,'RESERVE')",
+         true},
+        {"insert into telebookdtl (ticketno,row,seatno) values (9,'A',1)", true},
+        {"insert into callerinfo (ticketid,name) values (9,'X')", true},
+    };
+    for (const auto& [statement, allowed] : statements) {
+        Transaction transaction;
+        QVERIFY(transaction.ok());
+        QVERIFY2(ExecuteSql(QString::fromLatin1(statement)) == allowed, statement);
+        if (allowed)
+            QVERIFY(transaction.commit());
+    }
+}
+
+void TestMasters::hallWithRunsOrTicketsStays_data()
+{
+    // Hall 2 has no class; one row of another kind names it.
+    QTest::addColumn<QString>("row");
+    QTest::newRow("an open run") << "insert into movie (movid,name,hallid,did,noofshows,dtfrom) "
+                                    "values (2,'R',2,1,1,'2026-01-01')";
+    QTest::newRow("a closed run") << "insert into movie (movid,name,hallid,did,noofshows,dtfrom,"
+                                     "dtto) values (2,'R',2,1,1,'2020-01-01','2020-01-31')";
+    QTest::newRow("a counter ticket") << "insert into bookinghdr (ticketno,showdt,hallid,status) "
+                                         "values (1,'2020-01-01',2,'ONLINE')";
+    QTest::newRow("a cancelled ticket") << "insert into bookinghdr (ticketno,showdt,hallid,status)"
+                                           " values (1,'2020-01-01',2,'CANCEL')";
+    QTest::newRow("a telephone booking") << "insert into telebookhdr (ticketno,hallid,showdt,"
+                                            "status) values (1,2,'2020-01-01','RESERVE')";
+}
+
+void TestMasters::hallWithRunsOrTicketsStays()
+{
+    // The next hall would take the freed id and with it the runs and tickets.
+    QFETCH(QString, row);
+    QVERIFY(insertMasters());
+    QVERIFY(ExecuteSql(row));
+    QCOMPARE(HallInUse(2), std::optional<bool>(true));
+    QCOMPARE(DeleteHall(2), DeleteOutcome::InUse);
+    QCOMPARE(valueOf(QStringLiteral("select count(*) from hall where hallid=2")).toInt(), 1);
+    QCOMPARE(HallInUse(1), std::optional<bool>(true)); // classes, seats and a run
+    QCOMPARE(DeleteHall(1), DeleteOutcome::InUse);
+}
+
+void TestMasters::updateThatChangesNoRow_data()
+{
+    QTest::addColumn<QString>("table");
+    for (const char* table : {"hall", "class", "distributor", "movie"})
+        QTest::newRow(table) << QString::fromLatin1(table);
+}
+
+void TestMasters::updateThatChangesNoRow()
+{
+    // The record was there when the save looked, and gone when it wrote.
+    QFETCH(QString, table);
+    QVERIFY(insertMasters());
+    QVERIFY(IgnoreWrites(table, QStringLiteral("update")));
+    const QStringList before = masterTables();
+
+    QString outcome;
+    if (table == QLatin1String("hall")) {
+        qint64 id = 1;
+        outcome = nameOf(SaveHall(id, QStringLiteral("RENAMED")));
+    } else if (table == QLatin1String("class")) {
+        ClassRecord record = newClass(QStringLiteral("RENAMED"), 1);
+        record.classId = 1;
+        outcome = nameOf(SaveClass(record));
+    } else if (table == QLatin1String("distributor")) {
+        DistributorRecord record;
+        record.did = 1;
+        record.name = QStringLiteral("RENAMED");
+        outcome = nameOf(SaveDistributor(record));
+    } else {
+        Run run;
+        run.movid = 1;
+        run.name = QStringLiteral("RENAMED");
+        run.hallId = 1;
+        run.did = 1;
+        run.from = QDate(2026, 3, 1);
+        run.shows = {{0, QTime(10, 0)}};
+        outcome = nameOf(UpdateRun(run).outcome);
+    }
+    QCOMPARE(outcome, QStringLiteral("Missing"));
+    QCOMPARE(masterTables(), before);
 }
 
 QTEST_GUILESS_MAIN(TestMasters)

@@ -39,12 +39,13 @@ qint64 countOf(const QString& query, const QVariantList& values = {})
 QStringList storedShows(qint64 movid)
 {
     QStringList out;
-    const Recordset rs = OpenRunShows(movid);
-    for (int row = 0; row < rs.RecordCount(); ++row) {
-        const QString name = rs.rowValue(row, 3).toString();
-        if (ShowIdOf(name) != rs.rowValue(row, 2).toInt())
-            return {QStringLiteral("wrong show id for ") + name};
-        out.append(name + QLatin1Char('@') + rs.rowValue(row, 4).toString());
+    const std::optional<QList<RunShow>> shows = RunShows(movid);
+    if (!shows)
+        return {LastDbError()};
+    for (const RunShow& show : *shows) {
+        if (ShowIdOf(show.showName) != show.showId)
+            return {QStringLiteral("wrong show id for ") + show.showName};
+        out.append(show.showName + QLatin1Char('@') + show.timeFrom);
     }
     return out;
 }
@@ -67,13 +68,19 @@ QDate march(int day)
 
 } // namespace
 
-class TestSchedule : public QObject
+// The rules that need no database, tested once.
+class TestShowRules : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void threeHourRule_data();
     void threeHourRule();
+};
 
+class TestSchedule : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
     void initTestCase_data() { TestDb::addEngineRows(); }
     void init();
     void cleanup() { CloseDatabase(); }
@@ -83,6 +90,8 @@ private Q_SLOTS:
     void addRun();
     void editRun_data();
     void editRun();
+    void closingARunWithTickets_data();
+    void closingARunWithTickets();
     void editClashesWithAnotherRun();
     void editOfADeletedRun();
     void deleteTakesTheShows();
@@ -93,7 +102,7 @@ private:
     ScriptedMessenger messenger_;
 };
 
-void TestSchedule::threeHourRule_data()
+void TestShowRules::threeHourRule_data()
 {
     QTest::addColumn<QString>("shows");
     QTest::addColumn<int>("first"); // -1: accepted
@@ -115,7 +124,7 @@ void TestSchedule::threeHourRule_data()
     QTest::newRow("no show") << "- - - - -" << -1 << -1;
 }
 
-void TestSchedule::threeHourRule()
+void TestShowRules::threeHourRule()
 {
     QFETCH(QString, shows);
     QFETCH(int, first);
@@ -132,7 +141,6 @@ void TestSchedule::threeHourRule()
 
 void TestSchedule::init()
 {
-    // The table test above has no database; the global data rows still apply.
     messenger_.clear();
     QVERIFY(TestDb::openFresh());
     QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'SCREEN 1')")));
@@ -253,13 +261,16 @@ void TestSchedule::addRun()
 void TestSchedule::editRun_data()
 {
     QTest::addColumn<bool>("booked");
-    QTest::newRow("without tickets") << false;
-    QTest::newRow("with tickets") << true;
+    QTest::addColumn<bool>("sameSchedule"); // only the name and the distributor change
+    QTest::newRow("without tickets") << false << false;
+    QTest::newRow("with tickets") << true << false;
+    QTest::newRow("with tickets, name and distributor only") << true << true;
 }
 
 void TestSchedule::editRun()
 {
     QFETCH(bool, booked);
+    QFETCH(bool, sameSchedule);
     Run run = runOf(QStringLiteral("OLD"), 1, march(1), QStringLiteral("10:00 13:00 - - -"));
     QCOMPARE(AddRun(run).outcome, RunOutcome::Saved);
     Run other = runOf(QStringLiteral("OTHER"), 2, march(1), QStringLiteral("9:00"));
@@ -272,10 +283,16 @@ void TestSchedule::editRun()
     const qint64 lastSno = countOf(QStringLiteral("select max(sno) from moviedetail"));
     const QList<qint64> oldSnos{1, 2};
 
-    Run edited = runOf(QStringLiteral("NEW"), 2, march(5), QStringLiteral("- - 15:00 19:30 -"));
+    Run edited =
+        sameSchedule
+            ? runOf(QStringLiteral("NEW"), 1, march(1), QStringLiteral("10:00 13:00"))
+            : runOf(QStringLiteral("NEW"), 2, march(5), QStringLiteral("- - 15:00 19:30 -"));
     edited.movid = run.movid;
     edited.did = 2;
-    QCOMPARE(UpdateRun(edited).outcome, RunOutcome::Saved);
+    const RunResult result = UpdateRun(edited);
+    QCOMPARE(result.outcome, RunOutcome::Saved);
+    // The screen says when what was asked for is not what is stored.
+    QCOMPARE(result.scheduleKept, booked && !sameSchedule);
 
     const Recordset stored = OpenRecordset(
         QStringLiteral("select name,did,hallid,dtfrom,noofshows from movie where movid=?"),
@@ -283,21 +300,79 @@ void TestSchedule::editRun()
     QCOMPARE(stored.value(0).toString(), QStringLiteral("NEW"));
     QCOMPARE(stored.value(1).toInt(), 2);
     QCOMPARE(stored.value(4).toInt(), 2); // the number written when the run was added
-    const Recordset snos = OpenRunShows(run.movid);
+    const QList<RunShow> snos = RunShows(run.movid).value_or(QList<RunShow>());
+    QCOMPARE(snos.size(), 2);
     if (booked) {
         QCOMPARE(stored.value(2).toInt(), 1);
         QCOMPARE(stored.value(3).toDate(), march(1));
         QCOMPARE(storedShows(run.movid), (QStringList{"MORNING@10:00", "NOON@13:00"}));
-        QCOMPARE(snos.rowValue(0, 0).toLongLong(), oldSnos.at(0));
-        QCOMPARE(snos.rowValue(1, 0).toLongLong(), oldSnos.at(1));
-    } else {
+        QCOMPARE(snos.at(0).sno, oldSnos.at(0));
+        QCOMPARE(snos.at(1).sno, oldSnos.at(1));
+    } else if (!sameSchedule) {
         QCOMPARE(stored.value(2).toInt(), 2);
         QCOMPARE(stored.value(3).toDate(), march(5));
         QCOMPARE(storedShows(run.movid), (QStringList{"MATINEE@15:00", "EVENING@19:30"}));
-        QVERIFY(snos.rowValue(0, 0).toLongLong() > lastSno);
-        QVERIFY(snos.rowValue(1, 0).toLongLong() > lastSno);
+        QVERIFY(snos.at(0).sno > lastSno);
+        QVERIFY(snos.at(1).sno > lastSno);
     }
     QCOMPARE(storedShows(other.movid), (QStringList{"MORNING@9:00"}));
+}
+
+void TestSchedule::closingARunWithTickets_data()
+{
+    // Run A is open from 1 March in hall 1; a new run starts on 10 March.
+    QTest::addColumn<QString>("kind"); // "counter" or "telephone"
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QList<int>>("days"); // March days of A's tickets
+    QTest::addColumn<int>("lastDay");     // 0: saved, A closed on the 9th
+
+    QTest::newRow("a ticket on the new start day") << "counter"
+                                                   << "ONLINE" << QList<int>{10} << 10;
+    QTest::newRow("the last day with tickets is named") << "counter"
+                                                        << "ONLINE" << QList<int>{2, 14, 11} << 14;
+    QTest::newRow("tickets before the new start") << "counter"
+                                                  << "ONLINE" << QList<int>{5, 9} << 0;
+    QTest::newRow("cancelled tickets") << "counter"
+                                       << "CANCEL" << QList<int>{12} << 0;
+    QTest::newRow("a telephone reservation") << "telephone"
+                                             << "RESERVE" << QList<int>{20} << 20;
+    QTest::newRow("a cancelled telephone reservation") << "telephone"
+                                                       << "CANCEL" << QList<int>{20} << 0;
+}
+
+void TestSchedule::closingARunWithTickets()
+{
+    // Closing A would leave its tickets from the new start on without a run.
+    QFETCH(QString, kind);
+    QFETCH(QString, status);
+    QFETCH(QList<int>, days);
+    QFETCH(int, lastDay);
+    Run a = runOf(QStringLiteral("FIRST"), 1, march(1), QStringLiteral("10:00"));
+    QCOMPARE(AddRun(a).outcome, RunOutcome::Saved);
+    int ticket = 0;
+    for (int day : days) {
+        QVERIFY(ExecuteSql(kind == QLatin1String("counter")
+                               ? QStringLiteral("insert into bookinghdr (ticketno,showdt,hallid,"
+                                                "movid,status) values (?,#?#,1,?,'?')")
+                               : QStringLiteral("insert into telebookhdr (ticketno,showdt,hallid,"
+                                                "movid,status) values (?,#?#,1,?,'?')"),
+                           {++ticket, march(day), a.movid, status}));
+    }
+
+    Run b = runOf(QStringLiteral("SECOND"), 1, march(10), QStringLiteral("- - - 19:00"));
+    const RunResult result = AddRun(b);
+    const QVariant aEnd =
+        valueOf(QStringLiteral("select dtto from movie where movid=?"), {a.movid});
+    if (lastDay == 0) {
+        QCOMPARE(result.outcome, RunOutcome::Saved);
+        QCOMPARE(aEnd.toDate(), march(9));
+        return;
+    }
+    QCOMPARE(result.outcome, RunOutcome::TicketsAfter);
+    QCOMPARE(result.takenBy, QStringLiteral("FIRST"));
+    QCOMPARE(result.takenUntil, march(lastDay));
+    QVERIFY(aEnd.isNull());
+    QCOMPARE(countOf(QStringLiteral("select count(*) from movie")), 1);
 }
 
 void TestSchedule::editClashesWithAnotherRun()
@@ -401,5 +476,11 @@ void TestSchedule::failureWritesNothing()
     QVERIFY(valueOf(QStringLiteral("select dtto from movie")).isNull()); // not closed
 }
 
-QTEST_GUILESS_MAIN(TestSchedule)
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    TestShowRules rules;
+    TestSchedule schedule;
+    return QTest::qExec(&rules, argc, argv) | QTest::qExec(&schedule, argc, argv);
+}
 #include "tst_schedule.moc"

@@ -42,7 +42,8 @@ QStringList storedSeats()
 
 } // namespace
 
-class TestSeatPlan : public QObject
+// The grid rules, which need no database: tested once.
+class TestSeatGridRules : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -53,26 +54,28 @@ private Q_SLOTS:
     void rangeFill_data();
     void rangeFill();
     void cellDescription();
+};
 
-    // Database: once per engine.
-    void saveAndReload_data() { TestDb::addEngineRows(); }
-    void saveAndReload();
-    void conflictLeavesStoredPlanUnchanged_data() { TestDb::addEngineRows(); }
-    void conflictLeavesStoredPlanUnchanged();
-    void emptyPlanRemovesTheClassSeats_data() { TestDb::addEngineRows(); }
-    void emptyPlanRemovesTheClassSeats();
-    void failedSaveLeavesStoredPlanUnchanged_data() { TestDb::addEngineRows(); }
-    void failedSaveLeavesStoredPlanUnchanged();
-
+class TestSeatPlan : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+    void init();
     void cleanup() { CloseDatabase(); }
 
-private:
-    bool openWithHalls(const QString& engine);
+    void saveAndReload();
+    void conflictLeavesStoredPlanUnchanged();
+    void emptyPlanRemovesTheClassSeats();
+    void failedSaveLeavesStoredPlanUnchanged();
+    void bookedSeatsKeepTheirCells_data();
+    void bookedSeatsKeepTheirCells();
 
+private:
     ScriptedMessenger messenger_;
 };
 
-void TestSeatPlan::cellIndexAndRowLetter_data()
+void TestSeatGridRules::cellIndexAndRowLetter_data()
 {
     QTest::addColumn<int>("cell");
     QTest::addColumn<QString>("letter");
@@ -84,7 +87,7 @@ void TestSeatPlan::cellIndexAndRowLetter_data()
     QTest::newRow("last") << 999 << "T" << 49;
 }
 
-void TestSeatPlan::cellIndexAndRowLetter()
+void TestSeatGridRules::cellIndexAndRowLetter()
 {
     QFETCH(int, cell);
     QFETCH(QString, letter);
@@ -97,7 +100,7 @@ void TestSeatPlan::cellIndexAndRowLetter()
     QCOMPARE(RowStart(RowCount), CellCount);
 }
 
-void TestSeatPlan::clicksNumberTheRow_data()
+void TestSeatGridRules::clicksNumberTheRow_data()
 {
     // Single clicks on places of row B; the seats of A and C must keep their numbers.
     QTest::addColumn<QList<int>>("clicks");
@@ -113,7 +116,7 @@ void TestSeatPlan::clicksNumberTheRow_data()
     QTest::newRow("removing all") << QList<int>{7, 7} << QList<int>{} << QList<int>{};
 }
 
-void TestSeatPlan::clicksNumberTheRow()
+void TestSeatGridRules::clicksNumberTheRow()
 {
     QFETCH(QList<int>, clicks);
     QFETCH(QList<int>, seatPlaces);
@@ -141,7 +144,7 @@ void TestSeatPlan::clicksNumberTheRow()
     QCOMPARE(cells[CellIndexOf(2, 5)].number, 1);
 }
 
-void TestSeatPlan::rangeFill_data()
+void TestSeatGridRules::rangeFill_data()
 {
     // Clicks: "55" a single click, "^60" a Shift-click.
     QTest::addColumn<QList<int>>("initialSeats");
@@ -165,7 +168,7 @@ void TestSeatPlan::rangeFill_data()
                                   << QList<int>{997, 998, 999} << 997;
 }
 
-void TestSeatPlan::rangeFill()
+void TestSeatGridRules::rangeFill()
 {
     QFETCH(QList<int>, initialSeats);
     QFETCH(QStringList, clicks);
@@ -188,7 +191,7 @@ void TestSeatPlan::rangeFill()
     }
 }
 
-void TestSeatPlan::cellDescription()
+void TestSeatGridRules::cellDescription()
 {
     SeatCells cells = gridWith({54});
     QCOMPARE(CellDescription(cells, 54), QStringLiteral("Row B, place 5, seat 1"));
@@ -197,10 +200,9 @@ void TestSeatPlan::cellDescription()
     QCOMPARE(CellDescription(cells, 999), QStringLiteral("Row T, place 50, seat 12, booked"));
 }
 
-bool TestSeatPlan::openWithHalls(const QString& engine)
+void TestSeatPlan::init()
 {
-    if (!TestDb::openFresh(engine))
-        return false;
+    QVERIFY(TestDb::openFresh());
     // Hall 1 with classes 1 and 2; hall 2 with class 3 and one stored seat
     // whose id is past the 16-bit range.
     const QStringList fixture = {
@@ -214,17 +216,12 @@ bool TestSeatPlan::openWithHalls(const QString& engine)
         "(3,'FIRST',2,1,'1',100,10,5)",
         "insert into seat (seatid,classid,hallid,row,seatno,position) values (32767,3,2,'C',1,120)",
     };
-    for (const QString& statement : fixture) {
-        if (!ExecuteSql(statement))
-            return false;
-    }
-    return true;
+    for (const QString& statement : fixture)
+        QVERIFY(ExecuteSql(statement));
 }
 
 void TestSeatPlan::saveAndReload()
 {
-    QFETCH(QString, engine);
-    QVERIFY(openWithHalls(engine));
     const QList<int> plan{0, 1, 2, 5, 49, 57, 999};
     SeatCells cells = gridWith(plan);
     QCOMPARE(SaveSeatPlan(1, 1, cells).outcome, PlanSaveOutcome::Saved);
@@ -265,8 +262,6 @@ void TestSeatPlan::saveAndReload()
 
 void TestSeatPlan::conflictLeavesStoredPlanUnchanged()
 {
-    QFETCH(QString, engine);
-    QVERIFY(openWithHalls(engine));
     QCOMPARE(SaveSeatPlan(1, 1, gridWith({120, 121, 130, 460})).outcome, PlanSaveOutcome::Saved);
     QCOMPARE(SaveSeatPlan(1, 2, gridWith({200, 201})).outcome, PlanSaveOutcome::Saved);
     const QStringList before = storedSeats();
@@ -284,8 +279,6 @@ void TestSeatPlan::conflictLeavesStoredPlanUnchanged()
 
 void TestSeatPlan::emptyPlanRemovesTheClassSeats()
 {
-    QFETCH(QString, engine);
-    QVERIFY(openWithHalls(engine));
     QCOMPARE(SaveSeatPlan(1, 1, gridWith({10, 11})).outcome, PlanSaveOutcome::Saved);
     QCOMPARE(SaveSeatPlan(1, 2, gridWith({60, 61})).outcome, PlanSaveOutcome::Saved);
     QCOMPARE(SaveSeatPlan(1, 1, gridWith({})).outcome, PlanSaveOutcome::Saved);
@@ -299,14 +292,12 @@ void TestSeatPlan::emptyPlanRemovesTheClassSeats()
 
 void TestSeatPlan::failedSaveLeavesStoredPlanUnchanged()
 {
-    QFETCH(QString, engine);
-    QVERIFY(openWithHalls(engine));
     QCOMPARE(SaveSeatPlan(1, 1, gridWith({10, 11})).outcome, PlanSaveOutcome::Saved);
     const QStringList before = storedSeats();
 
     // The database refuses the seat in cell 999, after the class's seats are
     // deleted and the first seats inserted.
-    if (engine == QLatin1String("postgresql")) {
+    if (IsPostgres()) {
         QVERIFY(ExecuteSql(QStringLiteral(
             "create function refuse_seat() returns trigger language plpgsql as $$ begin if "
             "new.position = 999 then raise exception 'refused'; end if; return new; end $$")));
@@ -327,5 +318,101 @@ void TestSeatPlan::failedSaveLeavesStoredPlanUnchanged()
     QCOMPARE(storedSeats(), before);
 }
 
-QTEST_GUILESS_MAIN(TestSeatPlan)
+void TestSeatPlan::bookedSeatsKeepTheirCells_data()
+{
+    // Class 1 of hall 1 has seats B1 to B4 in cells 55 to 58. A ticket names
+    // seats of a hall and class; a new plan of class 1 is saved.
+    QTest::addColumn<QString>("kind"); // "counter" or "telephone"
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("day"); // the show's day, counted from today
+    QTest::addColumn<int>("hall");
+    QTest::addColumn<int>("classId");
+    QTest::addColumn<QStringList>("seats");
+    QTest::addColumn<QList<int>>("plan");
+    QTest::addColumn<QString>("named"); // empty: saved
+
+    const QList<int> withoutB3{55, 56, 58};
+    const QList<int> seatBefore{54, 55, 56, 57, 58}; // B3 becomes B4, B3 moves to cell 56
+    const QList<int> kept{55, 56, 57, 58, 59, 150};
+    const QList<int> none{};
+    QTest::newRow("today's ticket, seat removed")
+        << "counter"
+        << "ONLINE" << 0 << 1 << 1 << QStringList{"B3"} << withoutB3 << "B3";
+    QTest::newRow("tomorrow's ticket, seat moved")
+        << "counter"
+        << "TELE" << 1 << 1 << 1 << QStringList{"B3"} << seatBefore << "B3";
+    QTest::newRow("seat kept, seats added")
+        << "counter"
+        << "COMPLIMENT" << 1 << 1 << 1 << QStringList{"B3"} << kept << "";
+    QTest::newRow("yesterday's ticket")
+        << "counter"
+        << "ONLINE" << -1 << 1 << 1 << QStringList{"B3"} << withoutB3 << "";
+    QTest::newRow("cancelled ticket")
+        << "counter"
+        << "CANCEL" << 1 << 1 << 1 << QStringList{"B3"} << withoutB3 << "";
+    QTest::newRow("telephone reservation")
+        << "telephone"
+        << "RESERVE" << 5 << 1 << 1 << QStringList{"B3"} << withoutB3 << "B3";
+    QTest::newRow("cancelled telephone reservation")
+        << "telephone"
+        << "CANCEL" << 5 << 1 << 1 << QStringList{"B3"} << withoutB3 << "";
+    QTest::newRow("ticket of the hall's other class")
+        << "counter"
+        << "ONLINE" << 1 << 1 << 2 << QStringList{"B3"} << withoutB3 << "";
+    QTest::newRow("ticket of another hall")
+        << "counter"
+        << "ONLINE" << 1 << 2 << 1 << QStringList{"B3"} << withoutB3 << "";
+    QTest::newRow("the first booked seat in the plan is named")
+        << "counter"
+        << "ONLINE" << 0 << 1 << 1 << QStringList{"B4", "B2"} << none << "B2";
+}
+
+void TestSeatPlan::bookedSeatsKeepTheirCells()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, status);
+    QFETCH(int, day);
+    QFETCH(int, hall);
+    QFETCH(int, classId);
+    QFETCH(QStringList, seats);
+    QFETCH(QList<int>, plan);
+    QFETCH(QString, named);
+    const QDate today(2026, 6, 15);
+    QCOMPARE(SaveSeatPlan(1, 1, gridWith({55, 56, 57, 58}), today).outcome, PlanSaveOutcome::Saved);
+    const QStringList before = storedSeats();
+
+    const bool counter = kind == QLatin1String("counter");
+    QVERIFY(ExecuteSql(
+        counter ? QStringLiteral("insert into bookinghdr (ticketno,showdt,hallid,classid,status) "
+                                 "values (1,#?#,?,?,'?')")
+                : QStringLiteral("insert into telebookhdr (ticketno,showdt,hallid,classid,status) "
+                                 "values (1,#?#,?,?,'?')"),
+        {today.addDays(day), hall, classId, status}));
+    int sno = 0;
+    for (const QString& seat : seats) {
+        QVERIFY(ExecuteSql(counter ? QStringLiteral("insert into bookingdtl (sno,ticketno,row,"
+                                                    "seatno) values (?,1,'?',?)")
+                                   : QStringLiteral("insert into telebookdtl (ticketno,row,seatno)"
+                                                    " values (1,'?',?)"),
+                           counter ? QVariantList{++sno, seat.left(1), seat.mid(1).toInt()}
+                                   : QVariantList{seat.left(1), seat.mid(1).toInt()}));
+    }
+
+    const SeatPlanSave saved = SaveSeatPlan(1, 1, gridWith(plan), today);
+    if (named.isEmpty()) {
+        QCOMPARE(saved.outcome, PlanSaveOutcome::Saved);
+        return;
+    }
+    QCOMPARE(saved.outcome, PlanSaveOutcome::SeatBooked);
+    QCOMPARE(saved.bookedSeat, named);
+    QCOMPARE(storedSeats(), before);
+}
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    TestSeatGridRules rules;
+    TestSeatPlan plan;
+    return QTest::qExec(&rules, argc, argv) | QTest::qExec(&plan, argc, argv);
+}
 #include "tst_seatplan.moc"

@@ -11,6 +11,19 @@
 using namespace tiravo;
 using namespace tiravo::test;
 
+// The rules that need no database, tested once.
+class TestSessionRules : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void userNameTaken_data();
+    void userNameTaken();
+    void passwordFits_data();
+    void passwordFits();
+    void adminPasswordFromSetting_data();
+    void adminPasswordFromSetting();
+};
+
 class TestSessions : public QObject
 {
     Q_OBJECT
@@ -19,9 +32,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void userNameTaken_data();
-    void userNameTaken();
     void addAndUpdateUsers();
+    void longerPasswordsAreNotSet();
     void changePassword_data();
     void changePassword();
     void terminateOneAndAll();
@@ -59,7 +71,7 @@ void TestSessions::setStatus(int userId, const QString& status)
         ExecuteSql(QStringLiteral("update admin set status='?' where userid=?"), {status, userId}));
 }
 
-void TestSessions::userNameTaken_data()
+void TestSessionRules::userNameTaken_data()
 {
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<QString>("name");
@@ -75,12 +87,63 @@ void TestSessions::userNameTaken_data()
     QTest::newRow("empty list") << QStringList() << "JOHN" << false;
 }
 
-void TestSessions::userNameTaken()
+void TestSessionRules::userNameTaken()
 {
     QFETCH(QStringList, listed);
     QFETCH(QString, name);
     QFETCH(bool, taken);
     QCOMPARE(UserNameTaken(listed, name), taken);
+}
+
+void TestSessionRules::passwordFits_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("ten") << "ABCDEFGHIJ" << true;
+    QTest::newRow("eleven") << "ABCDEFGHIJK" << false;
+    QTest::newRow("ten between blanks") << "  ABCDE GHIJ " << true;
+    QTest::newRow("one") << "A" << true;
+}
+
+void TestSessionRules::passwordFits()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, fits);
+    QCOMPARE(MaxPasswordLength, 10);
+    QCOMPARE(PasswordFits(password), fits);
+    QCOMPARE(PasswordTooLongMessage(),
+             QStringLiteral("The password cannot be longer than 10 characters!"));
+}
+
+void TestSessionRules::adminPasswordFromSetting_data()
+{
+    QTest::addColumn<QByteArray>("setting"); // empty: not made
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("not made") << QByteArray() << ""
+                              << "";
+    QTest::newRow("upper case, no blanks") << QByteArray(" secret9 ") << "SECRET9"
+                                           << "";
+    QTest::newRow("ten") << QByteArray("abcdefghij") << "ABCDEFGHIJ"
+                         << "";
+    QTest::newRow("eleven")
+        << QByteArray("abcdefghijk") << ""
+        << "TIRAVO_ADMIN_PASSWORD: The password cannot be longer than 10 characters!";
+}
+
+void TestSessionRules::adminPasswordFromSetting()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(QString, password);
+    QFETCH(QString, refusal);
+    if (setting.isEmpty())
+        qunsetenv("TIRAVO_ADMIN_PASSWORD");
+    else
+        qputenv("TIRAVO_ADMIN_PASSWORD", setting);
+    QString why;
+    QCOMPARE(AdminPasswordFromSetting(&why), password);
+    QCOMPARE(why, refusal);
+    qunsetenv("TIRAVO_ADMIN_PASSWORD");
 }
 
 void TestSessions::addAndUpdateUsers()
@@ -114,6 +177,24 @@ void TestSessions::addAndUpdateUsers()
     // Two users may share one password: each has a hash of its own.
     QVERIFY(UpdateUser(john, QStringLiteral("JOHN"), QStringLiteral("NEW")));
     QVERIFY(column(QStringLiteral("pwd"), john) != column(QStringLiteral("pwd"), oneil));
+}
+
+void TestSessions::longerPasswordsAreNotSet()
+{
+    // Every box that asks for a password takes ten characters.
+    const QString ten = QStringLiteral("ABCDEFGHIJ");
+    const QString eleven = QStringLiteral("ABCDEFGHIJK");
+    QCOMPARE(AddUser(QStringLiteral("MARY"), eleven), 0);
+    QCOMPARE(LastDbError(), PasswordTooLongMessage());
+    const int john =
+        AddUser(QStringLiteral("JOHN"), QStringLiteral(" ") + ten + QStringLiteral(" "));
+    QVERIFY(john > 0);
+    QVERIFY(!UpdateUser(john, QStringLiteral("JACK"), eleven));
+    QCOMPARE(ChangePassword(john, ten, eleven), PasswordChange::Failed);
+    QCOMPARE(LastDbError(), PasswordTooLongMessage());
+    QCOMPARE(column(QStringLiteral("\"user\""), john), QStringLiteral("JOHN"));
+    QVERIFY(VerifyPassword(column(QStringLiteral("pwd"), john), ten));
+    QCOMPARE(QueryValue(QStringLiteral("select count(*) from admin")).toLongLong(), 2);
 }
 
 void TestSessions::changePassword_data()
@@ -221,5 +302,11 @@ void TestSessions::failedWriteIsNoSuccess()
     QVERIFY(VerifyPassword(column(QStringLiteral("pwd"), john), QStringLiteral("PW")));
 }
 
-QTEST_GUILESS_MAIN(TestSessions)
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    TestSessionRules rules;
+    TestSessions sessions;
+    return QTest::qExec(&rules, argc, argv) | QTest::qExec(&sessions, argc, argv);
+}
 #include "tst_sessions.moc"

@@ -21,8 +21,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 using namespace tiravo;
 using namespace tiravo::test;
@@ -162,7 +162,9 @@ void TestFrmWindow::opensFromTheMenuPerHall()
     screens = openScreens(*main_);
     QCOMPARE(screens.last()->windowTitle(), QStringLiteral("AUDI 9 - Window Booking"));
     // Deleted: said, and nothing opens.
-    QVERIFY(ExecuteSql(QStringLiteral("delete from hall where hallid=2")));
+    for (const char* table : {"moviedetail where movid=2", "movie where hallid=2",
+                              "seat where hallid=2", "class where hallid=2", "hall where hallid=2"})
+        QVERIFY(ExecuteSql(QStringLiteral("delete from ") + QLatin1String(table)));
     main_->MnuHall1.at(1)->trigger();
     QCOMPARE(messenger_.texts(), QStringList{"This hall no longer exists!"});
     QCOMPARE(openScreens(*main_).size(), 4);

@@ -151,6 +151,8 @@ private Q_SLOTS:
     void namesWithApostropheAndQuestionMark();
     void accessibleAndPickedByKeyboard_data();
     void accessibleAndPickedByKeyboard();
+    void strandingRefusedOnScreen_data();
+    void strandingRefusedOnScreen();
 
 private:
     ScriptedMessenger messenger_;
@@ -167,11 +169,11 @@ void TestMasterScreens::hallAddPickRenameDelete()
     FrmHall screen;
     showActive(&screen);
     QCOMPARE(screen.windowTitle(), QStringLiteral("Tiravo - Hall"));
-    QVERIFY(!screen.LblId->isVisible());
+    QVERIFY(!screen.findChild<QLabel*>(QStringLiteral("LblId"))->isVisible());
 
     // Nothing to pick, nothing to delete.
     screen.PickRow(0);
-    QVERIFY(screen.CanAdd);
+    QVERIFY(screen.canAdd());
     QTest::keyRelease(screen.TxtName, Qt::Key_F4);
     QVERIFY(messenger_.shown.isEmpty());
 
@@ -180,7 +182,7 @@ void TestMasterScreens::hallAddPickRenameDelete()
     QTest::keyRelease(screen.TxtName, Qt::Key_F7);
     QVERIFY(messenger_.shown.isEmpty());
     QCOMPARE(screen.TxtName->text(), QString());
-    QVERIFY(screen.CanAdd);
+    QVERIFY(screen.canAdd());
     screen.TxtName->setText(QStringLiteral("SCREEN 2"));
     screen.CmdSave->click();
     QCOMPARE(screen.LvwHall->topLevelItemCount(), 2);
@@ -205,13 +207,14 @@ void TestMasterScreens::hallAddPickRenameDelete()
     // Picked: saved unchanged, then refused under another hall's name, then renamed.
     clickRow(screen.LvwHall, 1);
     QCOMPARE(screen.TxtName->text(), QStringLiteral("SCREEN 2"));
-    QCOMPARE(screen.LblId->text(), QStringLiteral("2"));
-    QCOMPARE(screen.OldName, QStringLiteral("SCREEN 2"));
-    QVERIFY(!screen.CanAdd);
+    QCOMPARE(screen.recordId(), qint64(2));
+    QCOMPARE(screen.findChild<QLabel*>(QStringLiteral("LblId"))->text(), QStringLiteral("2"));
+    QCOMPARE(screen.oldName(), QStringLiteral("SCREEN 2"));
+    QVERIFY(!screen.canAdd());
     screen.CmdSave->click();
     QVERIFY(messenger_.shown.isEmpty());
-    QVERIFY(screen.CanAdd);
-    QCOMPARE(screen.LblId->text(), QString());
+    QVERIFY(screen.canAdd());
+    QCOMPARE(screen.recordId(), qint64(0));
     clickRow(screen.LvwHall, 1);
     screen.TxtName->setText(QStringLiteral("SCREEN 1"));
     screen.CmdSave->click();
@@ -251,8 +254,8 @@ void TestMasterScreens::hallAddPickRenameDelete()
     QCOMPARE(countOf(QStringLiteral("select count(*) from hall")), 1);
     QCOMPARE(screen.LvwHall->topLevelItemCount(), 1);
     QCOMPARE(screen.TxtName->text(), QString());
-    QCOMPARE(screen.LblId->text(), QString());
-    QVERIFY(screen.CanAdd);
+    QCOMPARE(screen.recordId(), qint64(0));
+    QVERIFY(screen.canAdd());
 
     // The next save adds.
     screen.TxtName->setText(QStringLiteral("SCREEN 4"));
@@ -486,8 +489,8 @@ void TestMasterScreens::classLimitRowsAndMove()
     QCOMPARE(messenger_.shown.last().title, QStringLiteral("Limit"));
     QCOMPARE(messenger_.shown.last().icon, MsgIcon::Information);
     QCOMPARE(screen.TxtName->text(), QStringLiteral("SIXTH"));
-    QCOMPARE(screen.LblId->text(), QString());
-    QVERIFY(screen.CanAdd);
+    QCOMPARE(screen.recordId(), qint64(0));
+    QVERIFY(screen.canAdd());
     QCOMPARE(countOf(QStringLiteral("select count(*) from class")), 7);
     messenger_.clear();
 
@@ -499,7 +502,7 @@ void TestMasterScreens::classLimitRowsAndMove()
     clickRow(screen.LvwClass, rowOf(screen.LvwClass, QStringLiteral("GOLD"), QStringLiteral("A")));
     QCOMPARE(screen.CmbHall->currentText(), QStringLiteral("A"));
     QCOMPARE(screen.TxtCharge->text(), QStringLiteral("101"));
-    QCOMPARE(screen.LblId->text(), QStringLiteral("1"));
+    QCOMPARE(screen.recordId(), qint64(1));
 
     // C2 has slot 2, which PLATINUM holds in hall B.
     clickRow(screen.LvwClass, rowOf(screen.LvwClass, QStringLiteral("C2")));
@@ -672,13 +675,13 @@ void TestMasterScreens::distributorKeysAndDelete()
     QCOMPARE(messenger_.shown.last().title, QStringLiteral("Confirmed"));
     QCOMPARE(screen.LvwDist->topLevelItemCount(), 1);
     QCOMPARE(screen.TxtName->text(), QStringLiteral("OTHER"));
-    QVERIFY(!screen.CanAdd);
+    QVERIFY(!screen.canAdd());
     messenger_.clear();
     screen.CmdSave->click();
     QCOMPARE(messenger_.shown.size(), 1);
     QCOMPARE(messenger_.shown.last().title, QStringLiteral("Error"));
     QCOMPARE(countOf(QStringLiteral("select count(*) from distributor")), 1);
-    QVERIFY(screen.CanAdd);
+    QVERIFY(screen.canAdd());
     messenger_.clear();
     screen.CmdSave->click();
     QVERIFY(messenger_.shown.isEmpty());
@@ -816,7 +819,7 @@ void TestMasterScreens::movieRunsCloseAndRefuse()
     QCOMPARE(messenger_.texts(), QStringList{"FIRST is already schedule for this date!"});
     QCOMPARE(messenger_.shown.last().title, QStringLiteral("Date/Time Error"));
     QCOMPARE(screen.DTP->date(), start.addDays(7));
-    QCOMPARE(screen.LblId->text(), QString());
+    QCOMPARE(screen.recordId(), qint64(0));
     messenger_.clear();
 
     // Saved again from there: the second run's morning show is taken.
@@ -901,7 +904,7 @@ void TestMasterScreens::movieLockedAndUnlockedRuns()
     FrmMovie screen;
     showActive(&screen);
     clickRow(screen.LvwMovie, 0);
-    QVERIFY(!screen.CanAdd);
+    QVERIFY(!screen.canAdd());
     QVERIFY(!screen.DTP->isEnabled());
     QVERIFY(!screen.CmbHall->isEnabled());
     for (int slot = 0; slot < ShowSlots; ++slot) {
@@ -951,7 +954,7 @@ void TestMasterScreens::movieLockedAndUnlockedRuns()
     QCOMPARE(messenger_.shown.last().icon, MsgIcon::Information);
     QCOMPARE(countOf(QStringLiteral("select count(*) from moviedetail where movid=2")), 0);
     QCOMPARE(screen.TxtMovie->text(), QStringLiteral("FREE"));
-    QVERIFY(!screen.CanAdd);
+    QVERIFY(!screen.canAdd());
     QCOMPARE(screen.LvwMovie->topLevelItemCount(), 1);
     messenger_.clear();
 
@@ -960,7 +963,7 @@ void TestMasterScreens::movieLockedAndUnlockedRuns()
     QCOMPARE(messenger_.shown.size(), 1);
     QCOMPARE(messenger_.shown.last().title, QStringLiteral("Error"));
     QCOMPARE(countOf(QStringLiteral("select count(*) from moviedetail where movid=2")), 0);
-    QVERIFY(screen.CanAdd);
+    QVERIFY(screen.canAdd());
 }
 
 void TestMasterScreens::movieEnterChainAndClear()
@@ -997,9 +1000,9 @@ void TestMasterScreens::movieEnterChainAndClear()
     QCOMPARE(screen.TxtMovie->text(), QStringLiteral("FILM"));
     screen.DTP->setDate(QDate(2020, 1, 1));
     screen.CmdClear->click();
-    QVERIFY(screen.CanAdd);
+    QVERIFY(screen.canAdd());
     QCOMPARE(screen.TxtMovie->text(), QString());
-    QCOMPARE(screen.LblId->text(), QString());
+    QCOMPARE(screen.recordId(), qint64(0));
     QCOMPARE(screen.CmbDistributor->currentIndex(), -1);
     QCOMPARE(screen.CmbHall->currentIndex(), -1);
     QCOMPARE(screen.DTP->date(), QDate::currentDate());
@@ -1121,10 +1124,135 @@ void TestMasterScreens::accessibleAndPickedByKeyboard()
     QVERIFY(!list->rootIsDecorated());
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);
-    QVERIFY(screen->CanAdd);
+    QVERIFY(screen->canAdd());
     QTest::keyClick(list, Qt::Key_Return);
-    QVERIFY(!screen->CanAdd);
-    QCOMPARE(screen->LblId->text(), QStringLiteral("1"));
+    QVERIFY(!screen->canAdd());
+    QCOMPARE(screen->recordId(), qint64(1));
+}
+
+void TestMasterScreens::strandingRefusedOnScreen_data()
+{
+    // Halls A and B, distributors D and E; hall A has class GOLD with one
+    // seat and the open run FILM from 1 June 2026 with a ticket for 10 June.
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<MsgIcon>("icon");
+
+    QTest::newRow("hall B with a run only") << "delete hall B"
+                                            << "Sorry! Hall cannot be deleted"
+                                            << "Error" << MsgIcon::Critical;
+    QTest::newRow("class with seats moved to another hall")
+        << "move GOLD to B"
+        << "This class has seats in the seat plan of its hall! Save an empty plan for it before "
+           "moving it to another hall."
+        << "Error" << MsgIcon::Critical;
+    QTest::newRow("class saved into a hall deleted meanwhile")
+        << "new class in deleted B"
+        << "This hall no longer exists! Select another hall."
+        << "Error" << MsgIcon::Critical;
+    QTest::newRow("new run that would close a run with tickets")
+        << "new run from 8 June"
+        << "FILM has tickets sold up to 10/06/2026!"
+        << "Date/Time Error" << MsgIcon::Critical;
+    QTest::newRow("run of a distributor deleted meanwhile")
+        << "new run of deleted E"
+        << "This distributor no longer exists! Select another distributor."
+        << "Error" << MsgIcon::Critical;
+    QTest::newRow("run moved after its first ticket was sold")
+        << "move FILM to B"
+        << "Details Saved, but the hall, the starting date and the shows stay as they were: this "
+           "movie has tickets!"
+        << "Confirmed" << MsgIcon::Information;
+}
+
+void TestMasterScreens::strandingRefusedOnScreen()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    QFETCH(QString, title);
+    QFETCH(MsgIcon, icon);
+    QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'A')")));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (2,'B')")));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into distributor (did,name) values (1,'D')")));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into distributor (did,name) values (2,'E')")));
+    QVERIFY(insertClass(1, QStringLiteral("GOLD"), 1, 1));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into seat (seatid,classid,hallid,row,seatno,"
+                                      "position) values (1,1,1,'A',1,0)")));
+    QVERIFY(insertRun(1, QStringLiteral("FILM"), 1, QDate(2026, 6, 1), QStringLiteral("10:00")));
+    const QString ticket = QStringLiteral("insert into bookinghdr (ticketno,showdt,hallid,movid,"
+                                          "status) values (1,'2026-06-10',1,1,'ONLINE')");
+    if (action != QLatin1String("move FILM to B"))
+        QVERIFY(ExecuteSql(ticket));
+    const QString tables =
+        TestDb::rows(QStringLiteral("select hallid,classid from class")).join(QLatin1Char(' ')) +
+        TestDb::rows(QStringLiteral("select movid,hallid,did,dtto from movie"))
+            .join(QLatin1Char(' '));
+
+    std::unique_ptr<MasterScreen> screen;
+    if (action == QLatin1String("delete hall B")) {
+        QVERIFY(
+            insertRun(2, QStringLiteral("OTHER"), 2, QDate(2026, 1, 1), QStringLiteral("9:00")));
+        auto* hall = new FrmHall;
+        screen.reset(hall);
+        showActive(hall);
+        clickRow(hall->LvwHall, 1);
+        messenger_.answer(MsgAnswer::Yes);
+        QTest::keyRelease(hall->TxtName, Qt::Key_F4);
+    } else if (action.contains(QLatin1String("class")) ||
+               action.startsWith(QLatin1String("move GOLD"))) {
+        auto* cls = new FrmClass;
+        screen.reset(cls);
+        showActive(cls);
+        if (action.startsWith(QLatin1String("move"))) {
+            clickRow(cls->LvwClass, 0);
+        } else {
+            QVERIFY(ExecuteSql(QStringLiteral("delete from hall where hallid=2")));
+            cls->TxtName->setText(QStringLiteral("SILVER"));
+            cls->TxtCharge->setText(QStringLiteral("50"));
+        }
+        cls->CmbHall->setCurrentIndex(cls->CmbHall->findText(QStringLiteral("B")));
+        cls->CmdSave->click();
+        if (action.startsWith(QLatin1String("new"))) {
+            QCOMPARE(cls->CmbHall->count(), 1); // the halls there are now
+            QCOMPARE(QApplication::focusWidget(), cls->CmbHall);
+        }
+    } else {
+        auto* movie = new FrmMovie;
+        screen.reset(movie);
+        showActive(movie);
+        if (action == QLatin1String("move FILM to B")) {
+            clickRow(movie->LvwMovie, 0);
+            QVERIFY(movie->CmbHall->isEnabled()); // no ticket yet
+            QVERIFY(ExecuteSql(ticket));          // sold at another counter
+            movie->CmbHall->setCurrentIndex(movie->CmbHall->findText(QStringLiteral("B")));
+        } else {
+            if (action.contains(QLatin1String("deleted E")))
+                QVERIFY(ExecuteSql(QStringLiteral("delete from distributor where did=2")));
+            movie->TxtMovie->setText(QStringLiteral("NEW"));
+            movie->CmbDistributor->setCurrentIndex(movie->CmbDistributor->findText(
+                action.contains(QLatin1String("deleted E")) ? QStringLiteral("E")
+                                                            : QStringLiteral("D")));
+            movie->CmbHall->setCurrentIndex(0);
+            movie->DTP->setDate(QDate(2026, 6, 8));
+            setShows(*movie, QStringLiteral("- 13:00"));
+        }
+        movie->CmdSave->click();
+        if (action.startsWith(QLatin1String("new run from")))
+            QCOMPARE(movie->DTP->date(), QDate(2026, 6, 11));
+        if (action.contains(QLatin1String("deleted E")))
+            QCOMPARE(movie->CmbDistributor->count(), 1);
+    }
+    QCOMPARE(messenger_.shown.last().text, message);
+    QCOMPARE(messenger_.shown.last().title, title);
+    QCOMPARE(messenger_.shown.last().icon, icon);
+    QCOMPARE(
+        TestDb::rows(QStringLiteral("select hallid,classid from class")).join(QLatin1Char(' ')) +
+            TestDb::rows(QStringLiteral("select movid,hallid,did,dtto from movie where movid=1"))
+                .join(QLatin1Char(' ')),
+        tables);
+    QCOMPARE(countOf(QStringLiteral("select count(*) from hall")),
+             action == QLatin1String("new class in deleted B") ? 1 : 2);
 }
 
 QTEST_MAIN(TestMasterScreens)

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void cellsAskForHallAndClass();
     void designByMouseAndKeyboard();
     void clashEmptiesTheRowAndStoresNothing();
+    void bookedSeatOrVanishedClassRefused();
 
 private:
     bool choose(FrmSeatPlan& screen, const QString& hall, const QString& cls);
@@ -251,6 +252,46 @@ void TestFrmSeatPlan::clashEmptiesTheRowAndStoresNothing()
     const QStringList saved = storedSeats();
     QTest::mouseClick(screen.CmdSave, Qt::LeftButton);
     QCOMPARE(storedSeats(), saved);
+}
+
+void TestFrmSeatPlan::bookedSeatOrVanishedClassRefused()
+{
+    // Seat C3 of FIRST is sold for tomorrow.
+    QVERIFY(ExecuteSql(QStringLiteral("insert into bookinghdr (ticketno,showdt,hallid,classid,"
+                                      "status) values (1,#?#,1,1,'ONLINE')"),
+                       {QDate::currentDate().addDays(1)}));
+    QVERIFY(ExecuteSql(
+        QStringLiteral("insert into bookingdtl (sno,ticketno,row,seatno) values (1,1,'C',3)")));
+    FrmSeatPlan screen;
+    screen.resize(1280, 900);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    QVERIFY(choose(screen, QStringLiteral("SCREEN 1"), QStringLiteral("FIRST")));
+    const QStringList before = storedSeats();
+
+    click(screen, 2, 11); // C2 goes: C3 would become C2
+    QTest::mouseClick(screen.CmdSave, Qt::LeftButton);
+    QCOMPARE(messenger_.texts(),
+             QStringList{"Seat C3 has tickets for a show today or later! The plan cannot move or "
+                         "remove it."});
+    QCOMPARE(messenger_.shown.at(0).title, QStringLiteral("Redundancy"));
+    QCOMPARE(messenger_.shown.at(0).icon, MsgIcon::Critical);
+    messenger_.clear();
+    QCOMPARE(storedSeats(), before);
+    QCOMPARE(rowSeats(screen, 2), (QStringList{"10:1", "12:2", "13:3"})); // left to mend
+
+    // Another counter deletes class SECOND while it is being designed.
+    QVERIFY(choose(screen, QStringLiteral("SCREEN 1"), QStringLiteral("SECOND")));
+    QVERIFY(ExecuteSql(QStringLiteral("delete from class where classid=2")));
+    click(screen, 5, 5);
+    QTest::mouseClick(screen.CmdSave, Qt::LeftButton);
+    QCOMPARE(messenger_.texts(),
+             QStringList{"This class is no longer a class of this hall! Select the class again."});
+    QCOMPARE(messenger_.shown.at(0).title, QStringLiteral("Error"));
+    messenger_.clear();
+    QCOMPARE(storedSeats(), before);
+    QCOMPARE(screen.CmbClass->count(), 1);
+    QCOMPARE(screen.CmbClass->currentIndex(), -1);
 }
 
 QTEST_MAIN(TestFrmSeatPlan)

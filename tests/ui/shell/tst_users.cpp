@@ -5,6 +5,7 @@
 #include "support/RefuseWrites.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
+#include "ui/shell/FirstStartDialog.h"
 #include "ui/shell/FrmChangePwd.h"
 #include "ui/shell/FrmCloseSession.h"
 #include "ui/shell/FrmCreate.h"
@@ -82,6 +83,8 @@ private Q_SLOTS:
     void changePasswordRefusals();
     void changePasswordSaves();
     void terminateSessions();
+    void adminPasswordFitsEveryBox();
+    void firstStartRefusesLongerPasswords();
     void aboutBox();
     void systemInfo_data();
     void systemInfo();
@@ -131,6 +134,12 @@ void TestUsers::createUserRefusals_data()
                                << "PX"
                                << "Password is not same!"
                                << "TxtConfirm";
+    QTest::newRow("password longer than every box that asks for it")
+        << "MARY"
+        << "ABCDEFGHIJK"
+        << " ABCDEFGHIJK "
+        << "The password cannot be longer than 10 characters!"
+        << "TxtPwd";
     QTest::newRow("same name") << "JOHN SMITH"
                                << "PW"
                                << "PW"
@@ -404,6 +413,64 @@ void TestUsers::terminateSessions()
     QCOMPARE(messenger_.shown.size(), 1);
     QVERIFY(messenger_.last().startsWith(QStringLiteral("Error :")));
     messenger_.clear();
+}
+
+void TestUsers::adminPasswordFitsEveryBox()
+{
+    // ADMIN gets the longest password there is, on the user screen.
+    const QString longest = QStringLiteral("ABCDEFGHIJ");
+    FrmCreate users;
+    users.LvwUser_Click(users.LvwUser->topLevelItem(0));
+    QCOMPARE(users.TxtUser->text(), QStringLiteral("ADMIN"));
+    users.TxtPwd->setText(longest);
+    users.TxtConfirm->setText(longest);
+    QTest::mouseClick(users.CmdSave, Qt::LeftButton);
+    QVERIFY(messenger_.shown.isEmpty());
+
+    // Every box that asks for it takes it whole.
+    FrmChangePwd change;
+    for (QLineEdit* box : {change.TxtOld, change.TxtNew, change.TxtConfirm})
+        QCOMPARE(box->maxLength(), MaxPasswordLength);
+    FrmCloseSession terminate;
+    terminate.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&terminate));
+    QCOMPARE(terminate.TxtPAss->maxLength(), MaxPasswordLength);
+    QTest::mouseClick(terminate.CmdOK, Qt::LeftButton);
+    QTest::keyClicks(terminate.TxtPAss, longest.toLower());
+    QCOMPARE(terminate.TxtPAss->text(), longest);
+    QTest::mouseClick(terminate.CmdOK1, Qt::LeftButton);
+    QCOMPARE(messenger_.texts(), QStringList{QStringLiteral("Session Terminated!")});
+    messenger_.clear();
+
+    change.CmbUser->setCurrentIndex(change.CmbUser->findText(QStringLiteral("ADMIN")));
+    QTest::keyClicks(change.TxtOld, longest);
+    change.TxtNew->setText(QStringLiteral("NEW"));
+    change.TxtConfirm->setText(QStringLiteral("NEW"));
+    QTest::mouseClick(change.CmdSave, Qt::LeftButton);
+    QVERIFY(messenger_.shown.isEmpty());
+    QVERIFY(VerifyPassword(column(QStringLiteral("pwd"), QStringLiteral("ADMIN")),
+                           QStringLiteral("NEW")));
+}
+
+void TestUsers::firstStartRefusesLongerPasswords()
+{
+    FirstStartDialog dialog(QStringLiteral("test.db"));
+    dialog.TxtPwd->setText(QStringLiteral("ABCDEFGHIJK"));
+    dialog.TxtConfirm->setText(QStringLiteral("ABCDEFGHIJK"));
+    dialog.accept();
+    QCOMPARE(messenger_.texts(),
+             QStringList{QStringLiteral("The password cannot be longer than 10 characters!")});
+    QCOMPARE(messenger_.shown.at(0).title, QStringLiteral("Tiravo"));
+    messenger_.clear();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(dialog.focusWidget(), dialog.TxtPwd);
+
+    dialog.TxtPwd->setText(QStringLiteral(" ABCDEFGHIJ "));
+    dialog.TxtConfirm->setText(QStringLiteral("ABCDEFGHIJ"));
+    dialog.accept();
+    QVERIFY(messenger_.shown.isEmpty());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.password(), QStringLiteral("ABCDEFGHIJ"));
 }
 
 void TestUsers::aboutBox()

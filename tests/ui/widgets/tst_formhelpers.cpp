@@ -1,30 +1,23 @@
 #include "core/db/Sql.h"
 #include "support/ScriptedMessenger.h"
-#include "support/TestDb.h"
 #include "ui/widgets/FormHelpers.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimeEdit>
-#include <QTreeWidget>
 
 using namespace tiravo;
 using namespace tiravo::test;
 
+// The helpers work on controls and values alone: no database.
 class TestFormHelpers : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase_data() { TestDb::addEngineRows(); }
-    void init();
-    void cleanup() { CloseDatabase(); }
-
-    void fillCombo();
-    void fillListView();
-    void showRecord();
+    void fillComboAndSelectId();
+    void amountText_data();
+    void amountText();
     void clearForm();
     void fillStatesAppends();
     void upperKeyOnTyping();
@@ -33,24 +26,14 @@ private:
     ScriptedMessenger messenger_;
 };
 
-void TestFormHelpers::init()
-{
-    QVERIFY(TestDb::openFresh());
-    QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (7,'SCREEN 2')")));
-    QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (3,'SCREEN 1')")));
-    QVERIFY(ExecuteSql(QStringLiteral("insert into distributor (did,name) values (1,'D')")));
-    QVERIFY(ExecuteSql(QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,dtfrom) "
-                                      "values (1,'FILM',3,1,5,#?#)"),
-                       {QDate(2026, 12, 1)}));
-}
-
-void TestFormHelpers::fillCombo()
+void TestFormHelpers::fillComboAndSelectId()
 {
     QComboBox combo;
     combo.addItem(QStringLiteral("stale"));
     int changes = 0;
     connect(&combo, &QComboBox::currentIndexChanged, this, [&] { ++changes; });
-    QVERIFY(FillCombo(&combo, QStringLiteral("select hallname,hallid from hall order by 1")));
+    QVERIFY(FillCombo(&combo,
+                      Choices{{3, QStringLiteral("SCREEN 1")}, {7, QStringLiteral("SCREEN 2")}}));
     QCOMPARE(changes, 0); // filling selects nothing, not even for a moment
     QCOMPARE(combo.count(), 2);
     QCOMPARE(combo.itemText(0), QStringLiteral("SCREEN 1"));
@@ -58,69 +41,34 @@ void TestFormHelpers::fillCombo()
     QCOMPARE(combo.itemData(1).toInt(), 7);
     QCOMPARE(combo.currentIndex(), -1);
 
-    QVERIFY(
-        FillCombo(&combo, QStringLiteral("select hallname,hallid from hall where hallid=?"), {99}));
-    QCOMPARE(combo.count(), 0);
+    SelectId(&combo, 7);
+    QCOMPARE(combo.currentText(), QStringLiteral("SCREEN 2"));
+    SelectId(&combo, 99);
+    QCOMPARE(combo.currentIndex(), -1);
 
-    QVERIFY(!FillCombo(&combo, QStringLiteral("select nothing from nowhere")));
+    // A read that failed: said once, nothing listed.
+    SetDbError(QStringLiteral("gone"));
+    QVERIFY(!FillCombo(&combo, std::nullopt));
     QCOMPARE(combo.count(), 0);
-    QCOMPARE(messenger_.shown.size(), 1);
+    QCOMPARE(messenger_.texts(), QStringList{QStringLiteral("Error :gone")});
     messenger_.clear();
 }
 
-void TestFormHelpers::fillListView()
+void TestFormHelpers::amountText_data()
 {
-    QTreeWidget list;
-    list.setColumnCount(3);
-    Recordset rs =
-        OpenRecordset(QStringLiteral("select movid,name,hallid,dtfrom from movie order by 1"));
-    QVERIFY(rs.ok());
-    FillListView(rs, &list, {1, 3, 0});
-    QCOMPARE(list.topLevelItemCount(), 1);
-    QCOMPARE(list.topLevelItem(0)->text(0), QStringLiteral("FILM"));
-    QCOMPARE(list.topLevelItem(0)->text(1), QStringLiteral("01/12/2026"));
-    QCOMPARE(list.topLevelItem(0)->text(2), QStringLiteral("1"));
-    QCOMPARE(rs.AbsolutePosition(), 0);
-
-    // No positions: no item, but the rows are walked and the set moved back.
-    Recordset halls = OpenRecordset(QStringLiteral("select hallid,hallname from hall"));
-    FillListView(halls, &list, {});
-    QCOMPARE(list.topLevelItemCount(), 0);
-    QVERIFY(!halls.eof());
-    QCOMPARE(halls.AbsolutePosition(), 0);
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << 120.0 << "120";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("fraction") << 12.5 << "12.5";
+    QTest::newRow("large") << 1234567.0 << "1234567";
 }
 
-void TestFormHelpers::showRecord()
+void TestFormHelpers::amountText()
 {
-    QVERIFY(ExecuteSql(QStringLiteral("insert into moviedetail (sno,movid,showid,showname,"
-                                      "timefrom) values (1,1,4,'EVENING','19:15')")));
-    QLabel id;
-    QLineEdit name;
-    QComboBox hall;
-    FillCombo(&hall, QStringLiteral("select hallname,hallid from hall order by 1"));
-    QDateEdit from;
-    QDateEdit to;
-    to.setDate(QDate(2000, 1, 1));
-    QLineEdit toText(QStringLiteral("was here"));
-    QTimeEdit time;
-
-    const Recordset rs = OpenRecordset(QStringLiteral(
-        "select m.movid,m.name,h.hallname,m.dtfrom,m.dtto,m.dtto,d.timefrom from movie m,hall "
-        "h,moviedetail d where m.hallid=h.hallid and d.movid=m.movid"));
-    QVERIFY(rs.ok());
-    ShowRecord(rs, {&id, &name, &hall, &from, &to, &toText, &time});
-    QCOMPARE(id.text(), QStringLiteral("1"));
-    QCOMPARE(name.text(), QStringLiteral("FILM"));
-    QCOMPARE(hall.currentText(), QStringLiteral("SCREEN 1"));
-    QCOMPARE(from.date(), QDate(2026, 12, 1));
-    QCOMPARE(to.date(), QDate(2000, 1, 1)); // NULL leaves a date picker as it was
-    QCOMPARE(toText.text(), QString());     // and empties a text box
-    QCOMPARE(time.time(), QTime(19, 15));
-
-    // A value that is not in a drop-down list leaves it without selection.
-    const Recordset other = OpenRecordset(QStringLiteral("select 'NO SUCH HALL'"));
-    ShowRecord(other, {&hall});
-    QCOMPARE(hall.currentIndex(), -1);
+    QFETCH(double, amount);
+    QFETCH(QString, text);
+    QCOMPARE(AmountText(amount), text);
 }
 
 void TestFormHelpers::clearForm()

@@ -1,0 +1,139 @@
+#include "core/db/Sql.h"
+#include "core/masters/Masters.h"
+#include "support/TestDb.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTest>
+#include <QTextStream>
+
+using namespace tiravo;
+using namespace tiravo::test;
+
+namespace {
+
+const int Counters = 4;
+const int HallsEach = 60;
+const int ClassesEach = 3;
+
+// One counter: opens the database, waits for the word on its input, then
+// saves what it is told as fast as it can. The exit code is the number of
+// saves that failed; their reasons go to stderr.
+int runCounter(const QString& database, const QString& what, int counter)
+{
+    const OpenResult opened =
+        OpenDatabase(DataSource::fromText(database), NewDatabase::Refused, {});
+    if (!opened.ok) {
+        QTextStream(stderr) << opened.error << Qt::endl;
+        return 100;
+    }
+    QTextStream(stdin).readLine();
+    int failed = 0;
+    if (what == QLatin1String("halls")) {
+        for (int i = 0; i < HallsEach; ++i) {
+            qint64 id = 0;
+            if (SaveHall(id, QStringLiteral("C%1 H%2").arg(counter).arg(i)) != SaveOutcome::Saved) {
+                QTextStream(stderr) << LastDbError() << Qt::endl;
+                ++failed;
+            }
+        }
+    } else {
+        for (int i = 0; i < ClassesEach; ++i) {
+            ClassRecord record;
+            record.name = QStringLiteral("C%1 K%2").arg(counter).arg(i);
+            record.hallId = 1;
+            record.charge = 10;
+            const SaveOutcome outcome = SaveClass(record);
+            if (outcome != SaveOutcome::Saved && outcome != SaveOutcome::HallFull) {
+                QTextStream(stderr) << LastDbError() << Qt::endl;
+                ++failed;
+            }
+        }
+    }
+    CloseDatabase();
+    return failed;
+}
+
+} // namespace
+
+// Several counters, each a process of its own, add records at the same moment.
+// Ids are the largest plus one, read in the save's transaction: counters that
+// take the same id run their save again instead of reporting it.
+class TestConcurrentSaves : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+    void cleanup() { CloseDatabase(); }
+
+    void countersAddHallsAtOnce();
+    void countersAddClassesToOneHall();
+
+private:
+    // Starts the counters on the database, lets them go at once and waits.
+    void runCounters(const QString& what);
+};
+
+void TestConcurrentSaves::runCounters(const QString& what)
+{
+    const DataSource source = TestDb::emptySource(TestDb::currentEngine());
+    const OpenResult opened = OpenDatabase(
+        source, NewDatabase::Allowed, [] { return std::optional<QString>(TestDb::AdminPassword); });
+    QVERIFY2(opened.ok, qPrintable(opened.error));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'FIRST')")));
+    const QString database = source.engine == Engine::SQLite ? source.path : source.url.toString();
+
+    QList<QProcess*> counters;
+    for (int counter = 0; counter < Counters; ++counter) {
+        auto* process = new QProcess(this);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--counter"), database, what, QString::number(counter)});
+        QVERIFY(process->waitForStarted());
+        counters.append(process);
+    }
+    QTest::qWait(500); // every counter has opened the database
+    for (QProcess* process : counters) {
+        process->write("go\n");
+        QVERIFY(process->waitForBytesWritten());
+    }
+    for (QProcess* process : counters) {
+        QVERIFY(process->waitForFinished(120000));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), 0);
+        delete process;
+    }
+}
+
+void TestConcurrentSaves::countersAddHallsAtOnce()
+{
+    runCounters(QStringLiteral("halls"));
+    const int expected = Counters * HallsEach + 1;
+    QCOMPARE(QueryValue(QStringLiteral("select count(*) from hall")).toInt(), expected);
+    QCOMPARE(QueryValue(QStringLiteral("select count(distinct hallname) from hall")).toInt(),
+             expected);
+    QCOMPARE(QueryValue(QStringLiteral("select max(hallid) from hall")).toInt(), expected);
+}
+
+void TestConcurrentSaves::countersAddClassesToOneHall()
+{
+    // Twelve classes for one hall: five get a colour slot each, the others
+    // find the hall full.
+    runCounters(QStringLiteral("classes"));
+    QCOMPARE(TestDb::rows(QStringLiteral("select colorid from class order by colorid")),
+             (QStringList{"1", "2", "3", "4", "5"}));
+}
+
+int main(int argc, char* argv[])
+{
+    if (argc == 5 && qstrcmp(argv[1], "--counter") == 0) {
+        QCoreApplication app(argc, argv);
+        return runCounter(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                          QString::fromLocal8Bit(argv[4]).toInt());
+    }
+    QCoreApplication app(argc, argv);
+    TestConcurrentSaves test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_concurrentsaves.moc"
