@@ -27,7 +27,7 @@ using namespace tiravo;
 
 namespace {
 
-struct Run
+struct CountersRun
 {
     double salesPerSecond = 0;
     std::vector<double> latencies;       // ms, one per sale
@@ -44,7 +44,7 @@ double percentile(std::vector<double> values, double p)
     return values[index];
 }
 
-Run runCounters(const QString& driver, const QString& database, int counters, int sales, bool bare,
+CountersRun runCounters(const QString& driver, const QString& database, int counters, int sales, bool bare,
                 bool cancel)
 {
     std::vector<std::unique_ptr<QProcess>> processes;
@@ -62,7 +62,7 @@ Run runCounters(const QString& driver, const QString& database, int counters, in
         process->start(driver, args);
         processes.push_back(std::move(process));
     }
-    Run run;
+    CountersRun run;
     int sold = 0;
     for (auto& process : processes) {
         process->waitForFinished(600000);
@@ -150,7 +150,7 @@ int main(int argc, char** argv)
             return 1;
         const QString database =
             source.engine == Engine::SQLite ? source.path : source.url.toString();
-        std::vector<Run> program, bareRuns;
+        std::vector<CountersRun> program, bareRuns;
         for (int round = 0; round < rounds; ++round) {
             // Alternate which goes first, so that neither always meets a warm cache.
             for (bool bare : round % 2 ? std::vector{true, false} : std::vector{false, true}) {
@@ -161,15 +161,15 @@ int main(int argc, char** argv)
         }
         // Cancellation apart, so that it does not count in the sales per second.
         clearSales(source);
-        Run cancelled = runCounters(driver, database, counters, sales, false, true);
-        auto median = [](std::vector<Run>& runs) -> Run& {
-            std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+        CountersRun cancelled = runCounters(driver, database, counters, sales, false, true);
+        auto median = [](std::vector<CountersRun>& runs) -> CountersRun& {
+            std::sort(runs.begin(), runs.end(), [](const CountersRun& a, const CountersRun& b) {
                 return a.salesPerSecond < b.salesPerSecond;
             });
             return runs[runs.size() / 2];
         };
-        Run& p = median(program);
-        Run& b = median(bareRuns);
+        CountersRun& p = median(program);
+        CountersRun& b = median(bareRuns);
         std::printf("%-11s %-12s %10.0f %9.2f %9.2f %8.2f\n", name, "program", p.salesPerSecond,
                     percentile(p.latencies, 0.5), percentile(p.latencies, 0.99),
                     p.salesPerSecond / b.salesPerSecond);
