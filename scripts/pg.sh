@@ -36,14 +36,19 @@ tiravo_pg_start() {
     local attempt
     for attempt in 1 2 3 4 5; do
         TIRAVO_PG_PORT=$(tiravo_pg_free_port)
-        tiravo_pg_as_owner "$TIRAVO_PG_BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-            -o "-p $TIRAVO_PG_PORT -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" \
-            start >/dev/null && break
+        tiravo_pg_run && break
         [ "$attempt" -eq 5 ] && { cat "$dir/server.log"; return 1; }
         sleep $((RANDOM % 3 + 1))
     done
     tiravo_pg_as_owner "$TIRAVO_PG_BIN/createdb" -h 127.0.0.1 -p "$TIRAVO_PG_PORT" -U tiravo tiravo
     echo "PostgreSQL test server on 127.0.0.1:$TIRAVO_PG_PORT ($dir)"
+}
+
+# Starts the cluster of TIRAVO_PG_DIR on TIRAVO_PG_PORT (again, after a stop).
+tiravo_pg_run() {
+    tiravo_pg_as_owner "$TIRAVO_PG_BIN/pg_ctl" -D "$TIRAVO_PG_DIR/data" -l "$TIRAVO_PG_DIR/server.log" -w \
+        -o "-p $TIRAVO_PG_PORT -k $TIRAVO_PG_DIR -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" \
+        start >/dev/null
 }
 
 tiravo_pg_stop() {

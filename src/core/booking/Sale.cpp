@@ -203,6 +203,31 @@ SaleResult Sell(const SaleRequest& request, const LockWait& wait)
     }
 }
 
+std::optional<qint64> FindSale(const SaleRequest& request)
+{
+    QSet<QPair<QString, int>> wanted;
+    for (const SeatKey& seat : request.seats)
+        wanted.insert({seat.row, seat.number});
+    QHash<qint64, QSet<QPair<QString, int>>> tickets;
+    const bool ok = ForEachRow(
+        QStringLiteral("select h.ticketno,d.row,d.seatno from bookinghdr h join bookingdtl d on "
+                       "d.ticketno=h.ticketno where h.hallid=? and h.showdt=#?# and "
+                       "h.showname='?' and h.classid=? and h.bookedby='?' and h.status='ONLINE' "
+                       "and h.noofseats=?"),
+        {request.show.hallId, request.show.date, request.show.showName, request.classId,
+         request.bookedBy, int(request.seats.size())},
+        [&](const QSqlQuery& q) {
+            tickets[q.value(0).toLongLong()].insert({q.value(1).toString(), q.value(2).toInt()});
+        });
+    if (!ok)
+        return std::nullopt;
+    for (auto it = tickets.cbegin(); it != tickets.cend(); ++it) {
+        if (it.value() == wanted)
+            return it.key();
+    }
+    return qint64(0);
+}
+
 CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now)
 {
     CancelResult result;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace tiravo {
 
@@ -57,6 +58,12 @@ struct LockWait
 // sets the lock back to 0 and commits once. A counter that dies on the way
 // leaves nothing written and no lock held.
 SaleResult Sell(const SaleRequest& request, const LockWait& wait = {});
+
+// After a sale failed because the connection dropped, whether it was
+// committed all the same: the ticket with status "ONLINE" of the request's
+// show, class and seller that holds exactly the request's seats. Its number,
+// 0 when there is none, std::nullopt when the query failed.
+std::optional<qint64> FindSale(const SaleRequest& request);
 
 // ---- Cancellation ----
 

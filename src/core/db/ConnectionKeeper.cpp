@@ -58,8 +58,11 @@ bool ConnectionKeeper::isConnectionFailure(const QSqlError& error)
     if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
         code == QLatin1String("57P02") || code == QLatin1String("57P03"))
         return true;
-    // The driver reports a dead socket without a code.
+    // The driver reports a dead socket without a code, or with nothing at all
+    // (a statement the server refused always says why).
     const QString text = error.databaseText() + error.driverText();
+    if (text.trimmed().isEmpty())
+        return true;
     return text.contains(QLatin1String("server closed the connection")) ||
            text.contains(QLatin1String("no connection to the server")) ||
            text.contains(QLatin1String("terminating connection")) ||

@@ -3,6 +3,7 @@
 #include "core/booking/BookingWatcher.h"
 #include "core/booking/Sale.h"
 #include "core/db/Common.h"
+#include "core/db/ConnectionKeeper.h"
 #include "core/db/Messages.h"
 #include "core/masters/Masters.h"
 #include "core/sessions/Shell.h"
@@ -108,6 +109,8 @@ FrmWindow::FrmWindow(qint64 hallId, QWidget* parent) : QWidget(parent), HallId(h
     QApplication::restoreOverrideCursor();
 
     BookingWatcher::instance().ensureStarted();
+    connect(&ConnectionKeeper::instance(), &ConnectionKeeper::restored, this,
+            [this] { connectionRestored(); });
     connect(&BookingWatcher::instance(), &BookingWatcher::bookingsChanged, this,
             [this](const ShowKey& show) { bookingsChanged(show); });
 
@@ -803,24 +806,60 @@ void FrmWindow::CmdBook_Click()
                QStringLiteral("Booking"), MsgIcon::Information);
         return;
     case SaleOutcome::Failed:
+        if (ConnectionKeeper::instance().isLost()) {
+            // The commit may or may not have reached the server.
+            cutOffSale_ = request;
+            MsgBox(QStringLiteral("The connection to the database was lost during the sale. "
+                                  "Tiravo connects again and then tells whether the ticket was "
+                                  "sold."),
+                   QStringLiteral("Booking"), MsgIcon::Information);
+            return;
+        }
         MsgBox(QStringLiteral("Error :") + sale.reason);
         return;
     }
+    ticketSold(sale.ticketNo, request.show);
+}
 
-    lastTicket_ = sale.ticketNo;
-    BookingWatcher::instance().announce(request.show);
-    const bool printed = PrintTicket(sale.ticketNo);
+void FrmWindow::ticketSold(qint64 ticketNo, const ShowKey& show)
+{
+    lastTicket_ = ticketNo;
+    BookingWatcher::instance().announce(show);
+    const bool printed = PrintTicket(ticketNo);
     MsgBox(QStringLiteral("Seats Booked ") + QLatin1Char('\r') + QStringLiteral(" Ticket No is ") +
-               QString::number(sale.ticketNo),
+               QString::number(ticketNo),
            QStringLiteral("Confirmed"));
     if (!printed) {
         MsgBox(QStringLiteral("Ticket No %1 is booked but was not printed. Press Ctrl+P on this "
                               "booking screen to print it again.")
-                   .arg(sale.ticketNo),
+                   .arg(ticketNo),
                QStringLiteral("Confirmed"), MsgIcon::Information);
     }
     FillBookedSeats();
-    setStatus(QStringLiteral("Ticket No %1 booked.").arg(sale.ticketNo));
+    setStatus(QStringLiteral("Ticket No %1 booked.").arg(ticketNo));
+}
+
+void FrmWindow::connectionRestored()
+{
+    if (!cutOffSale_) {
+        FillBookedSeats(true);
+        return;
+    }
+    const SaleRequest request = *cutOffSale_;
+    const std::optional<qint64> ticket = FindSale(request);
+    if (!ticket) {
+        ShowDbError(); // asked again at the next reconnection
+        return;
+    }
+    cutOffSale_.reset();
+    if (*ticket != 0) {
+        ticketSold(*ticket, request.show);
+        return;
+    }
+    FillBookedSeats(true);
+    MsgBox(QStringLiteral("The sale did not go through: nothing was written. The seats are still "
+                          "selected."),
+           QStringLiteral("Booking"), MsgIcon::Information);
 }
 
 bool FrmWindow::PrintTicket(qint64 ticketNo)

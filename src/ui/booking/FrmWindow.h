@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/booking/HallPlan.h"
+#include "core/booking/Sale.h"
 #include "core/booking/SeatMap.h"
 #include "core/booking/Selection.h"
 
@@ -132,6 +133,9 @@ private:
     void reservationDialogue(int cell);
     // Another counter or the telephone program changed bookings.
     void bookingsChanged(const ShowKey& show);
+    // The connection is back: tells whether a sale cut off by it went through.
+    void connectionRestored();
+    void ticketSold(qint64 ticketNo, const ShowKey& show);
 
     HallPlan plan_;
     RunOfDay run_;
@@ -143,6 +147,7 @@ private:
     bool fromTimer_ = false;
     bool refreshDue_ = false; // a change was announced while a sale waited
     qint64 lastTicket_ = 0;
+    std::optional<SaleRequest> cutOffSale_; // a sale the dropped connection left unknown
     bool placed_ = false;
 };
 

@@ -224,6 +224,9 @@ void TestSale::saleOutcomes()
     const SaleResult result = Sell(request(classId, seats), wait);
     QCOMPARE(int(result.outcome), outcome);
     QVERIFY(messenger_.shown.isEmpty());
+    // What a counter cut off by a dropped connection finds out afterwards.
+    QCOMPARE(FindSale(request(classId, seats)).value_or(-1),
+             result.outcome == SaleOutcome::Booked ? result.ticketNo : 0);
     if (result.outcome == SaleOutcome::Booked) {
         QVERIFY(result.ticketNo > 0);
         QCOMPARE(TestDb::rows(QStringLiteral("select showid,hallid,showname,classid,movid,"
