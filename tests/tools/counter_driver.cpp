@@ -17,6 +17,11 @@
 // "LAT microseconds" per sale; --bare runs the same transaction as bare SQL
 // (the baseline of the benchmark); --cancel-all then cancels them, printing
 // "CLAT microseconds".
+//
+// With --live N it sells GOLD seats 1 to N of rows G and H on today's EVENING
+// show, one every --pace milliseconds, and prints "SOLD row+number
+// epoch-microseconds" after each commit: the other counters' maps are timed
+// against it.
 #include "core/booking/Sale.h"
 #include "core/db/Database.h"
 #include "core/db/Dialect.h"
@@ -29,6 +34,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -164,6 +170,34 @@ int bench(int sales, int counter, bool bare, bool cancelAll)
     return 0;
 }
 
+int live(int sales, int paceMs)
+{
+    for (int i = 0; i < sales; ++i) {
+        const QString row = i < 20 ? QStringLiteral("G") : QStringLiteral("H");
+        const int number = i % 20 + 1;
+        SaleRequest request;
+        request.show = {1, QDate::currentDate(), 4, QStringLiteral("EVENING")};
+        request.movid = 1;
+        request.classId = 2;
+        request.seats = {{2, row, number}};
+        request.fare = {100, 20, 5, 125};
+        request.bookedBy = QStringLiteral("LIVE");
+        const SaleResult result = Sell(request);
+        if (result.outcome != SaleOutcome::Booked)
+            say(QStringLiteral("FAILED %1 %2").arg(int(result.outcome)).arg(result.reason));
+        else
+            say(QStringLiteral("SOLD %1%2 %3")
+                    .arg(row)
+                    .arg(number)
+                    .arg(std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count()));
+        QThread::msleep(paceMs);
+    }
+    CloseDatabase();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -185,8 +219,11 @@ int main(int argc, char** argv)
     const QCommandLineOption benchSales(QStringLiteral("bench"), {}, QStringLiteral("n"));
     const QCommandLineOption bare(QStringLiteral("bare"));
     const QCommandLineOption cancelAll(QStringLiteral("cancel-all"));
+    const QCommandLineOption liveSales(QStringLiteral("live"), {}, QStringLiteral("n"));
+    const QCommandLineOption pace(QStringLiteral("pace"), {}, QStringLiteral("ms"),
+                                  QStringLiteral("100"));
     parser.addOptions({database, attempts, seed, pool, cancel, withoutLock, pauseAt, seats,
-                       benchSales, bare, cancelAll});
+                       benchSales, bare, cancelAll, liveSales, pace});
     parser.process(app);
 
     const OpenResult opened = OpenDatabase(DataSource::fromText(parser.value(database)),
@@ -196,6 +233,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    if (parser.isSet(liveSales))
+        return live(parser.value(liveSales).toInt(), parser.value(pace).toInt());
     if (parser.isSet(benchSales))
         return bench(parser.value(benchSales).toInt(), parser.value(seed).toInt(),
                      parser.isSet(bare), parser.isSet(cancelAll));

@@ -108,6 +108,7 @@ FrmWindow::FrmWindow(qint64 hallId, QWidget* parent) : QWidget(parent), HallId(h
         loadHall();
     QApplication::restoreOverrideCursor();
 
+    qApp->installEventFilter(this);
     BookingWatcher::instance().ensureStarted();
     connect(&ConnectionKeeper::instance(), &ConnectionKeeper::restored, this,
             [this] { connectionRestored(); });
@@ -224,9 +225,6 @@ void FrmWindow::buildControls()
     frame->addWidget(CmdOk, 2, 1);
     frame->addWidget(CmdCanTicket, 2, 2);
     FrCancel->hide();
-    for (QWidget* w : {static_cast<QWidget*>(TxtTicket), static_cast<QWidget*>(CmdOk),
-                       static_cast<QWidget*>(CmdCanTicket)})
-        w->installEventFilter(this);
 
     // Totals, class rows and legend below the map.
     TxtTotSeats = new QLineEdit;
@@ -377,9 +375,23 @@ void FrmWindow::placeCancelFrame()
 
 bool FrmWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Alt+B is both the main window's Book Seats menu and this screen's Book
+    // button; while the cashier works in this screen, the button has it.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QWidget* focus = QApplication::focusWidget();
+        if (key->key() == Qt::Key_B && key->modifiers() == Qt::AltModifier && focus &&
+            isAncestorOf(focus) && watched == focus) {
+            if (event->type() == QEvent::KeyPress && CmdBook->isEnabled())
+                CmdBook->click();
+            event->accept();
+            return true;
+        }
+    }
     // Esc in the cancellation frame works like No.
-    if (event->type() == QEvent::KeyPress && FrCancel->isVisible() &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress && FrCancel->isVisible() && widget &&
+        FrCancel->isAncestorOf(widget) && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         CmdCanTicket_Click();
         return true;
     }

@@ -336,9 +336,11 @@ void TestFrmWindow::bookPrintAndCancel()
     chooseShow(*screen, QStringLiteral("EVENING"));
     clickCell(*screen, gold('G', 1));
     clickCell(*screen, gold('G', 2));
-    // No at the question writes nothing and keeps the selection.
+    // No at the question writes nothing and keeps the selection. Alt+B is the
+    // screen's Book, not the main window's Book Seats menu.
     messenger_.answer(MsgAnswer::No);
-    screen->CmdBook->click();
+    screen->ImgSeat->setFocus();
+    QTest::keyClick(screen->ImgSeat, Qt::Key_B, Qt::AltModifier);
     QCOMPARE(messenger_.texts(), QStringList{"Book Seat(s) = 2\rAmount = 250"});
     QCOMPARE(messenger_.shown.last().title, QStringLiteral("Booking Confirmation"));
     QCOMPARE(messenger_.shown.last().icon, MsgIcon::Question);
