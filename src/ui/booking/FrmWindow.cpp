@@ -379,9 +379,9 @@ bool FrmWindow::eventFilter(QObject* watched, QEvent* event)
     // button; while the cashier works in this screen, the button has it.
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        QWidget* focus = QApplication::focusWidget();
-        if (key->key() == Qt::Key_B && key->modifiers() == Qt::AltModifier && focus &&
-            isAncestorOf(focus) && watched == focus) {
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_B && key->modifiers() == Qt::AltModifier && target &&
+            isAncestorOf(target)) {
             if (event->type() == QEvent::KeyPress && CmdBook->isEnabled())
                 CmdBook->click();
             event->accept();
