@@ -472,18 +472,19 @@ void SeatGrid::paintEvent(QPaintEvent* event)
                 const QRect label(picture.left(), picture.bottom() + 2, pw, numberHeight);
                 if (c.classColor >= 0)
                     p.fillRect(label, colorFromNumber(c.classColor));
-                p.setPen(Qt::black);
-                p.drawText(label, Qt::AlignCenter, number);
                 if (c.crossed) {
-                    // Dark on a light edge, so that it shows on every class colour.
+                    // Dark on a light edge, so that it shows on every class colour;
+                    // the number stays readable over it.
                     for (const auto& [colour, width] :
-                         {std::pair{QColor(Qt::white), qMax(2, pw / 10)},
+                         {std::pair{QColor(255, 255, 255, 170), qMax(2, pw / 10)},
                           std::pair{QColor(40, 40, 40), qMax(1, pw / 18)}}) {
                         p.setPen(QPen(colour, width));
                         p.drawLine(label.topLeft(), label.bottomRight());
                         p.drawLine(label.bottomLeft(), label.topRight());
                     }
                 }
+                p.setPen(Qt::black);
+                p.drawText(label, Qt::AlignCenter, number);
             }
         }
     }
