@@ -104,7 +104,7 @@ bool prepare(const QString& database)
                         {hall, hall, QDate::currentDate().addDays(-1)}) &&
              ExecuteSql(QStringLiteral("insert into moviedetail (sno,movid,showid,showname,"
                                        "timefrom) values (?,?,4,'EVENING','19:00')"),
-                        {hall, hall});
+                        {1000 + hall, hall});
         for (int cell = 0; ok && cell < CellCount; ++cell)
             ok = ExecuteSql(
                 QStringLiteral("insert into seat (seatid,classid,hallid,row,seatno,"
@@ -112,6 +112,9 @@ bool prepare(const QString& database)
                 {seatId++, hall, hall, RowLetterOfCell(cell), PlaceOfCell(cell) + 1, cell});
     }
     ok = ok && t.commit();
+    if (!ok)
+        std::fprintf(stderr, "the bench halls could not be stored: %s\n",
+                     qPrintable(LastDbError()));
     CloseDatabase();
     return ok;
 }
@@ -218,10 +221,11 @@ double idleCpuPercent(const QString& self, const QString& database, bool withScr
     return 100.0 * total / 8 / seconds;
 }
 
-void memoryOfFourScreens(const QString& database)
+// In a process of its own, so that nothing else measured before counts.
+int memoryOfFourScreens(const QString& database)
 {
     if (!openDatabase(database))
-        return;
+        return 1;
     FrmWindow::SetClock([] { return QDateTime(QDate::currentDate(), QTime(9, 0)); });
     QCoreApplication::processEvents();
     const double before = residentMegabytes();
@@ -233,9 +237,11 @@ void memoryOfFourScreens(const QString& database)
     const double after = residentMegabytes();
     std::printf("  memory: %.0f MB with four 1,000-seat booking screens open, %.0f MB without\n",
                 after, before);
+    std::fflush(stdout);
     screens.clear();
     BookingWatcher::instance().stop();
     CloseDatabase();
+    return 0;
 }
 
 } // namespace
@@ -253,8 +259,11 @@ int main(int argc, char** argv)
     const QCommandLineOption idleCounterOption(QStringLiteral("idle-counter"), {},
                                                QStringLiteral("database"));
     const QCommandLineOption withoutScreen(QStringLiteral("without-screen"));
-    parser.addOptions({salesOption, idleSeconds, idleCounterOption, withoutScreen});
+    const QCommandLineOption memoryOption(QStringLiteral("memory"), {}, QStringLiteral("database"));
+    parser.addOptions({salesOption, idleSeconds, idleCounterOption, withoutScreen, memoryOption});
     parser.process(app);
+    if (parser.isSet(memoryOption))
+        return memoryOfFourScreens(parser.value(memoryOption));
     if (parser.isSet(idleCounterOption))
         return idleCounter(parser.value(idleCounterOption), !parser.isSet(withoutScreen),
                            parser.value(idleSeconds).toInt());
@@ -285,7 +294,10 @@ int main(int argc, char** argv)
         std::printf("  idle CPU per counter, 8 counters: %.2f %% with a booking screen, %.2f %% "
                     "without\n",
                     listening, bare);
-        memoryOfFourScreens(database);
+        QProcess memory;
+        memory.start(app.applicationFilePath(), {QStringLiteral("--memory"), database});
+        memory.waitForFinished(120000);
+        std::printf("%s", memory.readAllStandardOutput().constData());
     }
     return 0;
 }
