@@ -7,6 +7,7 @@
 //
 //   bench_counters [--sales N] [--counters N] [--rounds N]
 
+#include "Counters.h"
 #include "core/db/Database.h"
 #include "core/db/Sql.h"
 #include "support/BookingFixture.h"
@@ -35,17 +36,8 @@ struct CountersRun
     int failures = 0;
 };
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
-
-CountersRun runCounters(const QString& driver, const QString& database, int counters, int sales, bool bare,
-                bool cancel)
+CountersRun runCounters(const QString& driver, const QString& database, int counters, int sales,
+                        bool bare, bool cancel)
 {
     std::vector<std::unique_ptr<QProcess>> processes;
     QElapsedTimer clock;
@@ -128,12 +120,9 @@ int main(int argc, char** argv)
     const int counters = parser.value(countersOption).toInt();
     const int rounds = parser.value(roundsOption).toInt();
 
-    const QString driver =
-        QDir(app.applicationDirPath()).filePath(QStringLiteral("../tests/counter_driver"));
-    if (!QFileInfo::exists(driver)) {
-        std::fprintf(stderr, "counter_driver is not built (%s)\n", qPrintable(driver));
+    const QString driver = bench::CounterDriver();
+    if (driver.isEmpty())
         return 1;
-    }
     QTemporaryDir dir;
     std::vector<std::pair<const char*, DataSource>> engines = {
         {"SQLite", DataSource::fromText(dir.filePath(QStringLiteral("counters.db")))}};
@@ -171,13 +160,13 @@ int main(int argc, char** argv)
         CountersRun& p = median(program);
         CountersRun& b = median(bareRuns);
         std::printf("%-11s %-12s %10.0f %9.2f %9.2f %8.2f\n", name, "program", p.salesPerSecond,
-                    percentile(p.latencies, 0.5), percentile(p.latencies, 0.99),
+                    bench::Percentile(p.latencies, 0.5), bench::Percentile(p.latencies, 0.99),
                     p.salesPerSecond / b.salesPerSecond);
         std::printf("%-11s %-12s %10.0f %9.2f %9.2f\n", name, "bare SQL", b.salesPerSecond,
-                    percentile(b.latencies, 0.5), percentile(b.latencies, 0.99));
+                    bench::Percentile(b.latencies, 0.5), bench::Percentile(b.latencies, 0.99));
         std::printf("%-11s %-12s %10s %9.2f %9.2f\n", name, "cancellation", "",
-                    percentile(cancelled.cancelLatencies, 0.5),
-                    percentile(cancelled.cancelLatencies, 0.99));
+                    bench::Percentile(cancelled.cancelLatencies, 0.5),
+                    bench::Percentile(cancelled.cancelLatencies, 0.99));
         if (p.failures || b.failures)
             std::printf("%-11s failures: program %d, bare %d\n", name, p.failures, b.failures);
     }

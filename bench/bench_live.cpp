@@ -9,6 +9,7 @@
 //
 //   bench_live [--sales N] [--idle-seconds N]
 
+#include "Counters.h"
 #include "core/booking/BookingWatcher.h"
 #include "core/db/Database.h"
 #include "core/db/Sql.h"
@@ -41,14 +42,6 @@ qint64 nowMicros()
 {
     using namespace std::chrono;
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
 }
 
 double cpuSeconds()
@@ -268,12 +261,9 @@ int main(int argc, char** argv)
         return idleCounter(parser.value(idleCounterOption), !parser.isSet(withoutScreen),
                            parser.value(idleSeconds).toInt());
 
-    const QString driver =
-        QDir(app.applicationDirPath()).filePath(QStringLiteral("../tests/counter_driver"));
-    if (!QFileInfo::exists(driver)) {
-        std::fprintf(stderr, "counter_driver is not built (%s)\n", qPrintable(driver));
+    const QString driver = bench::CounterDriver();
+    if (driver.isEmpty())
         return 1;
-    }
     QTemporaryDir dir;
     std::vector<std::pair<const char*, QString>> engines = {
         {"SQLite", dir.filePath(QStringLiteral("live.db"))}};
@@ -288,7 +278,7 @@ int main(int argc, char** argv)
             saleToMark(driver, database, parser.value(salesOption).toInt());
         std::printf("  sale on another counter to the mark here: p50 %.1f ms, p99 %.1f ms (%zu "
                     "sales)\n",
-                    percentile(latencies, 0.5), percentile(latencies, 0.99), latencies.size());
+                    bench::Percentile(latencies, 0.5), bench::Percentile(latencies, 0.99), latencies.size());
         const double listening = idleCpuPercent(app.applicationFilePath(), database, true, seconds);
         const double bare = idleCpuPercent(app.applicationFilePath(), database, false, seconds);
         std::printf("  idle CPU per counter, 8 counters: %.2f %% with a booking screen, %.2f %% "
