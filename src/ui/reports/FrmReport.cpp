@@ -1,6 +1,7 @@
 #include "ui/reports/FrmReport.h"
 
 #include "core/db/Common.h"
+#include "core/db/Locations.h"
 #include "core/db/Messages.h"
 #include "core/reports/ReportData.h"
 #include "core/reports/ReportFormula.h"
@@ -8,7 +9,6 @@
 #include "ui/shell/MDIMain.h"
 #include "ui/widgets/FormHelpers.h"
 
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
@@ -104,7 +104,7 @@ void FrmReport::CmdPrint_Click()
     const QString formula = ReportFormulaFor(ReportKind, DTPFrom->date(), DTPTo->date());
     if (!formula.isEmpty())
         report.setSelectionFormula(formula);
-    report.setReportFileName(QCoreApplication::applicationDirPath() + templateName);
+    report.setReportFileName(TemplatePath(templateName));
     report.setConnect(QStringLiteral("uid=admin"));
     report.setAction(1);
 }

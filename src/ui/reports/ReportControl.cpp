@@ -2,8 +2,10 @@
 
 #include "core/db/Common.h"
 #include "core/db/Database.h"
+#include "core/db/Locations.h"
 #include "core/db/Messages.h"
 #include "core/reports/PrintFile.h"
+#include "core/reports/PrintSettings.h"
 #include "core/reports/ReportData.h"
 #include "core/reports/ReportFormula.h"
 #include "core/reports/ReportTemplate.h"
@@ -11,46 +13,34 @@
 #include "ui/shell/MDIMain.h"
 #include "ui/widgets/FormHelpers.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSettings>
-#include <QStandardPaths>
 
 namespace tiravo {
 
-namespace {
-
-// The PDF folder when the settings name none: beside the program, or in the
-// user's application-data folder when the program's folder is not writable.
-QString defaultPrintFolder()
+QString DefaultPrintFolder()
 {
-    const QString programDir = QCoreApplication::applicationDirPath();
-    if (QFileInfo(programDir).isWritable())
-        return QDir(programDir).filePath(QStringLiteral("prints"));
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        .filePath(QStringLiteral("prints"));
+    return QDir(DataFolder()).filePath(QStringLiteral("prints"));
 }
-
-} // namespace
 
 ReportControl::ReportControl(QObject* parent) : QObject(parent)
 {
-    const QSettings settings(QStringLiteral("tiravo"), QStringLiteral("tiravo"));
-    const QString destination =
-        settings.value(QStringLiteral("print/destination")).toString().trimmed().toLower();
-    if (destination == QLatin1String("printer"))
+    ApplySettings(ReadPrintSettings());
+}
+
+void ReportControl::ApplySettings(const PrintSettings& settings)
+{
+    if (settings.destination == QLatin1String("printer"))
         destination_ = Destination::Printer;
-    else if (destination == QLatin1String("pdf"))
+    else if (settings.destination == QLatin1String("pdf"))
         destination_ = Destination::File;
-    printFolder_ = settings.value(QStringLiteral("print/folder")).toString().trimmed();
-    if (printFolder_.isEmpty())
-        printFolder_ = defaultPrintFolder();
+    else
+        destination_ = Destination::Window;
+    printFolder_ = settings.folder.isEmpty() ? DefaultPrintFolder() : settings.folder;
 }
 
 void ReportControl::setFormulas(int slot, const QString& text)
