@@ -7,6 +7,7 @@
 #include "core/reports/ReportFormula.h"
 #include "ui/reports/ReportControl.h"
 #include "ui/shell/MDIMain.h"
+#include "ui/widgets/BusyPointer.h"
 #include "ui/widgets/FormHelpers.h"
 
 #include <QDateEdit>
@@ -131,11 +132,16 @@ void FrmReport::CmdCsv_Click()
     if (path.isEmpty())
         return;
 
-    const ReportTickets data = LoadReportTickets(formula.filter);
+    QString error;
+    ReportTickets data;
+    const bool written = [&] {
+        const BusyPointer busy;
+        data = LoadReportTickets(formula.filter);
+        return data.ok && WriteTicketsCsv(data.tickets, path, &error);
+    }();
     if (!data.ok)
         return ShowDbError();
-    QString error;
-    if (!WriteTicketsCsv(data.tickets, path, &error)) {
+    if (!written) {
         MsgBox(QStringLiteral("Cannot save the CSV file %1: %2.").arg(path, error), AppTitle,
                MsgIcon::Critical);
         return;

@@ -13,14 +13,64 @@
 #include "ui/shell/MDIMain.h"
 #include "ui/widgets/FormHelpers.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
+#include <limits>
 
 namespace tiravo {
+
+namespace {
+
+// A progress dialog that appears once a print has taken longer than the delay
+// and then keeps the window answering, so that Cancel can stop the print at
+// its next step. Quick prints never show it.
+class PrintProgress
+{
+public:
+    PrintProgress(QObject* owner, int delayMs)
+        : dialog_(QStringLiteral("Preparing the report..."), QStringLiteral("Cancel"), 0, 100,
+                  qobject_cast<QWidget*>(owner)),
+          delayMs_(delayMs)
+    {
+        dialog_.setWindowTitle(AppTitle + QStringLiteral(" - Printing"));
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setMinimumDuration(std::numeric_limits<int>::max()); // shown by step()
+        started_.start();
+    }
+
+    // False once Cancel was pressed.
+    bool step(int percent, const QString& label = {})
+    {
+        if (!label.isEmpty())
+            dialog_.setLabelText(label);
+        if (!dialog_.isVisible() && started_.elapsed() >= delayMs_) {
+            dialog_.show();
+        }
+        dialog_.setValue(percent);
+        if (dialog_.isVisible())
+            QCoreApplication::processEvents();
+        return !dialog_.wasCanceled();
+    }
+
+    // The pages are painted: a preview shows them without the dialog over it.
+    void done() { dialog_.hide(); }
+
+private:
+    QProgressDialog dialog_;
+    QElapsedTimer started_;
+    int delayMs_;
+};
+
+} // namespace
 
 QString DefaultPrintFolder()
 {
@@ -80,14 +130,21 @@ bool ReportControl::PrintReport()
     const LoadedTemplate loaded = LoadReportTemplate(reportFileName_);
     if (!loaded.ok)
         return fail(loaded.error);
+    PrintProgress progress(parent(), progressDelayMs_);
     const ReportTickets data = LoadReportTickets(formula.filter);
     if (!data.ok) {
         ShowDbError();
         return false;
     }
+    if (!progress.step(10, QStringLiteral("Laying out %1 ticket(s)...").arg(data.tickets.size())))
+        return false;
     const RenderedReport report =
         RenderReport(loaded.report, formula.filter, data.tickets,
                      {TheatreName(), CurrentUser, QDateTime::currentDateTime()});
+    const PageProgress pageProgress = [&progress](int page, int pages) {
+        return progress.step(20 + 80 * page / pages,
+                             QStringLiteral("Printing page %1 of %2...").arg(page + 1).arg(pages));
+    };
 
     QString folder = qEnvironmentVariable("TIRAVO_PRINT_DIR").trimmed();
     Destination destination = destination_;
@@ -107,9 +164,9 @@ bool ReportControl::PrintReport()
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
         SetupPrinter(printer, report);
-        if (!PaintReport(report, printer, &error)) {
+        if (!PaintReport(report, printer, &error, pageProgress)) {
             QFile::remove(file);
-            return fail(error);
+            return error.isEmpty() ? false : fail(error);
         }
         lastPrintFile_ = file;
         return true;
@@ -120,8 +177,8 @@ bool ReportControl::PrintReport()
             return fail(QStringLiteral("no printer is set up on this computer"));
         QPrinter printer(info, QPrinter::HighResolution);
         SetupPrinter(printer, report);
-        if (!PaintReport(report, printer, &error))
-            return fail(error);
+        if (!PaintReport(report, printer, &error, pageProgress))
+            return error.isEmpty() ? false : fail(error);
         return true;
     }
     case Destination::Window: {
@@ -132,12 +189,22 @@ bool ReportControl::PrintReport()
         if (const QWidget* owner = preview.parentWidget())
             preview.resize(owner->window()->size() * 0.9);
         bool painted = true;
+        bool cancelled = false;
         connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
-            painted = PaintReport(report, *target, &error) && painted;
+            if (cancelled)
+                return;
+            const bool ok = PaintReport(report, *target, &error, pageProgress);
+            progress.done();
+            if (!ok) {
+                painted = false;
+                cancelled = error.isEmpty();
+                if (cancelled)
+                    QMetaObject::invokeMethod(&preview, &QDialog::reject, Qt::QueuedConnection);
+            }
         });
         preview.exec();
         if (!painted)
-            return fail(error);
+            return cancelled ? false : fail(error);
         return true;
     }
     }

@@ -57,6 +57,11 @@ public:
     // an output that cannot be written, each reported in a message.
     bool PrintReport();
 
+    // A print that takes longer than this shows a progress dialog with Cancel;
+    // a cancelled print writes nothing and shows no message.
+    static constexpr int ProgressDelayMs = 500;
+    void setProgressDelay(int ms) { progressDelayMs_ = ms; }
+
     // The PDF file that the last print wrote; empty when it went elsewhere or failed.
     const QString& lastPrintFile() const { return lastPrintFile_; }
 
@@ -70,6 +75,7 @@ private:
     Destination destination_ = Destination::Window;
     QString printFolder_;
     QString lastPrintFile_;
+    int progressDelayMs_ = ProgressDelayMs;
 };
 
 // The folder of the PDF files when the settings name none: prints/ in the

@@ -3,6 +3,7 @@
 #include "core/db/Messages.h"
 #include "core/seatplan/SeatPlan.h"
 #include "ui/shell/MDIMain.h"
+#include "ui/widgets/BusyPointer.h"
 #include "ui/widgets/FormHelpers.h"
 
 #include <QComboBox>
@@ -144,8 +145,10 @@ void FrmSeatPlan::CmdSave_Click()
 {
     if (CmbHall->currentIndex() < 0 || CmbClass->currentIndex() < 0)
         return;
-    const SeatPlanSave saved =
-        SaveSeatPlan(HallId, CmbClass->currentData().toLongLong(), Picture1->cells());
+    const SeatPlanSave saved = [&] {
+        const BusyPointer busy;
+        return SaveSeatPlan(HallId, CmbClass->currentData().toLongLong(), Picture1->cells());
+    }();
     switch (saved.outcome) {
     case PlanSaveOutcome::Saved:
         MsgBox(QStringLiteral("Seat Plan saved!"), QStringLiteral("Saved"), MsgIcon::Information);
