@@ -52,9 +52,8 @@ public:
     {
         if (!label.isEmpty())
             dialog_.setLabelText(label);
-        if (!dialog_.isVisible() && started_.elapsed() >= delayMs_) {
+        if (!dialog_.isVisible() && started_.elapsed() >= delayMs_)
             dialog_.show();
-        }
         dialog_.setValue(percent);
         if (dialog_.isVisible())
             QCoreApplication::processEvents();
