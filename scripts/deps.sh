@@ -3,7 +3,7 @@
 
 TIRAVO_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config ccache
-    qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     libqt6sql6-sqlite libqt6sql6-psql
     libsodium-dev libkainjow-mustache-dev libqrencode-dev libbenchmark-dev
 )

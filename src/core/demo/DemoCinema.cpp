@@ -49,7 +49,8 @@ HallSpec smallHall()
                   {}};
     const int widths[] = {8, 10, 10, 12, 12, 12, 14, 14, 14, 14};
     for (int row = 0; row < 10; ++row) {
-        const int first = SeatsPerRow / 2 - widths[row] / 2;
+        // Near the left edge, where the counter's seat map starts.
+        const int first = 8 - widths[row] / 2;
         hall.rows.append({row, row < 6 ? 0 : 1, {{first, first + widths[row] - 1}}});
     }
     return hall;
@@ -63,12 +64,12 @@ HallSpec mediumHall()
                   {{"SILVER", 100, 18, 2}, {"GOLD", 150, 27, 3}, {"BALCONY", 200, 36, 4}},
                   {"10:30", "13:30", "16:30", "19:30", "22:30"},
                   {}};
-    const QList<std::pair<int, int>> blocks = {{12, 23}, {26, 37}};
+    const QList<std::pair<int, int>> blocks = {{1, 12}, {15, 26}};
     for (int row = 0; row < 6; ++row)
         hall.rows.append({row, 0, blocks});
     for (int row = 7; row < 13; ++row)
         hall.rows.append({row, 1, blocks});
-    hall.rows.append({14, 2, {{15, 34}}});
+    hall.rows.append({14, 2, {{4, 23}}});
     return hall;
 }
 

@@ -109,7 +109,7 @@ void TestDemoCinema::cinemaOfTheWeek()
             if (r.value(4).toString() == QLatin1String("BALCONY"))
                 balconyRows.insert(row);
             else
-                QVERIFY(PlaceOfCell(position) != 24 && PlaceOfCell(position) != 25);
+                QVERIFY(PlaceOfCell(position) != 13 && PlaceOfCell(position) != 14);
         }
     }
     QCOMPARE(balconyRows, QSet<QString>({QStringLiteral("O")}));
