@@ -2,7 +2,9 @@
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Database.h"
 #include "core/db/Messages.h"
+#include "core/demo/DemoCinema.h"
 #include "core/sessions/Sessions.h"
+#include "ui/shell/DemoStart.h"
 #include "ui/shell/FirstStartDialog.h"
 #include "ui/shell/MDIMain.h"
 #include "ui/shell/MessageBoxMessenger.h"
@@ -14,10 +16,26 @@ using namespace tiravo;
 
 namespace {
 
+QString upperCased(QString text)
+{
+    for (QChar& c : text)
+        c = QChar(static_cast<char16_t>(UpperKey(c.unicode())));
+    return text;
+}
+
+// What the first start of a new database decided: ADMIN's password, and the
+// demo's users when the database gets the demo cinema.
+struct FirstStart
+{
+    QList<DemoUser> demoUsers;
+    bool adminFromEnvironment = false;
+};
+
 // The first administrator password: TIRAVO_ADMIN_PASSWORD for an unattended
-// install, else asked for in a dialog. Upper-cased like everything typed at
-// the login, so that the administrator can log in with it.
-std::optional<QString> askAdminPassword(const QString& databaseName)
+// install, else asked for in a dialog, which may choose the demo cinema
+// instead; --demo chooses it at once. Upper-cased like everything typed at the
+// login, so that the administrator can log in with it.
+std::optional<QString> askAdminPassword(const QString& databaseName, bool demo, FirstStart& start)
 {
     QString refusal;
     QString password = AdminPasswordFromSetting(&refusal);
@@ -26,15 +44,22 @@ std::optional<QString> askAdminPassword(const QString& databaseName)
         MsgBox(refusal, AppTitle, MsgIcon::Critical);
         return std::nullopt;
     }
-    if (password.isEmpty()) {
+    start.adminFromEnvironment = !password.isEmpty();
+    if (password.isEmpty() && !demo) {
         FirstStartDialog dialog(databaseName);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
+        demo = dialog.demo();
         password = dialog.password();
     }
-    for (QChar& c : password)
-        c = QChar(static_cast<char16_t>(UpperKey(c.unicode())));
-    return password;
+    if (demo) {
+        start.demoUsers = NewDemoUsers();
+        if (start.adminFromEnvironment)
+            start.demoUsers.first().password = upperCased(password);
+        else
+            password = start.demoUsers.first().password;
+    }
+    return upperCased(password);
 }
 
 } // namespace
@@ -44,16 +69,25 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tiravo"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.1"));
+    // Ties the windows to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tiravo.Tiravo"));
 
     MessageBoxMessenger messenger;
     SetMessenger(&messenger);
 
-    const DataSource source = SelectDataSource(QApplication::arguments());
+    // --demo opens the demo cinema, made on first use, in a file of its own
+    // unless --database names another new database for it.
+    const QStringList args = QApplication::arguments();
+    const bool demo = args.mid(1).contains(QLatin1String("--demo"));
+    const DataSource source = demo && !NamesDatabase(args)
+                                  ? DataSource::fromText(DemoDatabasePath())
+                                  : SelectDataSource(args);
     bool asked = false;
-    const NewDatabase newDatabase = NewDatabaseFor(source, QApplication::arguments());
+    FirstStart start;
+    const NewDatabase newDatabase = demo ? NewDatabase::Allowed : NewDatabaseFor(source, args);
     const OpenResult opened = OpenDatabase(source, newDatabase, [&] {
         asked = true;
-        return askAdminPassword(source.describe());
+        return askAdminPassword(source.describe(), demo, start);
     });
     if (!opened.ok) {
         QTextStream(stderr) << opened.error << Qt::endl;
@@ -66,6 +100,13 @@ int main(int argc, char* argv[])
     if (asked && !opened.created)
         MsgBox(QStringLiteral("Another counter has just set up the database %1. The "
                               "administrator password given here was not used.")
+                   .arg(source.describe()),
+               AppTitle, MsgIcon::Information);
+    if (opened.created && !start.demoUsers.isEmpty())
+        FillDemoAndWelcome(source.describe(), start.demoUsers, start.adminFromEnvironment);
+    else if (demo && !opened.created && NamesDatabase(args))
+        MsgBox(QStringLiteral("The database %1 exists already: it is opened as it is, without "
+                              "a demo cinema.")
                    .arg(source.describe()),
                AppTitle, MsgIcon::Information);
 

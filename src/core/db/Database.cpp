@@ -1,6 +1,7 @@
 #include "core/db/Database.h"
 
 #include "core/db/Dialect.h"
+#include "core/db/Locations.h"
 #include "core/db/Schema.h"
 #include "core/db/Sql.h"
 #include "core/sessions/Password.h"
@@ -14,7 +15,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QThread>
 #include <QUrlQuery>
 #include <algorithm>
@@ -105,13 +105,11 @@ DataSource DataSource::fromText(const QString& text)
 
 QString DefaultDatabasePath()
 {
-    const QString programDir = QCoreApplication::applicationDirPath();
-    const QString besideProgram = QDir(programDir).filePath(DatabaseFileName);
-    if (QFileInfo::exists(besideProgram) || QFileInfo(programDir).isWritable())
+    const QString besideProgram =
+        QDir(QCoreApplication::applicationDirPath()).filePath(DatabaseFileName);
+    if (QFileInfo::exists(besideProgram))
         return besideProgram;
-    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dataDir);
-    return QDir(dataDir).filePath(DatabaseFileName);
+    return QDir(DataFolder()).filePath(DatabaseFileName);
 }
 
 DataSource SelectDataSource(const QStringList& args)

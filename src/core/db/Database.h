@@ -27,8 +27,8 @@ struct DataSource
     static DataSource fromText(const QString& text);
 };
 
-// The file tiravo.db in the program's folder, or in the user's application-data
-// folder when the program's folder is not writable.
+// The file tiravo.db in the program's folder when it is there, else in the
+// DataFolder (the user's application-data folder for an installed program).
 QString DefaultDatabasePath();
 
 // The data source named by a --database option in args, else by the

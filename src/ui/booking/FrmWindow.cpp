@@ -4,6 +4,7 @@
 #include "core/booking/Sale.h"
 #include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
+#include "core/db/Locations.h"
 #include "core/db/Messages.h"
 #include "core/masters/Masters.h"
 #include "core/sessions/Shell.h"
@@ -883,8 +884,7 @@ bool FrmWindow::PrintTicket(qint64 ticketNo)
     ResetReport(report);
     report.setSelectionFormula(QStringLiteral("{BookingHdr.TicketNo}=") +
                                QString::number(ticketNo));
-    report.setReportFileName(QCoreApplication::applicationDirPath() +
-                             QStringLiteral("/ticket.rpt"));
+    report.setReportFileName(TemplatePath(QStringLiteral("ticket.rpt")));
     report.setConnect(QStringLiteral("dsn=tiravo;uid=admin"));
     return report.PrintReport();
 }

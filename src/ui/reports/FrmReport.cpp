@@ -1,14 +1,15 @@
 #include "ui/reports/FrmReport.h"
 
 #include "core/db/Common.h"
+#include "core/db/Locations.h"
 #include "core/db/Messages.h"
 #include "core/reports/ReportData.h"
 #include "core/reports/ReportFormula.h"
 #include "ui/reports/ReportControl.h"
 #include "ui/shell/MDIMain.h"
+#include "ui/widgets/BusyPointer.h"
 #include "ui/widgets/FormHelpers.h"
 
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
@@ -104,7 +105,7 @@ void FrmReport::CmdPrint_Click()
     const QString formula = ReportFormulaFor(ReportKind, DTPFrom->date(), DTPTo->date());
     if (!formula.isEmpty())
         report.setSelectionFormula(formula);
-    report.setReportFileName(QCoreApplication::applicationDirPath() + templateName);
+    report.setReportFileName(TemplatePath(templateName));
     report.setConnect(QStringLiteral("uid=admin"));
     report.setAction(1);
 }
@@ -131,11 +132,16 @@ void FrmReport::CmdCsv_Click()
     if (path.isEmpty())
         return;
 
-    const ReportTickets data = LoadReportTickets(formula.filter);
+    QString error;
+    ReportTickets data;
+    const bool written = [&] {
+        const BusyPointer busy;
+        data = LoadReportTickets(formula.filter);
+        return data.ok && WriteTicketsCsv(data.tickets, path, &error);
+    }();
     if (!data.ok)
         return ShowDbError();
-    QString error;
-    if (!WriteTicketsCsv(data.tickets, path, &error)) {
+    if (!written) {
         MsgBox(QStringLiteral("Cannot save the CSV file %1: %2.").arg(path, error), AppTitle,
                MsgIcon::Critical);
         return;

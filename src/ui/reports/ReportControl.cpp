@@ -2,8 +2,10 @@
 
 #include "core/db/Common.h"
 #include "core/db/Database.h"
+#include "core/db/Locations.h"
 #include "core/db/Messages.h"
 #include "core/reports/PrintFile.h"
+#include "core/reports/PrintSettings.h"
 #include "core/reports/ReportData.h"
 #include "core/reports/ReportFormula.h"
 #include "core/reports/ReportTemplate.h"
@@ -14,43 +16,80 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSettings>
-#include <QStandardPaths>
+#include <QProgressDialog>
+#include <limits>
 
 namespace tiravo {
 
 namespace {
 
-// The PDF folder when the settings name none: beside the program, or in the
-// user's application-data folder when the program's folder is not writable.
-QString defaultPrintFolder()
+// A progress dialog that appears once a print has taken longer than the delay
+// and then keeps the window answering, so that Cancel can stop the print at
+// its next step. Quick prints never show it.
+class PrintProgress
 {
-    const QString programDir = QCoreApplication::applicationDirPath();
-    if (QFileInfo(programDir).isWritable())
-        return QDir(programDir).filePath(QStringLiteral("prints"));
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        .filePath(QStringLiteral("prints"));
-}
+public:
+    PrintProgress(QObject* owner, int delayMs)
+        : dialog_(QStringLiteral("Preparing the report..."), QStringLiteral("Cancel"), 0, 100,
+                  qobject_cast<QWidget*>(owner)),
+          delayMs_(delayMs)
+    {
+        dialog_.setWindowTitle(AppTitle + QStringLiteral(" - Printing"));
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setMinimumDuration(std::numeric_limits<int>::max()); // shown by step()
+        started_.start();
+    }
+
+    // False once Cancel was pressed.
+    bool step(int percent, const QString& label = {})
+    {
+        if (!label.isEmpty())
+            dialog_.setLabelText(label);
+        if (!dialog_.isVisible() && started_.elapsed() >= delayMs_)
+            dialog_.show();
+        dialog_.setValue(percent);
+        if (dialog_.isVisible())
+            QCoreApplication::processEvents();
+        return !dialog_.wasCanceled();
+    }
+
+    // The pages are painted: a preview shows them without the dialog over it.
+    void done() { dialog_.hide(); }
+
+private:
+    QProgressDialog dialog_;
+    QElapsedTimer started_;
+    int delayMs_;
+};
 
 } // namespace
 
+QString DefaultPrintFolder()
+{
+    return QDir(DataFolder()).filePath(QStringLiteral("prints"));
+}
+
 ReportControl::ReportControl(QObject* parent) : QObject(parent)
 {
-    const QSettings settings(QStringLiteral("tiravo"), QStringLiteral("tiravo"));
-    const QString destination =
-        settings.value(QStringLiteral("print/destination")).toString().trimmed().toLower();
-    if (destination == QLatin1String("printer"))
+    ApplySettings(ReadPrintSettings());
+}
+
+void ReportControl::ApplySettings(const PrintSettings& settings)
+{
+    if (settings.destination == QLatin1String("printer"))
         destination_ = Destination::Printer;
-    else if (destination == QLatin1String("pdf"))
+    else if (settings.destination == QLatin1String("pdf"))
         destination_ = Destination::File;
-    printFolder_ = settings.value(QStringLiteral("print/folder")).toString().trimmed();
-    if (printFolder_.isEmpty())
-        printFolder_ = defaultPrintFolder();
+    else
+        destination_ = Destination::Window;
+    printFolder_ = settings.folder.isEmpty() ? DefaultPrintFolder() : settings.folder;
 }
 
 void ReportControl::setFormulas(int slot, const QString& text)
@@ -90,14 +129,21 @@ bool ReportControl::PrintReport()
     const LoadedTemplate loaded = LoadReportTemplate(reportFileName_);
     if (!loaded.ok)
         return fail(loaded.error);
+    PrintProgress progress(parent(), progressDelayMs_);
     const ReportTickets data = LoadReportTickets(formula.filter);
     if (!data.ok) {
         ShowDbError();
         return false;
     }
+    if (!progress.step(10, QStringLiteral("Laying out %1 ticket(s)...").arg(data.tickets.size())))
+        return false;
     const RenderedReport report =
         RenderReport(loaded.report, formula.filter, data.tickets,
                      {TheatreName(), CurrentUser, QDateTime::currentDateTime()});
+    const PageProgress pageProgress = [&progress](int page, int pages) {
+        return progress.step(20 + 80 * page / pages,
+                             QStringLiteral("Printing page %1 of %2...").arg(page + 1).arg(pages));
+    };
 
     QString folder = qEnvironmentVariable("TIRAVO_PRINT_DIR").trimmed();
     Destination destination = destination_;
@@ -117,9 +163,9 @@ bool ReportControl::PrintReport()
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
         SetupPrinter(printer, report);
-        if (!PaintReport(report, printer, &error)) {
+        if (!PaintReport(report, printer, &error, pageProgress)) {
             QFile::remove(file);
-            return fail(error);
+            return error.isEmpty() ? false : fail(error);
         }
         lastPrintFile_ = file;
         return true;
@@ -130,8 +176,8 @@ bool ReportControl::PrintReport()
             return fail(QStringLiteral("no printer is set up on this computer"));
         QPrinter printer(info, QPrinter::HighResolution);
         SetupPrinter(printer, report);
-        if (!PaintReport(report, printer, &error))
-            return fail(error);
+        if (!PaintReport(report, printer, &error, pageProgress))
+            return error.isEmpty() ? false : fail(error);
         return true;
     }
     case Destination::Window: {
@@ -142,12 +188,22 @@ bool ReportControl::PrintReport()
         if (const QWidget* owner = preview.parentWidget())
             preview.resize(owner->window()->size() * 0.9);
         bool painted = true;
+        bool cancelled = false;
         connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
-            painted = PaintReport(report, *target, &error) && painted;
+            if (cancelled)
+                return;
+            const bool ok = PaintReport(report, *target, &error, pageProgress);
+            progress.done();
+            if (!ok) {
+                painted = false;
+                cancelled = error.isEmpty();
+                if (cancelled)
+                    QMetaObject::invokeMethod(&preview, &QDialog::reject, Qt::QueuedConnection);
+            }
         });
         preview.exec();
         if (!painted)
-            return fail(error);
+            return cancelled ? false : fail(error);
         return true;
     }
     }

@@ -8,6 +8,8 @@ class QWidget;
 
 namespace tiravo {
 
+struct PrintSettings;
+
 // The report control that every print of the program goes through (the main
 // window's CryRep): it is given a template file, a selection formula and a
 // connect text, and prints when its action is set to 1. Every print runs:
@@ -38,6 +40,9 @@ public:
     void setFormulas(int slot, const QString& text);
     QString formulas(int slot) const;
 
+    // Takes the destination and the PDF folder of the settings.
+    void ApplySettings(const PrintSettings& settings);
+
     void setDestination(Destination destination) { destination_ = destination; }
     Destination destination() const { return destination_; }
     // The folder of the PDF files of the File destination.
@@ -52,6 +57,11 @@ public:
     // an output that cannot be written, each reported in a message.
     bool PrintReport();
 
+    // A print that takes longer than this shows a progress dialog with Cancel;
+    // a cancelled print writes nothing and shows no message.
+    static constexpr int ProgressDelayMs = 500;
+    void setProgressDelay(int ms) { progressDelayMs_ = ms; }
+
     // The PDF file that the last print wrote; empty when it went elsewhere or failed.
     const QString& lastPrintFile() const { return lastPrintFile_; }
 
@@ -65,7 +75,12 @@ private:
     Destination destination_ = Destination::Window;
     QString printFolder_;
     QString lastPrintFile_;
+    int progressDelayMs_ = ProgressDelayMs;
 };
+
+// The folder of the PDF files when the settings name none: prints/ in the
+// DataFolder.
+QString DefaultPrintFolder();
 
 // Prepares the main window's report control for a new print: a placeholder
 // connect text, no selection formula, empty formula slots.

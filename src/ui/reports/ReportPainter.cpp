@@ -327,7 +327,8 @@ void SetupPrinter(QPrinter& printer, const RenderedReport& report)
     printer.setCreator(QStringLiteral("Tiravo"));
 }
 
-bool PaintReport(const RenderedReport& report, QPrinter& printer, QString* error)
+bool PaintReport(const RenderedReport& report, QPrinter& printer, QString* error,
+                 const PageProgress& progress)
 {
     const Page page(report, printer);
     int pages = 1;
@@ -345,6 +346,12 @@ bool PaintReport(const RenderedReport& report, QPrinter& printer, QString* error
     }
     std::size_t next = 0;
     for (int p = 0; p < pages; ++p) {
+        if (progress && !progress(p, pages)) {
+            painter.end();
+            if (error)
+                error->clear();
+            return false;
+        }
         if (p > 0 && !printer.newPage()) {
             if (error)
                 *error = QStringLiteral("the printer stopped at page %1").arg(p + 1);

@@ -3,6 +3,7 @@
 #include "core/reports/ReportTemplate.h"
 
 #include <QString>
+#include <functional>
 
 class QPainter;
 class QPrinter;
@@ -17,7 +18,12 @@ void SetupPrinter(QPrinter& printer, const RenderedReport& report);
 // QTextDocument, the rows of the row bands on the column grid (the column
 // captions and the current show date again at the top of each page), and the
 // page footer. False with a reason when the printer cannot be painted on.
-bool PaintReport(const RenderedReport& report, QPrinter& printer, QString* error);
+// progress, when given, hears of each page before it is painted (from 0) and
+// of the page count; when it answers false the painting stops there: false
+// with an empty reason.
+using PageProgress = std::function<bool(int page, int pages)>;
+bool PaintReport(const RenderedReport& report, QPrinter& printer, QString* error,
+                 const PageProgress& progress = {});
 
 // Paints the QR code of text into the square rect, with its quiet zone; false
 // when the text cannot be encoded.

@@ -4,6 +4,7 @@
 #include "core/masters/Masters.h"
 #include "core/seatplan/SeatPlan.h"
 #include "ui/shell/MDIMain.h"
+#include "ui/widgets/BusyPointer.h"
 #include "ui/widgets/FormHelpers.h"
 
 #include <QComboBox>
@@ -143,8 +144,10 @@ void FrmSeatPlan::CmdSave_Click()
 {
     if (CmbHall->currentIndex() < 0 || CmbClass->currentIndex() < 0)
         return;
-    const SeatPlanSave saved =
-        SaveSeatPlan(HallId, CmbClass->currentData().toLongLong(), Picture1->cells());
+    const SeatPlanSave saved = [&] {
+        const BusyPointer busy;
+        return SaveSeatPlan(HallId, CmbClass->currentData().toLongLong(), Picture1->cells());
+    }();
     switch (saved.outcome) {
     case PlanSaveOutcome::Saved:
         MsgBox(QStringLiteral("Seat Plan saved!"), QStringLiteral("Saved"), MsgIcon::Information);

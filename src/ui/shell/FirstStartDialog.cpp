@@ -4,6 +4,7 @@
 #include "core/sessions/Sessions.h"
 #include "ui/widgets/FormHelpers.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -38,6 +39,15 @@ FirstStartDialog::FirstStartDialog(const QString& databaseName, QWidget* parent)
     form->addRow(pwdLabel, TxtPwd);
     form->addRow(confirmLabel, TxtConfirm);
 
+    ChkDemo = new QCheckBox(QStringLiteral("Fill the new database with a &demo cinema"));
+    ChkDemo->setToolTip(QStringLiteral("Three halls, a week of shows and today partly sold. ADMIN "
+                                       "and two cashiers get new passwords, shown once the "
+                                       "database is made."));
+    connect(ChkDemo, &QCheckBox::toggled, this, [this](bool demo) {
+        TxtPwd->setEnabled(!demo);
+        TxtConfirm->setEnabled(!demo);
+    });
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &FirstStartDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &FirstStartDialog::reject);
@@ -45,6 +55,7 @@ FirstStartDialog::FirstStartDialog(const QString& databaseName, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
     layout->addLayout(form);
+    layout->addWidget(ChkDemo);
     layout->addWidget(buttons);
 
     InstallUpperKey(this);
@@ -56,8 +67,17 @@ QString FirstStartDialog::password() const
     return TxtPwd->text().trimmed();
 }
 
+bool FirstStartDialog::demo() const
+{
+    return ChkDemo->isChecked();
+}
+
 void FirstStartDialog::accept()
 {
+    if (demo()) {
+        QDialog::accept();
+        return;
+    }
     if (TxtPwd->text().trimmed().isEmpty()) {
         MsgBox(QStringLiteral("Enter the password!"));
         TxtPwd->setFocus();

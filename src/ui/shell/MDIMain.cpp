@@ -3,6 +3,7 @@
 #include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Database.h"
+#include "core/db/Locations.h"
 #include "core/db/Messages.h"
 #include "core/db/Sql.h"
 #include "core/sessions/Sessions.h"
@@ -18,6 +19,7 @@
 #include "ui/shell/FrmChangePwd.h"
 #include "ui/shell/FrmCloseSession.h"
 #include "ui/shell/FrmCreate.h"
+#include "ui/shell/FrmSettings.h"
 #include "ui/shell/ShellWidgets.h"
 #include "ui/shell/frmAbout.h"
 #include "ui/shell/frmLogin.h"
@@ -87,6 +89,11 @@ void MDIMain::buildMenus()
     MnuChange = MnuAdmin->addAction(QStringLiteral("Change Password"));
     mnuSep2 = MnuAdmin->addSeparator();
     MnuTerminate = MnuAdmin->addAction(QStringLiteral("Terminate Session"));
+    MnuSettings = MnuAdmin->addAction(QStringLiteral("Settings..."));
+    connect(MnuSettings, &QAction::triggered, this, [this] {
+        if (CurrentUser == AdminUser)
+            ShowScreen<FrmSettings>();
+    });
     MnuLogOff = MnuAdmin->addAction(QStringLiteral("Log Off"));
     MnuExit = MnuAdmin->addAction(QStringLiteral("E&xit Application"));
     MnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -150,11 +157,16 @@ void MDIMain::buildStatusBar()
         QStringLiteral("QStatusBar::item { border: none; }"
                        "QStatusBar QLabel { border: 1px solid palette(mid); border-radius: 2px; "
                        "padding: 1px 6px; margin: 1px 1px; }"));
-    const QStringList texts = {QString(), QString(), QStringLiteral("TIRAVO(MULTIPLEX)"),
-                               QStringLiteral("USER :"), QString()};
-    const QStringList names = {QStringLiteral("Date"), QStringLiteral("Time"),
+    // The last panel tells where this counter sells: its database.
+    const QStringList texts = {QString(),
+                               QString(),
+                               QStringLiteral("TIRAVO(MULTIPLEX)"),
+                               QStringLiteral("USER :"),
+                               QString(),
+                               QStringLiteral("DATABASE : ") + DatabaseInUse()};
+    const QStringList names = {QStringLiteral("Date"),    QStringLiteral("Time"),
                                QStringLiteral("Program"), QStringLiteral("User caption"),
-                               QStringLiteral("User")};
+                               QStringLiteral("User"),    QStringLiteral("Database")};
     for (int i = 0; i < texts.size(); ++i) {
         auto* panel = new QLabel(texts.at(i));
         panel->setAccessibleName(names.at(i));
@@ -330,7 +342,7 @@ void ApplyUserRights()
         return;
     const bool admin = CurrentUser == AdminUser;
     for (QAction* entry : {main->MnuUser, main->MnuChange, main->mnuSep2, main->MnuTerminate,
-                           main->MnuMaster->menuAction()})
+                           main->MnuSettings, main->MnuMaster->menuAction()})
         entry->setVisible(admin);
 }
 

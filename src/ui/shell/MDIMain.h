@@ -52,8 +52,8 @@ public:
     void EndProgram();
     bool isEnding() const { return ending_; }
 
-    // Panel number (1 to 5) of the status bar: date, time, "TIRAVO(MULTIPLEX)",
-    // "USER :", the logged-in user.
+    // Panel number (1 to 6) of the status bar: date, time, "TIRAVO(MULTIPLEX)",
+    // "USER :", the logged-in user, the database in use.
     QLabel* SBarPanel(int number) const;
 
     // Shows the one instance of a screen, creating it on first use, or brings
@@ -74,6 +74,7 @@ public:
     QAction* MnuChange = nullptr;
     QAction* mnuSep2 = nullptr;
     QAction* MnuTerminate = nullptr;
+    QAction* MnuSettings = nullptr;
     QAction* MnuLogOff = nullptr;
     QAction* MnuExit = nullptr;
     QMenu* MnuMaster = nullptr;

@@ -14,6 +14,8 @@ MsgAnswer MessageBoxMessenger::show(const QString& text, const QString& title, M
     box.setText(QString(text)
                     .replace(QLatin1String("\r\n"), QLatin1String("\n"))
                     .replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    // A reason or a path can be copied from the box.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     switch (icon) {
     case MsgIcon::None:
         box.setIcon(QMessageBox::NoIcon);

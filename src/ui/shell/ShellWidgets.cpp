@@ -17,23 +17,13 @@ namespace tiravo {
 
 namespace {
 
-// A cinema ticket with its notches and perforation.
-const char TicketSvg[] = R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64">
-<defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">
-<stop offset="0" stop-color="#f8cf63"/><stop offset="1" stop-color="#dc8f16"/></linearGradient></defs>
-<g transform="rotate(-14 32 32)">
-<path d="M5 17 H59 V27 A5 5 0 0 0 59 37 V47 H5 V37 A5 5 0 0 0 5 27 Z"
- fill="url(#g)" stroke="#7a4c06" stroke-width="2.2" stroke-linejoin="round"/>
-<line x1="45" y1="19" x2="45" y2="45" stroke="#7a4c06" stroke-width="2" stroke-dasharray="3 3"/>
-<path d="M17 24 H35 V29 H28.5 V41 H23.5 V29 H17 Z" fill="#7a2a06"/>
-<circle cx="52" cy="32" r="3" fill="#7a2a06"/>
-</g></svg>)svg";
-
 QPixmap renderTicket(int size)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(QByteArray::fromRawData(TicketSvg, sizeof TicketSvg - 1));
+    // The icon that the installation puts beside the desktop entry: a cinema
+    // ticket with its notches and perforation.
+    QSvgRenderer renderer(QStringLiteral(":/org.tiravo.Tiravo.svg"));
     QPainter painter(&pixmap);
     renderer.render(&painter);
     return pixmap;

@@ -7,16 +7,19 @@
 #include "ui/reports/ReportControl.h"
 #include "ui/shell/MDIMain.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace tiravo;
 using namespace tiravo::test;
@@ -40,6 +43,21 @@ QString pdfText(const QString& file)
     return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
 }
 
+// Window tickets of the fixture's first day, enough for several pages.
+bool addWindowTickets(int from, int to)
+{
+    Transaction t;
+    for (int no = from; no <= to; ++no) {
+        if (!ExecuteSql(QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,"
+                                       "showname,classid,movid,noofseats,amount,tax,surcharge,"
+                                       "total,status,bookedby) values (?,#?#,1,1,'MORNING',1,1,1,"
+                                       "100,20,5,125,'ONLINE','ANITA')"),
+                        {no, FixtureFrom}))
+            return false;
+    }
+    return t.commit();
+}
+
 } // namespace
 
 class TestReports : public QObject
@@ -54,6 +72,8 @@ private Q_SLOTS:
     void reportPrintsToPdf_data();
     void reportPrintsToPdf();
     void longReportRunsOverPages();
+    void longPrintShowsProgress_data();
+    void longPrintShowsProgress();
     void ticketPrintsOnTicketPage();
     void queryFailurePrintsNothing();
     void kindSwitchesWhileOpen();
@@ -181,18 +201,7 @@ void TestReports::reportPrintsToPdf()
 
 void TestReports::longReportRunsOverPages()
 {
-    {
-        Transaction t;
-        for (int no = 101; no <= 200; ++no) {
-            QVERIFY(ExecuteSql(
-                QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
-                               "classid,movid,noofseats,amount,tax,surcharge,total,status,"
-                               "bookedby) values (?,#?#,1,1,'MORNING',1,1,1,100,20,5,125,"
-                               "'ONLINE','ANITA')"),
-                {no, FixtureFrom}));
-        }
-        QVERIFY(t.commit());
-    }
+    QVERIFY(addWindowTickets(101, 200));
     const QString file = print(ReportFormulaFor(QStringLiteral("WINDOW"), FixtureFrom, FixtureFrom),
                                QStringLiteral("/general.rpt"));
     QVERIFY(QFile::exists(file));
@@ -212,6 +221,44 @@ void TestReports::longReportRunsOverPages()
     const QString all = pdfText(file);
     QVERIFY(all.contains(QLatin1String("Total of the report: 101 ticket(s)")));
     QVERIFY(all.contains(QLatin1String("12875.00"))); // 375 + 100 x 125
+}
+
+void TestReports::longPrintShowsProgress_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("printed") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+void TestReports::longPrintShowsProgress()
+{
+    QFETCH(bool, cancel);
+    QVERIFY(addWindowTickets(101, 200));
+    // Every print counts as long here: the dialog shows at the first step.
+    main_->CryRep->setProgressDelay(0);
+    bool shown = false;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QProgressDialog*>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            shown = true;
+            if (cancel)
+                dialog->cancel();
+        }
+    });
+    watch.start();
+    const int before = int(QDir(printDir_.path()).entryList(QDir::Files).size());
+    const QString file = print(ReportFormulaFor(QStringLiteral("WINDOW"), FixtureFrom, FixtureFrom),
+                               QStringLiteral("/general.rpt"));
+    watch.stop();
+    QVERIFY(shown);
+    QCOMPARE(QFile::exists(file), !cancel);
+    // A cancelled print leaves no file behind and needs no message.
+    QCOMPARE(int(QDir(printDir_.path()).entryList(QDir::Files).size()), before + (cancel ? 0 : 1));
+    QCOMPARE(messenger_.texts(), QStringList());
 }
 
 void TestReports::ticketPrintsOnTicketPage()

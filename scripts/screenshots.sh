@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Makes the README's pictures again, from the demo cinema of today:
+#   docs/booking.png   the booking screen with three seats selected
+#   docs/seatplan.png  the seat plan designer
+#   docs/ticket.png    the ticket printed for them
+#   docs/report.png    the first page of the Window Booking report
+# Builds the program, starts it on a virtual display (Xvfb) with a new demo
+# database in a temporary folder, logs in and clicks through the screens with
+# xdotool, and turns the printed PDF files into pictures with pdftoppm. The
+# clicks assume the 1280x800 display and the fonts of a Debian machine: look
+# at every picture before committing it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+tiravo_install "${TIRAVO_BUILD_PACKAGES[@]}" "${TIRAVO_RUN_PACKAGES[@]}" \
+    xvfb xauth xdotool imagemagick poppler-utils
+tiravo_build build/release tiravo -DCMAKE_BUILD_TYPE=Release
+
+work=$(mktemp -d)
+xvfb=
+app=
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    [ -n "${TIRAVO_SHOTS_KEEP:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+
+display=:$((150 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+sleep 1
+export DISPLAY=$display
+# Settings, data and prints of this run only; every print goes to a PDF file.
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data TIRAVO_PRINT_DIR=$work/prints
+# The demo's cashiers get passwords of their own; ADMIN takes this one.
+letters=ABCDEFGHJKMNPQRSTUVWXYZ
+password=
+for _ in 1 2 3 4 5 6 7 8; do password+=${letters:RANDOM%23:1}; done
+TIRAVO_ADMIN_PASSWORD=$password build/release/bin/tiravo --database "$work/tiravo-demo.db" --demo \
+    >"$work/tiravo.log" 2>&1 &
+app=$!
+
+step() { sleep "${2:-1}"; }
+click() { xdotool mousemove "$1" "$2" click 1; step "${3:-1}"; }
+shot() { xdotool mousemove 640 795; step 0.5; import -window root "$1"; }
+
+xdotool search --sync --name "Tiravo - Demo Cinema" >/dev/null
+xdotool key Return
+xdotool search --sync --name "Please Login" >/dev/null
+step 1
+xdotool type ADMIN
+xdotool key Tab
+xdotool type "$password"
+xdotool key Return
+step 2
+
+# The booking screen of SCREEN 1, its last show of today (always listed),
+# three seats chosen by typing the count.
+xdotool key alt+b
+step 0.5
+xdotool key Return
+step 3
+click 406 91 0.5
+xdotool key End Return
+step 2
+click 980 63 0.3
+xdotool key ctrl+a
+xdotool type 3
+step 1
+shot "$work/booking.png"
+click 1078 63
+xdotool key Return # Book Seat(s): Yes
+step 3
+xdotool key Return # Confirmed
+step 1
+click 1206 91 # Exit
+
+# The seat plan designer: SCREEN 2, class SILVER.
+click 86 8 0.7
+click 100 73 2
+click 218 61 0.5
+xdotool key Down Return
+step 1
+click 513 61 0.5
+xdotool key Return
+step 2
+shot "$work/seatplan.png"
+click 1227 61
+
+# The Window Booking report of the last seven days, printed.
+click 228 8 0.7
+click 280 53 2
+click 551 435 8
+
+ticket=$(ls "$work"/prints/ticket-*.pdf)
+report=$(ls "$work"/prints/general-*.pdf)
+pdftoppm -r 150 -png -singlefile "$ticket" "$work/ticket"
+pdftoppm -r 80 -f 1 -l 1 -png -singlefile "$report" "$work/report"
+
+mkdir -p docs
+convert "$work/booking.png" docs/booking.png
+convert "$work/seatplan.png" -crop 1280x560+0+0 +repage docs/seatplan.png
+convert "$work/ticket.png" -trim -bordercolor white -border 24 docs/ticket.png
+convert "$work/report.png" docs/report.png
+echo "Saved docs/booking.png docs/seatplan.png docs/ticket.png docs/report.png"

@@ -1,0 +1,93 @@
+#include "core/db/Locations.h"
+
+#include "core/db/Sql.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUrlQuery>
+
+#ifndef TIRAVO_DATA_FROM_BIN
+#define TIRAVO_DATA_FROM_BIN "../share/tiravo"
+#endif
+
+namespace tiravo {
+
+namespace {
+
+// Every installation and every build folder holds this one.
+const QString MarkerTemplate = QStringLiteral("ticket.rpt");
+
+QString programDir()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString installedDataDir()
+{
+    return QDir::cleanPath(QDir(programDir()).filePath(QStringLiteral(TIRAVO_DATA_FROM_BIN)));
+}
+
+} // namespace
+
+bool RunsInstalled()
+{
+    return !QFileInfo::exists(QDir(programDir()).filePath(MarkerTemplate)) &&
+           QFileInfo::exists(QDir(installedDataDir()).filePath(MarkerTemplate));
+}
+
+QString DataFolder()
+{
+    if (!RunsInstalled() && QFileInfo(programDir()).isWritable())
+        return programDir();
+    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dataDir);
+    return dataDir;
+}
+
+QString TemplatePath(const QString& name)
+{
+    QString file = name;
+    while (file.startsWith(QLatin1Char('/')) || file.startsWith(QLatin1Char('\\')))
+        file.remove(0, 1);
+    const QString beside = QDir(programDir()).filePath(file);
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString installed = QDir(installedDataDir()).filePath(file);
+    if (QFileInfo::exists(installed))
+        return installed;
+    const QString system = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                  QStringLiteral("tiravo/") + file);
+    return system.isEmpty() ? beside : system;
+}
+
+QString DatabaseInUse()
+{
+    const QSqlDatabase db = DbConnection();
+    if (!db.isValid())
+        return {};
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return QDir::toNativeSeparators(db.databaseName());
+    QUrl url;
+    url.setScheme(QStringLiteral("postgresql"));
+    url.setUserName(db.userName());
+    url.setHost(db.hostName());
+    if (db.port() > 0)
+        url.setPort(db.port());
+    url.setPath(QLatin1Char('/') + db.databaseName());
+    // The connect options are the address's own; a password never reaches
+    // them (such an address is refused), but none is shown all the same.
+    QUrlQuery query;
+    const QStringList options = db.connectOptions().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& option : options) {
+        const QString key = option.section(QLatin1Char('='), 0, 0).trimmed();
+        if (key.compare(QLatin1String("password"), Qt::CaseInsensitive) != 0)
+            query.addQueryItem(key, option.section(QLatin1Char('='), 1));
+    }
+    url.setQuery(query);
+    return url.toString(QUrl::RemovePassword);
+}
+
+} // namespace tiravo

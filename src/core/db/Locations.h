@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace tiravo {
+
+// Whether the program runs from an installed tree (its templates in the data
+// folder of the installation, not beside it) rather than from a build folder.
+bool RunsInstalled();
+
+// Where the database and the prints go when no setting names a place: the
+// program's own folder when it runs from a build folder that it may write to,
+// else the user's application-data folder (~/.local/share/tiravo), made when
+// missing.
+QString DataFolder();
+
+// The path of a report template ("ticket.rpt", or "/general.rpt" as the report
+// kinds name them): beside the program, else in the installation's data folder,
+// else in the system's data folders. The path beside the program when none
+// holds it, so that a message names the usual place.
+QString TemplatePath(const QString& name);
+
+// The database in use as a person may see it: the SQLite file, or the
+// PostgreSQL server's address without any password. Empty when none is open.
+QString DatabaseInUse();
+
+} // namespace tiravo

@@ -1,0 +1,43 @@
+#include "core/reports/PrintSettings.h"
+
+#include <QDir>
+#include <QSettings>
+
+namespace tiravo {
+
+PrintSettings ReadPrintSettings()
+{
+    const QSettings settings(QStringLiteral("tiravo"), QStringLiteral("tiravo"));
+    return {settings.value(QStringLiteral("print/destination")).toString().trimmed().toLower(),
+            settings.value(QStringLiteral("print/folder")).toString().trimmed(),
+            settings.value(QStringLiteral("ticket/theatre")).toString().trimmed()};
+}
+
+bool WritePrintSettings(const PrintSettings& values, QString* error)
+{
+    QSettings settings(QStringLiteral("tiravo"), QStringLiteral("tiravo"));
+    auto put = [&](const QString& key, const QString& value) {
+        if (value.trimmed().isEmpty())
+            settings.remove(key);
+        else
+            settings.setValue(key, value.trimmed());
+    };
+    put(QStringLiteral("print/destination"), values.destination);
+    put(QStringLiteral("print/folder"), values.folder);
+    put(QStringLiteral("ticket/theatre"), values.theatre);
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    if (error)
+        *error = QStringLiteral("the settings file %1 cannot be written")
+                     .arg(QDir::toNativeSeparators(settings.fileName()));
+    return false;
+}
+
+QString SettingsFilePath()
+{
+    return QDir::toNativeSeparators(
+        QSettings(QStringLiteral("tiravo"), QStringLiteral("tiravo")).fileName());
+}
+
+} // namespace tiravo

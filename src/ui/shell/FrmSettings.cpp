@@ -1,0 +1,154 @@
+#include "ui/shell/FrmSettings.h"
+
+#include "core/db/Locations.h"
+#include "core/db/Messages.h"
+#include "core/reports/PrintSettings.h"
+#include "ui/reports/ReportControl.h"
+#include "ui/shell/MDIMain.h"
+#include "ui/shell/ShellWidgets.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tiravo {
+
+FrmSettings::FrmSettings(QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Tiravo - Settings"));
+    WithoutCloseButton(this);
+
+    TxtDatabase = new QLineEdit(DatabaseInUse());
+    TxtDatabase->setReadOnly(true);
+    TxtDatabase->setMinimumWidth(420);
+    CmbDestination = new QComboBox;
+    CmbDestination->addItem(QStringLiteral("Preview on screen"), QStringLiteral("preview"));
+    CmbDestination->addItem(QStringLiteral("Default printer"), QStringLiteral("printer"));
+    CmbDestination->addItem(QStringLiteral("PDF files in a folder"), QStringLiteral("pdf"));
+    TxtFolder = new QLineEdit;
+    TxtFolder->setPlaceholderText(QDir::toNativeSeparators(DefaultPrintFolder()));
+    CmdBrowse = new QPushButton(QStringLiteral("&Browse..."));
+    TxtTheatre = new QLineEdit;
+    TxtTheatre->setPlaceholderText(QStringLiteral("TIRAVO MULTIPLEX"));
+    TxtTheatre->setMaxLength(60);
+
+    const PrintSettings settings = ReadPrintSettings();
+    const int destination = CmbDestination->findData(settings.destination);
+    CmbDestination->setCurrentIndex(destination < 0 ? 0 : destination);
+    TxtFolder->setText(QDir::toNativeSeparators(settings.folder));
+    TxtTheatre->setText(settings.theatre);
+
+    QString note = QStringLiteral("Another database is chosen when the program starts: --database "
+                                  "or TIRAVO_DATABASE.\nSaved in %1.")
+                       .arg(SettingsFilePath());
+    const QString printDir = qEnvironmentVariable("TIRAVO_PRINT_DIR").trimmed();
+    if (!printDir.isEmpty())
+        note += QStringLiteral("\nTIRAVO_PRINT_DIR sends every print to PDF files in %1 while it "
+                               "is set.")
+                    .arg(printDir);
+    LblNote = new QLabel(note);
+    LblNote->setWordWrap(true);
+    LblNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    CmdSave = new QPushButton(QStringLiteral("&Save"));
+    CmdExit = new QPushButton(QStringLiteral("E&xit"));
+    connect(CmdBrowse, &QPushButton::clicked, this, &FrmSettings::CmdBrowse_Click);
+    connect(CmdSave, &QPushButton::clicked, this, &FrmSettings::CmdSave_Click);
+    connect(CmdExit, &QPushButton::clicked, this, &FrmSettings::CmdExit_Click);
+    connect(CmbDestination, &QComboBox::currentIndexChanged, this,
+            &FrmSettings::destinationChanged);
+    SetDialogKeys(this, CmdSave, CmdExit);
+
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(TxtFolder, 1);
+    folderRow->addWidget(CmdBrowse);
+    auto* fields = new QGridLayout;
+    fields->addWidget(CaptionFor(QStringLiteral("  Database in use"), TxtDatabase), 0, 0);
+    fields->addWidget(TxtDatabase, 0, 1);
+    fields->addWidget(CaptionFor(QStringLiteral("  &Prints go to"), CmbDestination), 1, 0);
+    fields->addWidget(CmbDestination, 1, 1);
+    fields->addWidget(CaptionFor(QStringLiteral("  PDF &folder"), TxtFolder), 2, 0);
+    fields->addLayout(folderRow, 2, 1);
+    fields->addWidget(CaptionFor(QStringLiteral("  &Theatre on tickets"), TxtTheatre), 3, 0);
+    fields->addWidget(TxtTheatre, 3, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(CmdSave);
+    buttons->addWidget(CmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(LblNote);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+
+    setTabOrder(CmbDestination, TxtFolder);
+    setTabOrder(TxtFolder, CmdBrowse);
+    setTabOrder(CmdBrowse, TxtTheatre);
+    setTabOrder(TxtTheatre, CmdSave);
+    setTabOrder(CmdSave, CmdExit);
+    setFocusProxy(CmbDestination);
+    destinationChanged();
+}
+
+void FrmSettings::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!placed_) {
+        placed_ = true;
+        CentreOnMain(this);
+        CmbDestination->setFocus();
+    }
+}
+
+void FrmSettings::destinationChanged()
+{
+    const bool pdf = CmbDestination->currentData().toString() == QLatin1String("pdf");
+    TxtFolder->setEnabled(pdf);
+    CmdBrowse->setEnabled(pdf);
+}
+
+void FrmSettings::CmdBrowse_Click()
+{
+    const QString start =
+        TxtFolder->text().trimmed().isEmpty() ? DefaultPrintFolder() : TxtFolder->text().trimmed();
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Tiravo - PDF Folder"), QDir::fromNativeSeparators(start));
+    if (!folder.isEmpty())
+        TxtFolder->setText(QDir::toNativeSeparators(folder));
+}
+
+void FrmSettings::CmdSave_Click()
+{
+    PrintSettings settings;
+    settings.destination = CmbDestination->currentData().toString();
+    settings.folder = QDir::fromNativeSeparators(TxtFolder->text().trimmed());
+    settings.theatre = TxtTheatre->text().trimmed();
+    if (settings.destination == QLatin1String("pdf") && !settings.folder.isEmpty() &&
+        !QDir::isAbsolutePath(settings.folder)) {
+        MsgBox(QStringLiteral("Give the PDF folder as a full path!"));
+        TxtFolder->setFocus();
+        return;
+    }
+    QString error;
+    if (!WritePrintSettings(settings, &error)) {
+        MsgBox(QStringLiteral("Cannot save the settings: %1.").arg(error), AppTitle,
+               MsgIcon::Critical);
+        return;
+    }
+    if (MDIMain* main = MDIMain::instance(); main && main->CryRep)
+        main->CryRep->ApplySettings(settings);
+    MsgBox(QStringLiteral("Settings saved."), AppTitle, MsgIcon::Information);
+}
+
+void FrmSettings::CmdExit_Click()
+{
+    CloseScreen(this);
+}
+
+} // namespace tiravo

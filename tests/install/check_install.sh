@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs a build tree into a temporary prefix and checks it as a desktop
+# uses it: both validators pass, every file is in its place, and the program
+# started by its desktop entry finds its templates and keeps its database in
+# the user's data folder, not beside the program.
+# Usage: check_install.sh BUILD_DIR
+set -euo pipefail
+build=$1
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+prefix=$root/prefix
+id=org.tiravo.Tiravo
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+desktop=$prefix/share/applications/$id.desktop
+desktop-file-validate "$desktop"
+appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
+
+for file in bin/tiravo share/tiravo/ticket.rpt share/tiravo/general.rpt \
+    share/tiravo/cancel.rpt share/icons/hicolor/scalable/apps/$id.svg \
+    share/icons/hicolor/16x16/apps/$id.png share/icons/hicolor/48x48/apps/$id.png \
+    share/icons/hicolor/256x256/apps/$id.png; do
+    [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
+done
+
+# Started as the desktop starts it, by a user of its own; it makes a new
+# database and waits at the login until it is stopped.
+command=$(sed -n 's/^Exec=//p' "$desktop")
+home=$root/home
+mkdir -p "$home"
+set +e
+env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+    QT_QPA_PLATFORM=offscreen TIRAVO_ADMIN_PASSWORD=INSTALLED timeout 10 $command
+code=$?
+set -e
+[ "$code" -eq 124 ] || { echo "the installed program ended by itself, with $code"; exit 1; }
+[ -f "$home/data/tiravo/tiravo.db" ] || { echo "no database in the user's data folder"; exit 1; }
+[ ! -e "$prefix/bin/tiravo.db" ] || { echo "a database beside the installed program"; exit 1; }
+echo "The install tree passed."

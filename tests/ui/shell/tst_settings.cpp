@@ -1,0 +1,192 @@
+// The Settings screen: ADMIN's only, shows the database without a password,
+// writes the settings file and applies the print settings at once.
+#include "core/db/Common.h"
+#include "core/db/Locations.h"
+#include "core/db/Sql.h"
+#include "core/sessions/Sessions.h"
+#include "support/ScriptedMessenger.h"
+#include "support/TestDb.h"
+#include "ui/reports/ReportControl.h"
+#include "ui/shell/FrmSettings.h"
+#include "ui/shell/MDIMain.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tiravo;
+using namespace tiravo::test;
+
+namespace {
+
+const QString Password = QStringLiteral("PW-IN-MEMORY");
+
+FrmSettings* openSettings(MDIMain& main)
+{
+    main.MnuSettings->trigger();
+    const auto screens = main.findChildren<FrmSettings*>();
+    return screens.isEmpty() ? nullptr : screens.first();
+}
+
+// Every text that a person can read on the widget and its children.
+QStringList shownTexts(const QWidget* widget)
+{
+    QStringList texts;
+    for (const QLabel* label : widget->findChildren<QLabel*>())
+        texts.append(label->text() + label->toolTip());
+    for (const QLineEdit* edit : widget->findChildren<QLineEdit*>())
+        texts.append(edit->text() + edit->placeholderText());
+    return texts;
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void onlyAdminOpensIt();
+    void showsTheDatabaseNeverAPassword();
+    void savesTheSettingsFile();
+    void refusesARelativeFolder();
+
+private:
+    QTemporaryDir config_;
+    ScriptedMessenger messenger_;
+};
+
+void TestSettings::initTestCase()
+{
+    // Before anything reads a setting: the settings file of this test only.
+    QVERIFY(config_.isValid());
+    qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+    qunsetenv("TIRAVO_PRINT_DIR");
+}
+
+void TestSettings::init()
+{
+    QVERIFY(TestDb::openFresh());
+    QSettings(QStringLiteral("tiravo"), QStringLiteral("tiravo")).clear();
+    CurrentUser = AdminUser;
+    messenger_.clear();
+}
+
+void TestSettings::cleanup()
+{
+    CloseDatabase();
+    CurrentUser.clear();
+}
+
+void TestSettings::onlyAdminOpensIt()
+{
+    MDIMain main;
+    CurrentUser = QStringLiteral("JOHN");
+    ApplyUserRights();
+    QVERIFY(!main.MnuSettings->isVisible());
+    QVERIFY(!openSettings(main));
+
+    CurrentUser = AdminUser;
+    ApplyUserRights();
+    QVERIFY(main.MnuSettings->isVisible());
+    QVERIFY(openSettings(main));
+    // Opened once, brought to the front after.
+    QVERIFY(openSettings(main));
+    QCOMPARE(main.findChildren<FrmSettings*>().size(), 1);
+}
+
+void TestSettings::showsTheDatabaseNeverAPassword()
+{
+    // A password on the open connection, as a driver may keep one, is never shown.
+    QSqlDatabase db = DbConnection();
+    db.setPassword(Password);
+    const QString inUse = DatabaseInUse();
+    QVERIFY(!inUse.isEmpty());
+    if (TestDb::currentEngine() == QLatin1String("sqlite"))
+        QCOMPARE(inUse, db.databaseName());
+    else
+        QVERIFY(inUse.startsWith(QStringLiteral("postgresql://%1@%2:%3/")
+                                     .arg(db.userName(), db.hostName())
+                                     .arg(db.port())));
+
+    MDIMain main;
+    FrmSettings* settings = openSettings(main);
+    QVERIFY(settings);
+    QCOMPARE(settings->TxtDatabase->text(), inUse);
+    QVERIFY(settings->TxtDatabase->isReadOnly());
+    QVERIFY(main.SBarPanel(6)->text().endsWith(inUse));
+    for (const QString& text : shownTexts(&main))
+        QVERIFY2(!text.contains(Password), qPrintable(text));
+}
+
+void TestSettings::savesTheSettingsFile()
+{
+    MDIMain main;
+    FrmSettings* settings = openSettings(main);
+    QVERIFY(settings);
+    QCOMPARE(settings->CmbDestination->currentData().toString(), QStringLiteral("preview"));
+    QVERIFY(!settings->TxtFolder->isEnabled());
+
+    const QString folder = config_.filePath(QStringLiteral("box office"));
+    settings->CmbDestination->setCurrentIndex(settings->CmbDestination->findData("pdf"));
+    QVERIFY(settings->TxtFolder->isEnabled());
+    settings->TxtFolder->setText(folder);
+    settings->TxtTheatre->setText(QStringLiteral("  GRAND MULTIPLEX "));
+    settings->CmdSave_Click();
+    QCOMPARE(messenger_.texts(), QStringList(QStringLiteral("Settings saved.")));
+
+    QSettings file(QStringLiteral("tiravo"), QStringLiteral("tiravo"));
+    QVERIFY(file.fileName().startsWith(config_.path()));
+    QCOMPARE(file.value("print/destination").toString(), QStringLiteral("pdf"));
+    QCOMPARE(file.value("print/folder").toString(), folder);
+    QCOMPARE(file.value("ticket/theatre").toString(), QStringLiteral("GRAND MULTIPLEX"));
+    // The prints follow at once, without a new start.
+    QCOMPARE(main.CryRep->destination(), ReportControl::Destination::File);
+    QCOMPARE(main.CryRep->printFolder(), folder);
+
+    // Read back by a new screen; emptied values leave the file.
+    settings->CmdExit_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(main.findChildren<FrmSettings*>().isEmpty());
+    settings = openSettings(main);
+    QVERIFY(settings);
+    QCOMPARE(settings->TxtFolder->text(), QDir::toNativeSeparators(folder));
+    QCOMPARE(settings->TxtTheatre->text(), QStringLiteral("GRAND MULTIPLEX"));
+    settings->CmbDestination->setCurrentIndex(settings->CmbDestination->findData("printer"));
+    settings->TxtFolder->clear();
+    settings->TxtTheatre->clear();
+    settings->CmdSave_Click();
+    file.sync();
+    QCOMPARE(file.value("print/destination").toString(), QStringLiteral("printer"));
+    QVERIFY(!file.contains("print/folder"));
+    QVERIFY(!file.contains("ticket/theatre"));
+    QCOMPARE(main.CryRep->destination(), ReportControl::Destination::Printer);
+    QCOMPARE(main.CryRep->printFolder(), DefaultPrintFolder());
+}
+
+void TestSettings::refusesARelativeFolder()
+{
+    MDIMain main;
+    FrmSettings* settings = openSettings(main);
+    QVERIFY(settings);
+    settings->CmbDestination->setCurrentIndex(settings->CmbDestination->findData("pdf"));
+    settings->TxtFolder->setText(QStringLiteral("prints"));
+    settings->CmdSave_Click();
+    QCOMPARE(messenger_.texts(),
+             QStringList(QStringLiteral("Give the PDF folder as a full path!")));
+    QVERIFY(
+        !QSettings(QStringLiteral("tiravo"), QStringLiteral("tiravo")).contains("print/folder"));
+    QCOMPARE(main.CryRep->destination(), ReportControl::Destination::Window);
+}
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"
