@@ -822,7 +822,7 @@ void FrmWindow::CmdOk_Click()
     if (TxtTicket->text().isEmpty())
         return;
     const qint64 ticketNo = TxtTicket->text().toLongLong();
-    const CancelResult result = CancelTicket(ticketNo, Now());
+    const CancelResult result = CancelTicket(ticketNo, Now(), CurrentUser);
     auto stay = [this](const QString& text) {
         MsgBox(text);
         TxtTicket->setFocus();
