@@ -7,6 +7,7 @@
 #include "core/reports/ReportData.h"
 #include "core/reports/ReportFormula.h"
 #include "core/reports/ReportTemplate.h"
+#include "core/reports/ShiftReport.h"
 #include "ui/reports/ReportPainter.h"
 #include "ui/shell/MDIMain.h"
 #include "ui/widgets/FormHelpers.h"
@@ -95,10 +96,31 @@ bool ReportControl::PrintReport()
         ShowDbError();
         return false;
     }
-    const RenderedReport report =
-        RenderReport(loaded.report, formula.filter, data.tickets,
-                     {TheatreName(), CurrentUser, QDateTime::currentDateTime()});
+    return output(RenderReport(loaded.report, formula.filter, data.tickets,
+                               {TheatreName(), CurrentUser, QDateTime::currentDateTime()}),
+                  loaded.report.name);
+}
 
+bool ReportControl::PrintShift(const ShiftFilter& shift)
+{
+    lastPrintFile_.clear();
+    if (reportFileName_.isEmpty())
+        return fail(QStringLiteral("no report template is given"));
+    const LoadedTemplate loaded = LoadReportTemplate(reportFileName_);
+    if (!loaded.ok)
+        return fail(loaded.error);
+    const ShiftTickets data = LoadShiftTickets(shift);
+    if (!data.ok) {
+        ShowDbError();
+        return false;
+    }
+    return output(RenderShiftReport(loaded.report, shift, data,
+                                    {TheatreName(), CurrentUser, QDateTime::currentDateTime()}),
+                  loaded.report.name);
+}
+
+bool ReportControl::output(const RenderedReport& report, const QString& name)
+{
     QString folder = qEnvironmentVariable("TIRAVO_PRINT_DIR").trimmed();
     Destination destination = destination_;
     if (!folder.isEmpty())
@@ -109,8 +131,7 @@ bool ReportControl::PrintReport()
     QString error;
     switch (destination) {
     case Destination::File: {
-        const QString file =
-            ReservePrintFile(folder, loaded.report.name, QDateTime::currentDateTime(), &error);
+        const QString file = ReservePrintFile(folder, name, QDateTime::currentDateTime(), &error);
         if (file.isEmpty())
             return fail(error);
         QPrinter printer(QPrinter::HighResolution);

@@ -8,6 +8,9 @@ class QWidget;
 
 namespace tiravo {
 
+struct RenderedReport;
+struct ShiftFilter;
+
 // The report control that every print of the program goes through (the main
 // window's CryRep): it is given a template file, a selection formula and a
 // connect text, and prints when its action is set to 1. Every print runs:
@@ -52,11 +55,17 @@ public:
     // an output that cannot be written, each reported in a message.
     bool PrintReport();
 
+    // Prints a cashier's shift now with the report file (shift.rpt) instead
+    // of a selection formula; failures as for PrintReport.
+    bool PrintShift(const ShiftFilter& shift);
+
     // The PDF file that the last print wrote; empty when it went elsewhere or failed.
     const QString& lastPrintFile() const { return lastPrintFile_; }
 
 private:
     bool fail(const QString& reason);
+    // Sends the report to the destination; name names a PDF file.
+    bool output(const RenderedReport& report, const QString& name);
 
     QString reportFileName_;
     QString selectionFormula_;
