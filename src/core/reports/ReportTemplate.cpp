@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 #include <kainjow/mustache.hpp>
 
 namespace tiravo {
@@ -630,7 +631,8 @@ mstch::data ticketData(const ReportTicket& t)
     put(d, "soldat", mstch::data(timeText(t.soldAt)));
     put(d, "cancelledat", mstch::data(timeText(t.cancelledAt)));
     put(d, "cancelledby", mstch::data(utf8(t.cancelledBy)));
-    put(d, "cancelledstatus", mstch::data(utf8(t.cancelledStatus)));
+    if (!t.cancelledStatus.isEmpty()) // absent, so that {{#cancelledstatus}} stays out
+        put(d, "cancelledstatus", mstch::data(utf8(t.cancelledStatus)));
     return d;
 }
 
@@ -859,10 +861,11 @@ RenderedReport RenderShiftReport(const ReportTemplate& report, const ShiftFilter
     // The sections of the row bands; each ticket shows the time of the
     // section's event as "at".
     mstch::data sections(mstch::data::type::list);
-    auto section = [&](const char* flag, const QList<ReportTicket>& list, qsizetype first,
+    auto section = [&](const char* kind, const QList<ReportTicket>& list, qsizetype first,
                        qsizetype last, const QDateTime ReportTicket::*at) {
         mstch::data d;
-        put(d, flag, mstch::data(true));
+        for (const char* flag : {"issale", "iscancellation", "isunstamped"})
+            put(d, flag, mstch::data(std::strcmp(flag, kind) == 0));
         TicketSums sectionSums;
         mstch::data rows(mstch::data::type::list);
         reserve(rows, std::size_t(last - first));
@@ -880,9 +883,9 @@ RenderedReport RenderShiftReport(const ReportTemplate& report, const ShiftFilter
     };
     if (!tickets.sales.isEmpty())
         append(sections,
-               section("sale", tickets.sales, 0, tickets.sales.size(), &ReportTicket::soldAt));
+               section("issale", tickets.sales, 0, tickets.sales.size(), &ReportTicket::soldAt));
     if (!tickets.cancellations.isEmpty())
-        append(sections, section("cancellation", tickets.cancellations, 0,
+        append(sections, section("iscancellation", tickets.cancellations, 0,
                                  tickets.cancellations.size(), &ReportTicket::cancelledAt));
     const QList<ReportTicket>& unstamped = tickets.unstamped;
     qsizetype groups = 0;
@@ -891,7 +894,7 @@ RenderedReport RenderShiftReport(const ReportTemplate& report, const ShiftFilter
         while (last < unstamped.size() &&
                unstamped.at(last).showDate == unstamped.at(first).showDate)
             ++last;
-        mstch::data d = section("unstamped", unstamped, first, last, nullptr);
+        mstch::data d = section("isunstamped", unstamped, first, last, nullptr);
         put(d, "date", mstch::data(utf8(FormatDate(unstamped.at(first).showDate))));
         put(d, "weekday", mstch::data(weekday(unstamped.at(first).showDate)));
         append(sections, std::move(d));

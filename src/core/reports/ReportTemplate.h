@@ -59,9 +59,9 @@ namespace tiravo {
 // count, empty, sales cancellations refunds unstamped (each count seats amount
 // tax surcharge total any), net (sales less refunds), bystatus[section status
 // count ... total], byclass[section class count ... total],
-// sections[sale|cancellation|unstamped date weekday count ... total
-// tickets[... at refund]]: the detail rows see a ticket of the section with
-// "at", the time of its sale or cancellation.
+// sections[issale iscancellation isunstamped (one of them true) date weekday
+// count ... total tickets[... at refund]]: the detail rows see a ticket of
+// the section with "at", the time of its sale or cancellation.
 
 struct ReportPage
 {
