@@ -64,6 +64,7 @@ FrmShift::FrmShift(QWidget* parent) : QDialog(parent)
     DTPDay->setAccessibleName(QStringLiteral("Day"));
     DTPFrom = timePicker(QStringLiteral("From"));
     DTPTo = timePicker(QStringLiteral("To"));
+    DTPTo->setToolTip(QStringLiteral("The shift ends just before this time"));
 
     LblCashier = new QLabel(QStringLiteral("C&ashier"));
     LblCashier->setBuddy(CmbCashier);
