@@ -159,7 +159,8 @@ int bench(int sales, int counter, bool bare, bool cancelAll)
     if (cancelAll) {
         for (qint64 ticket : std::as_const(sold)) {
             clock.start();
-            const CancelResult result = CancelTicket(ticket, QDateTime::currentDateTime());
+            const CancelResult result =
+                CancelTicket(ticket, QDateTime::currentDateTime(), QStringLiteral("DRIVER"));
             if (result.outcome == CancelOutcome::Cancelled)
                 say(QStringLiteral("CLAT %1").arg(clock.nsecsElapsed() / 1000));
             else
@@ -262,7 +263,8 @@ int main(int argc, char** argv)
     for (int attempt = 0; attempt < parser.value(attempts).toInt(); ++attempt) {
         if (!sold.isEmpty() && int(random.bounded(100)) < cancelPercent) {
             const qint64 ticket = sold.takeAt(random.bounded(int(sold.size())));
-            const CancelResult result = CancelTicket(ticket, QDateTime::currentDateTime());
+            const CancelResult result =
+                CancelTicket(ticket, QDateTime::currentDateTime(), QStringLiteral("DRIVER"));
             if (result.outcome == CancelOutcome::Cancelled)
                 say(QStringLiteral("CANCELLED %1").arg(ticket));
             else

@@ -135,10 +135,12 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
     if (!ExecutePrepared(
             QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
                            "classid,movid,noofseats,amount,tax,surcharge,total,status,"
-                           "bookedby) values (?,#?#,?,?,'?',?,?,?,?,?,?,?,'ONLINE','?')"),
+                           "bookedby,soldat) values (?,#?#,?,?,'?',?,?,?,?,?,?,?,'ONLINE','?',?)"),
             {ticketNo, r.show.date, r.show.showId, r.show.hallId, r.show.showName, r.classId,
              r.movid, int(r.seats.size()), r.fare.amount, r.fare.tax, r.fare.surcharge,
-             r.fare.total, r.bookedBy}))
+             r.fare.total, r.bookedBy,
+             Dialect::timestampValue(r.soldAt.isValid() ? r.soldAt
+                                                        : QDateTime::currentDateTime())}))
         return insertFailed();
     reachStep("header");
     for (const SeatKey& seat : r.seats) {
@@ -228,7 +230,7 @@ std::optional<qint64> FindSale(const SaleRequest& request)
     return qint64(0);
 }
 
-CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now)
+CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& cancelledBy)
 {
     CancelResult result;
     Transaction t;
@@ -271,8 +273,9 @@ CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now)
         result.outcome = CancelOutcome::Expired;
         return result;
     }
-    if (!ExecuteSql(QStringLiteral("update bookinghdr set status='CANCEL' where ticketno=?"),
-                    {ticketNo}) ||
+    if (!ExecuteSql(QStringLiteral("update bookinghdr set status='CANCEL',cancelledat=?,"
+                                   "cancelledby='?',cancelledstatus='?' where ticketno=?"),
+                    {Dialect::timestampValue(now), cancelledBy, ticket.value(Status), ticketNo}) ||
         !NotifyBookings(
             {result.hallId, ticket.value(ShowDate).toDate(), 0, ticket.value(ShowName).toString()}))
         return result;

@@ -20,6 +20,7 @@ struct SaleRequest
     QList<SeatKey> seats; // in cell order; every one of classId
     Fare fare;
     QString bookedBy;
+    QDateTime soldAt; // when the ticket is sold; the time of the sale when not set
 };
 
 enum class SaleOutcome {
@@ -84,8 +85,9 @@ struct CancelResult
 };
 
 // Cancels a ticket by its number, at `now`, in one transaction that shows
-// nothing.
-CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now);
+// nothing. The ticket keeps when and by whom it was cancelled and the status
+// it had before.
+CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& cancelledBy);
 
 // ---- Telephone reservations ----
 

@@ -67,6 +67,41 @@ bool carriesPassword(const QUrl& url)
     });
 }
 
+// Brings the tables of an earlier release to the current layout; the reason
+// why the database cannot be used, or empty.
+QString upgradeProblem()
+{
+    const UpgradeResult upgrade = UpgradeSchema();
+    switch (upgrade.outcome) {
+    case UpgradeOutcome::Current:
+    case UpgradeOutcome::Upgraded:
+        return {};
+    case UpgradeOutcome::TooNew:
+        return QStringLiteral("its tables have the layout of a later release (version %1; this "
+                              "program knows up to version %2): start that release instead")
+            .arg(upgrade.found)
+            .arg(CurrentSchemaVersion);
+    case UpgradeOutcome::NotAllowed:
+        return QStringLiteral("its tables have the layout of an earlier release (version %1), "
+                              "and the role %2 may not change them: the database's owner must "
+                              "start this release once to upgrade them (see docs/postgresql.md); "
+                              "nothing was changed")
+            .arg(upgrade.found)
+            .arg(ConnectedRole());
+    case UpgradeOutcome::Failed:
+        break;
+    }
+    if (upgrade.found == 0 && SqlDialect().isPermissionDenied(LastDbErrorCode()))
+        return QStringLiteral("the role %1 may not read the layout version of its tables (%2); "
+                              "grant the rights as docs/postgresql.md shows")
+            .arg(ConnectedRole(), LastDbError());
+    if (upgrade.found == 0)
+        return QStringLiteral("the layout version of its tables cannot be read: ") + LastDbError();
+    return QStringLiteral("its tables could not be upgraded to the layout of this release, and "
+                          "nothing was changed: ") +
+           LastDbError();
+}
+
 void removeSqliteFiles(const QString& path)
 {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
@@ -267,6 +302,16 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
         return fail(failure);
 
     if (!hasSchema) {
+        // A counter's role may not create tables: say so before asking for
+        // a password that could not be used.
+        bool queried = false;
+        if (!MayCreateTables(&queried))
+            return fail(queried ? QStringLiteral("it holds no tables yet, and the role %1 may not "
+                                                 "create them: the database's owner must start "
+                                                 "the program once to create them (see "
+                                                 "docs/postgresql.md)")
+                                      .arg(ConnectedRole())
+                                : LastDbError());
         const std::optional<QString> password = askPassword ? askPassword() : std::nullopt;
         if (!password || password->isEmpty()) {
             CloseDatabase();
@@ -285,6 +330,18 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
         if (outcome == SchemaOutcome::Failed)
             return fail(QStringLiteral("the tables could not be created: ") + LastDbError());
         result.created = outcome == SchemaOutcome::Created;
+    } else if (const QString problem = upgradeProblem(); !problem.isEmpty()) {
+        return fail(problem);
+    }
+    if (!sqlite) {
+        bool queried = false;
+        const QStringList missing = MissingRights(&queried);
+        if (!queried)
+            return fail(LastDbError());
+        if (!missing.isEmpty())
+            return fail(QStringLiteral("the role %1 lacks these rights: %2; grant them as "
+                                       "docs/postgresql.md shows")
+                            .arg(ConnectedRole(), missing.join(QStringLiteral(", "))));
     }
     result.ok = true;
     return result;

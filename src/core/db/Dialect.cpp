@@ -98,11 +98,51 @@ QString Dialect::dateColumn(const QString& column, bool notNull) const
     return sql;
 }
 
-QString Dialect::tableExistsQuery() const
+QString Dialect::timestampColumn(const QString& column) const
 {
     if (isPostgres())
-        return QStringLiteral("select count(*) from information_schema.tables where "
-                              "table_schema = current_schema() and table_name = ?");
+        return column + QStringLiteral(" timestamp(0)");
+    // As for dates: only the exact text comes back unchanged.
+    return QStringLiteral("%1 timestamp check (datetime(%1,'+0 seconds') is %1)").arg(column);
+}
+
+namespace {
+
+const QString timestampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+} // namespace
+
+QVariant Dialect::timestampValue(const QDateTime& time)
+{
+    if (!time.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    return time.toLocalTime().toString(timestampFormat);
+}
+
+QDateTime Dialect::readTimestamp(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QDateTime) {
+        // Stored without a zone: the wall-clock time as written.
+        const QDateTime read = value.toDateTime();
+        return QDateTime(read.date(), read.time());
+    }
+    return QDateTime::fromString(value.toString().left(19), timestampFormat);
+}
+
+bool Dialect::isPermissionDenied(const QString& errorCode) const
+{
+    return isPostgres() && errorCode == QLatin1String("42501");
+}
+
+QString Dialect::tableExistsQuery() const
+{
+    // pg_tables, unlike information_schema, lists tables on which the role
+    // has no right at all: such a table exists all the same.
+    if (isPostgres())
+        return QStringLiteral("select count(*) from pg_catalog.pg_tables where "
+                              "schemaname = current_schema() and tablename = ?");
     return QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ?");
 }
 

@@ -2,7 +2,9 @@
 
 #include "core/db/Database.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 class QSqlError;
 
@@ -65,9 +67,23 @@ public:
     // comparison and drop out of every report and seat map unseen.
     QString dateColumn(const QString& column, bool notNull) const;
 
+    // A date-and-time column of a create or alter statement, to the second,
+    // in the counter's local time. SQLite's column takes only the text
+    // yyyy-mm-dd hh:mm:ss, so that times compare as texts.
+    QString timestampColumn(const QString& column) const;
+    // The value to bind for such a column: that text on both engines (the
+    // PostgreSQL driver would bind a date-time converted to UTC).
+    static QVariant timestampValue(const QDateTime& time);
+    // A value read from such a column; an invalid QDateTime for NULL.
+    static QDateTime readTimestamp(const QVariant& value);
+
     // Waits, inside a transaction, until no other connection is creating the
     // tables; empty on SQLite, whose write transaction already excludes others.
     QString schemaLock() const;
+
+    // Whether a failure's code means that the connected role lacks a right
+    // (PostgreSQL; SQLite has no rights).
+    bool isPermissionDenied(const QString& errorCode) const;
 
     // A count query: 1 when the table exists in the connected database.
     QString tableExistsQuery() const; // one bound value: the table name

@@ -96,12 +96,18 @@ QStringList SchemaStatements(Engine engine)
                    "create table moviedetail (sno integer primary key, movid integer not "
                    "null references movie (movid), showid integer not null, showname text "
                    "not null, timefrom text not null)"),
+               // A counter's ticket carries when it was sold and, once cancelled,
+               // when, by whom and what it was before: a cashier's shift is a span of
+               // those times. Other writers may leave them empty.
                t(QStringLiteral(
                      "create table bookinghdr (ticketno integer primary key, %1, showid "
                      "integer, hallid integer not null, showname text, classid integer, "
                      "movid integer, noofseats integer, amount REAL, tax REAL, surcharge "
-                     "REAL, total REAL, status text not null, bookedby text)")
-                     .arg(dialect.dateColumn(QStringLiteral("showdt"), true))),
+                     "REAL, total REAL, status text not null, bookedby text, %2, %3, "
+                     "cancelledby text, cancelledstatus text)")
+                     .arg(dialect.dateColumn(QStringLiteral("showdt"), true),
+                          dialect.timestampColumn(QStringLiteral("soldat")),
+                          dialect.timestampColumn(QStringLiteral("cancelledat")))),
                QStringLiteral(
                    "create table bookingdtl (sno integer primary key, ticketno integer not "
                    "null, row text not null, seatno integer not null)"),
@@ -116,6 +122,7 @@ QStringList SchemaStatements(Engine engine)
                    "create table callerinfo (ticketid integer primary key, name text, address "
                    "text, phone text, noofseats integer)"),
                QStringLiteral("create table permission (\"full\" integer not null)"),
+               QStringLiteral("create table schemaversion (version integer not null)"),
                // The queries of every refresh and every sale.
                QStringLiteral(
                    "create index bookinghdr_show on bookinghdr (showdt, showid, hallid)"),
@@ -130,8 +137,49 @@ QStringList SchemaStatements(Engine engine)
                QStringLiteral("create unique index class_slot on class (hallid, colorid)"),
                QStringLiteral("create index moviedetail_movie on moviedetail (movid)"),
                QStringLiteral("create index movie_hall on movie (hallid)"),
+               // The shift report.
+               QStringLiteral("create index bookinghdr_sold on bookinghdr (soldat)"),
+               QStringLiteral("create index bookinghdr_cancelled on bookinghdr (cancelledat)"),
            } +
            NotificationTriggers(engine);
+}
+
+QStringList UpgradeStatements(int fromVersion, Engine engine)
+{
+    const Dialect dialect(engine);
+    switch (fromVersion) {
+    case 1:
+        return QStringList{
+                   QStringLiteral("alter table bookinghdr add column ") +
+                       dialect.timestampColumn(QStringLiteral("soldat")),
+                   QStringLiteral("alter table bookinghdr add column ") +
+                       dialect.timestampColumn(QStringLiteral("cancelledat")),
+                   QStringLiteral("alter table bookinghdr add column cancelledby text"),
+                   QStringLiteral("alter table bookinghdr add column cancelledstatus text"),
+                   QStringLiteral("create index bookinghdr_sold on bookinghdr (soldat)"),
+                   QStringLiteral("create index bookinghdr_cancelled on bookinghdr (cancelledat)"),
+                   QStringLiteral("create table schemaversion (version integer not null)"),
+               } +
+               NotificationTriggers(engine);
+    default:
+        return {};
+    }
+}
+
+int StoredSchemaVersion()
+{
+    bool ok = false;
+    const QVariant tables =
+        QueryValue(SqlDialect().tableExistsQuery(), {QStringLiteral("schemaversion")}, &ok);
+    if (!ok)
+        return 0;
+    if (tables.toLongLong() == 0)
+        return 1;
+    const QVariant version =
+        QueryValue(QStringLiteral("select max(version) from schemaversion"), {}, &ok);
+    if (!ok)
+        return 0;
+    return version.isNull() ? 1 : version.toInt();
 }
 
 bool HasSchema(bool* ok)
@@ -175,12 +223,169 @@ SchemaOutcome CreateSchema(const QString& adminPasswordHash)
     }
     if (!ExecuteSql(QStringLiteral("insert into permission (\"full\") values (0)")))
         return failed;
+    if (!ExecuteSql(QStringLiteral("insert into schemaversion (version) values (?)"),
+                    {CurrentSchemaVersion}))
+        return failed;
     if (!ExecuteSql(
             QStringLiteral(
                 "insert into admin (userid,\"user\",pwd,status) values (1,'ADMIN','?','OUT')"),
             {adminPasswordHash}))
         return failed;
     return transaction.commit() ? SchemaOutcome::Created : failed;
+}
+
+UpgradeResult UpgradeSchema()
+{
+    UpgradeResult result;
+    // Nothing to do, or nothing that may be done, at this version.
+    auto settled = [&](int version) {
+        result.found = version;
+        if (version == 0)
+            result.outcome = UpgradeOutcome::Failed;
+        else if (version > CurrentSchemaVersion)
+            result.outcome = UpgradeOutcome::TooNew;
+        else if (version == CurrentSchemaVersion)
+            result.outcome = UpgradeOutcome::Current;
+        else
+            return false;
+        return true;
+    };
+    // Read first without a write transaction: almost every start finds the
+    // current layout.
+    if (settled(StoredSchemaVersion()))
+        return result;
+
+    Transaction transaction;
+    if (!transaction.ok())
+        return result;
+    const QString lock = SqlDialect().schemaLock();
+    if (!lock.isEmpty() && !ExecuteSql(lock))
+        return result;
+    // Another counter may have upgraded while this one waited.
+    if (settled(StoredSchemaVersion())) {
+        if (!transaction.commit())
+            result.outcome = UpgradeOutcome::Failed;
+        return result;
+    }
+    result.outcome = UpgradeOutcome::Failed;
+    const Engine engine = SqlDialect().engine();
+    for (int from = result.found; from < CurrentSchemaVersion; ++from) {
+        for (const QString& statement : UpgradeStatements(from, engine)) {
+            if (!ExecuteSql(statement)) {
+                if (SqlDialect().isPermissionDenied(LastDbErrorCode()))
+                    result.outcome = UpgradeOutcome::NotAllowed;
+                return result; // rolled back whole
+            }
+        }
+    }
+    int changed = 0;
+    if (!ExecuteSql(QStringLiteral("update schemaversion set version=?"), {CurrentSchemaVersion},
+                    &changed))
+        return result;
+    if (changed == 0 &&
+        !ExecuteSql(QStringLiteral("insert into schemaversion (version) values (?)"),
+                    {CurrentSchemaVersion}))
+        return result;
+    if (transaction.commit())
+        result.outcome = UpgradeOutcome::Upgraded;
+    return result;
+}
+
+QString ConnectedRole()
+{
+    if (!SqlDialect().isPostgres())
+        return {};
+    return QueryValue(QStringLiteral("select current_user")).toString();
+}
+
+bool MayCreateTables(bool* ok)
+{
+    if (!SqlDialect().isPostgres()) {
+        if (ok)
+            *ok = true;
+        return true;
+    }
+    // NULL, and so false, when no schema of the search path exists.
+    const QVariant may = QueryValue(
+        QStringLiteral("select has_schema_privilege(current_schema(), 'CREATE')"), {}, ok);
+    return may.toBool();
+}
+
+namespace {
+
+struct TableRights
+{
+    const char* table;
+    QStringList privileges;
+};
+
+// What the program does to each table: reads all, inserts and updates where
+// it writes, deletes only from the masters that the administrator edits.
+QList<TableRights> neededRights()
+{
+    const QString select = QStringLiteral("SELECT");
+    const QString insert = QStringLiteral("INSERT");
+    const QString update = QStringLiteral("UPDATE");
+    const QString del = QStringLiteral("DELETE");
+    const QStringList master{select, insert, update, del};
+    return {
+        {"admin", {select, insert, update}},
+        {"hall", master},
+        {"class", master},
+        {"color", {select}},
+        {"seat", master},
+        {"distributor", master},
+        {"movie", master},
+        {"moviedetail", master},
+        {"bookinghdr", {select, insert, update}},
+        {"bookingdtl", {select, insert}},
+        {"telebookhdr", {select, update}},
+        {"telebookdtl", {select}},
+        {"callerinfo", {select}},
+        {"permission", {select, update}},
+        {"schemaversion", {select}},
+    };
+}
+
+} // namespace
+
+QStringList MissingRights(bool* ok)
+{
+    auto failed = [&]() -> QStringList {
+        if (ok)
+            *ok = false;
+        return {};
+    };
+    if (ok)
+        *ok = true;
+    if (!SqlDialect().isPostgres())
+        return {};
+    const Recordset schema = OpenRecordset(
+        QStringLiteral("select current_schema(), has_schema_privilege(current_schema(), 'USAGE')"));
+    if (!schema.ok())
+        return failed();
+    if (!schema.value(1).toBool())
+        return {QStringLiteral("USAGE on schema ") + schema.value(0).toString()};
+
+    QStringList pairs;
+    QVariantList values;
+    for (const TableRights& table : neededRights()) {
+        for (const QString& privilege : table.privileges) {
+            pairs.append(QStringLiteral("('?','?')"));
+            values << QString::fromLatin1(table.table) << privilege;
+        }
+    }
+    const Recordset lacking = OpenRecordset(
+        QStringLiteral("select r.tab,r.priv from (values ") + pairs.join(QLatin1Char(',')) +
+            QStringLiteral(") as r(tab,priv) where not has_table_privilege(r.tab, r.priv)"),
+        values);
+    if (!lacking.ok())
+        return failed();
+    QStringList missing;
+    for (int row = 0; row < lacking.RecordCount(); ++row)
+        missing.append(lacking.rowValue(row, 1).toString() + QStringLiteral(" on ") +
+                       lacking.rowValue(row, 0).toString());
+    return missing;
 }
 
 } // namespace tiravo

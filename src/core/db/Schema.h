@@ -18,8 +18,21 @@ inline const QString BookingChannel = QStringLiteral("tiravo_bookings");
 // itself. Empty on SQLite.
 QStringList NotificationTriggers(Engine engine);
 
-// CREATE statements of every table and index, in the engine's dialect.
+// The layout of the tables that this program makes and expects, kept in the
+// one row of table schemaversion. A database without that table was made by
+// the first release: version 1.
+inline constexpr int CurrentSchemaVersion = 2;
+
+// CREATE statements of every table and index of the current layout, in the
+// engine's dialect.
 QStringList SchemaStatements(Engine engine);
+
+// The statements that bring a database of the given layout version to the
+// next one (the new version number is written by UpgradeSchema).
+QStringList UpgradeStatements(int fromVersion, Engine engine);
+
+// The layout version of the connected database; 0 when the query failed.
+int StoredSchemaVersion();
 
 // True when the connected database already holds the program's tables.
 bool HasSchema(bool* ok = nullptr);
@@ -31,5 +44,40 @@ enum class SchemaOutcome { Created, AlreadyThere, Failed };
 // with the given password hash. Runs in one transaction, which first waits
 // for any other counter that is creating them: AlreadyThere when one did.
 SchemaOutcome CreateSchema(const QString& adminPasswordHash);
+
+enum class UpgradeOutcome {
+    Current,    // nothing to do
+    Upgraded,   // brought to CurrentSchemaVersion
+    TooNew,     // made by a later release: left alone
+    NotAllowed, // the connected role may not change the tables: nothing changed
+    Failed,     // nothing changed; the reason is kept (LastDbError)
+};
+
+struct UpgradeResult
+{
+    UpgradeOutcome outcome = UpgradeOutcome::Failed;
+    int found = 0; // the version the database had
+};
+
+// Brings the tables of an earlier release up to CurrentSchemaVersion: every
+// step and the new version number in one transaction, which first waits for
+// a counter that is upgrading at the same moment. A failure leaves the
+// database exactly as it was.
+UpgradeResult UpgradeSchema();
+
+// ---- Rights of the connected role (PostgreSQL) ----
+
+// The name the connection logged in with; empty on SQLite.
+QString ConnectedRole();
+
+// Whether the connected role may create the tables: CREATE on the current
+// schema on PostgreSQL, always on SQLite. *ok tells a failed query apart.
+bool MayCreateTables(bool* ok = nullptr);
+
+// The rights that the program uses and the connected role lacks, as
+// "INSERT on bookinghdr": USAGE on the schema, SELECT on every table, INSERT,
+// UPDATE and DELETE only where the program writes or deletes. Empty on SQLite
+// and when nothing is missing; *ok tells a failed query apart.
+QStringList MissingRights(bool* ok = nullptr);
 
 } // namespace tiravo

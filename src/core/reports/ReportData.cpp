@@ -1,6 +1,7 @@
 #include "core/reports/ReportData.h"
 
 #include "core/db/Common.h"
+#include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 
 #include <QHash>
@@ -30,9 +31,14 @@ QString csvField(const QString& value)
 
 ReportTickets LoadReportTickets(const ReportFilter& filter)
 {
+    return LoadTicketsWhere(filter.sql(QStringLiteral("h")), filter.values(),
+                            QStringLiteral("h.showdt,h.ticketno"));
+}
+
+ReportTickets LoadTicketsWhere(const QString& where, const QVariantList& values,
+                               const QString& orderBy)
+{
     ReportTickets out;
-    const QString where = filter.sql(QStringLiteral("h"));
-    const QVariantList values = filter.values();
 
     // The columns of the ticket query, in the order of its select list.
     enum TicketColumn {
@@ -54,17 +60,22 @@ ReportTickets LoadReportTickets(const ReportFilter& filter)
         Status,
         BookedBy,
         TimeFrom,
+        SoldAt,
+        CancelledAt,
+        CancelledBy,
+        CancelledStatus,
     };
     const Recordset rs = OpenRecordset(
         QStringLiteral(
             "select h.ticketno,h.showdt,h.showid,h.showname,h.hallid,hl.hallname,h.movid,m.name,"
             "h.classid,c.class,h.noofseats,h.amount,h.tax,h.surcharge,h.total,h.status,"
             "h.bookedby,(select min(md.timefrom) from moviedetail md where md.movid=h.movid "
-            "and md.showid=h.showid) as timefrom "
+            "and md.showid=h.showid) as timefrom,h.soldat,h.cancelledat,h.cancelledby,"
+            "h.cancelledstatus "
             "from bookinghdr h left join hall hl on hl.hallid=h.hallid "
             "left join movie m on m.movid=h.movid left join class c on c.classid=h.classid "
             "where ") +
-            where + QStringLiteral(" order by h.showdt,h.ticketno"),
+            where + QStringLiteral(" order by ") + orderBy,
         values);
     if (!rs.ok())
         return out;
@@ -109,6 +120,10 @@ ReportTickets LoadReportTickets(const ReportFilter& filter)
         t.cashier = field(BookedBy).toString();
         t.start = TimeKey(field(TimeFrom).toString());
         t.seatList = seatsOf.value(t.ticketNo);
+        t.soldAt = Dialect::readTimestamp(field(SoldAt));
+        t.cancelledAt = Dialect::readTimestamp(field(CancelledAt));
+        t.cancelledBy = field(CancelledBy).toString();
+        t.cancelledStatus = field(CancelledStatus).toString();
         out.tickets.append(std::move(t));
     }
     out.ok = true;
@@ -164,6 +179,26 @@ QString FormatMoney(double value)
 
 bool WriteTicketsCsv(const QList<ReportTicket>& tickets, const QString& path, QString* error)
 {
+    QList<QStringList> rows;
+    rows.reserve(tickets.size());
+    for (const ReportTicket& t : tickets) {
+        rows.append({QString::number(t.ticketNo), FormatDate(t.showDate), t.hall, t.movie,
+                     t.showName, t.start, t.className, QString::number(t.seats),
+                     t.seatList.join(QLatin1Char(' ')), FormatMoney(t.amount), FormatMoney(t.tax),
+                     FormatMoney(t.surcharge), FormatMoney(t.total), t.status, t.cashier});
+    }
+    return WriteCsv({QStringLiteral("Ticket No"), QStringLiteral("Show Date"),
+                     QStringLiteral("Hall"), QStringLiteral("Movie"), QStringLiteral("Show"),
+                     QStringLiteral("Start"), QStringLiteral("Class"), QStringLiteral("Seats"),
+                     QStringLiteral("Seat Numbers"), QStringLiteral("Amount"),
+                     QStringLiteral("Tax"), QStringLiteral("Surcharge"), QStringLiteral("Total"),
+                     QStringLiteral("Status"), QStringLiteral("Cashier")},
+                    rows, path, error);
+}
+
+bool WriteCsv(const QStringList& header, const QList<QStringList>& rows, const QString& path,
+              QString* error)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
@@ -171,33 +206,19 @@ bool WriteTicketsCsv(const QList<ReportTicket>& tickets, const QString& path, QS
         return false;
     }
     QString text;
-    text.reserve(int(tickets.size()) * 120 + 200);
+    text.reserve(int(rows.size()) * 120 + 200);
     text += QChar(0xFEFF);
-    text += QStringLiteral("Ticket No,Show Date,Hall,Movie,Show,Start,Class,Seats,Seat Numbers,"
-                           "Amount,Tax,Surcharge,Total,Status,Cashier\r\n");
-    for (const ReportTicket& t : tickets) {
-        const QStringList fields{QString::number(t.ticketNo),
-                                 FormatDate(t.showDate),
-                                 t.hall,
-                                 t.movie,
-                                 t.showName,
-                                 t.start,
-                                 t.className,
-                                 QString::number(t.seats),
-                                 t.seatList.join(QLatin1Char(' ')),
-                                 FormatMoney(t.amount),
-                                 FormatMoney(t.tax),
-                                 FormatMoney(t.surcharge),
-                                 FormatMoney(t.total),
-                                 t.status,
-                                 t.cashier};
+    auto line = [&](const QStringList& fields) {
         for (int i = 0; i < fields.size(); ++i) {
             if (i)
                 text += QLatin1Char(',');
             text += csvField(fields.at(i));
         }
         text += QStringLiteral("\r\n");
-    }
+    };
+    line(header);
+    for (const QStringList& row : rows)
+        line(row);
     file.write(text.toUtf8());
     if (!file.commit()) {
         if (error)

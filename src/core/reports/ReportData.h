@@ -3,6 +3,7 @@
 #include "core/reports/ReportFormula.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,33 @@ struct ReportTicket
     QString status;
     QString cashier;
     QStringList seatList; // "A7", "A8", ... in the order they were booked
+    // Written for the tickets of the counters; empty for other writers' rows
+    // and for the rows of before the shift report.
+    QDateTime soldAt;
+    QDateTime cancelledAt;
+    QString cancelledBy;
+    QString cancelledStatus; // the status before the cancellation
+};
+
+// The count, seats and money of a set of tickets.
+struct TicketSums
+{
+    int count = 0;
+    qint64 seats = 0;
+    double amount = 0;
+    double tax = 0;
+    double surcharge = 0;
+    double total = 0;
+
+    void add(const ReportTicket& t)
+    {
+        ++count;
+        seats += t.seats;
+        amount += t.amount;
+        tax += t.tax;
+        surcharge += t.surcharge;
+        total += t.total;
+    }
 };
 
 // A cancelled ticket stays in the reports but counts in no total of sales.
@@ -48,6 +76,12 @@ struct ReportTickets
 // The tickets that the filter selects, by show date and ticket number, with
 // the names of their hall, movie and class and their seats.
 ReportTickets LoadReportTickets(const ReportFilter& filter);
+
+// The same for a condition of core's own on bookinghdr (alias h, with the
+// placeholders of OpenRecordset and every value bound), in the order of
+// orderBy (columns of h). No text of a user may go into either.
+ReportTickets LoadTicketsWhere(const QString& condition, const QVariantList& values,
+                               const QString& orderBy);
 
 // The heading of a report: "Window Booking" and so on after the status that
 // the filter selects, "General Report" when it selects none, "Ticket 57" for
@@ -70,5 +104,10 @@ QString FormatMoney(double value);
 // with =, +, -, @, a tab or a carriage return) gets a leading apostrophe.
 // False with a reason when the file cannot be written.
 bool WriteTicketsCsv(const QList<ReportTicket>& tickets, const QString& path, QString* error);
+
+// The same for any rows: a header row, then one line per row, cells guarded
+// and quoted as above.
+bool WriteCsv(const QStringList& header, const QList<QStringList>& rows, const QString& path,
+              QString* error);
 
 } // namespace tiravo

@@ -1,6 +1,7 @@
 #include "core/reports/ReportTemplate.h"
 
 #include "core/db/Common.h"
+#include "core/reports/ShiftReport.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 #include <kainjow/mustache.hpp>
 
 namespace tiravo {
@@ -575,31 +577,30 @@ void put(mstch::data& object, const char* key, mstch::data&& value)
     object[key] = std::move(value);
 }
 
-struct Sums
+void sumsInto(const TicketSums& sums, mstch::data& d)
 {
-    int count = 0;
-    qint64 seats = 0;
-    double amount = 0, tax = 0, surcharge = 0, total = 0;
+    put(d, "count", mstch::data(std::to_string(sums.count)));
+    put(d, "seats", mstch::data(std::to_string(sums.seats)));
+    put(d, "amount", mstch::data(utf8(FormatMoney(sums.amount))));
+    put(d, "tax", mstch::data(utf8(FormatMoney(sums.tax))));
+    put(d, "surcharge", mstch::data(utf8(FormatMoney(sums.surcharge))));
+    put(d, "total", mstch::data(utf8(FormatMoney(sums.total))));
+}
 
-    void add(const ReportTicket& t)
-    {
-        ++count;
-        seats += t.seats;
-        amount += t.amount;
-        tax += t.tax;
-        surcharge += t.surcharge;
-        total += t.total;
-    }
-    void into(mstch::data& d) const
-    {
-        put(d, "count", mstch::data(std::to_string(count)));
-        put(d, "seats", mstch::data(std::to_string(seats)));
-        put(d, "amount", mstch::data(utf8(FormatMoney(amount))));
-        put(d, "tax", mstch::data(utf8(FormatMoney(tax))));
-        put(d, "surcharge", mstch::data(utf8(FormatMoney(surcharge))));
-        put(d, "total", mstch::data(utf8(FormatMoney(total))));
-    }
-};
+mstch::data sumsData(const TicketSums& sums)
+{
+    mstch::data d;
+    sumsInto(sums, d);
+    return d;
+}
+
+// A date and time as the reports show it; empty for none.
+std::string timeText(const QDateTime& time)
+{
+    if (!time.isValid())
+        return {};
+    return utf8(FormatDate(time.date()) + time.toString(QStringLiteral(" HH:mm")));
+}
 
 std::string weekday(const QDate& date)
 {
@@ -627,6 +628,11 @@ mstch::data ticketData(const ReportTicket& t)
     put(d, "cashier", mstch::data(utf8(t.cashier)));
     put(d, "qr", mstch::data(utf8(TicketCode(t))));
     put(d, "cancelled", mstch::data(IsCancelled(t)));
+    put(d, "soldat", mstch::data(timeText(t.soldAt)));
+    put(d, "cancelledat", mstch::data(timeText(t.cancelledAt)));
+    put(d, "cancelledby", mstch::data(utf8(t.cancelledBy)));
+    if (!t.cancelledStatus.isEmpty()) // absent, so that {{#cancelledstatus}} stays out
+        put(d, "cancelledstatus", mstch::data(utf8(t.cancelledStatus)));
     return d;
 }
 
@@ -636,6 +642,70 @@ std::string renderWith(mstch::mustache& m, const std::vector<const mstch::data*>
     for (const mstch::data* d : stack)
         ctx.push(d);
     return m.render(ctx);
+}
+
+// Renders the bands of the template over the values: the report header, the
+// no-data band when empty, else the ticket pages and the row bands over the
+// list `groups` of root (each group with its list "tickets"), and the
+// report footer.
+void renderBands(ReportTemplate::Compiled& c, const mstch::data& root, const char* groups,
+                 bool empty, qsizetype rowCount, RenderedReport& out)
+{
+    auto html = [&](const char* band, const std::vector<const mstch::data*>& stack) {
+        const auto it = c.html.find(QLatin1String(band));
+        if (it == c.html.end())
+            return;
+        ReportBlock block;
+        block.type = ReportBlock::Type::Html;
+        block.html = fromUtf8(renderWith(*it->second, stack));
+        out.blocks.append(block);
+    };
+    auto row = [&](RowKind kind, const std::vector<const mstch::data*>& stack,
+                   QList<ReportRow>& rows) {
+        const auto it = c.rows.find(int(kind));
+        if (it == c.rows.end())
+            return;
+        const QStringList texts =
+            fromUtf8(renderWith(*it->second.line, stack)).split(QLatin1Char(cellSeparator));
+        ReportRow r;
+        r.kind = kind;
+        r.cells = it->second.cells;
+        for (qsizetype k = 0; k < r.cells.size(); ++k)
+            r.cells[k].text = texts.value(k).simplified();
+        rows.append(std::move(r));
+    };
+
+    html("report-header", {&root});
+    if (empty) {
+        html("no-data", {&root});
+    } else {
+        const mstch::data* groupList = root.get(groups);
+        if (c.html.count(QStringLiteral("ticket"))) {
+            bool first = true;
+            for (const mstch::data& g : groupList->list_value()) {
+                for (const mstch::data& t : g.get("tickets")->list_value()) {
+                    if (!first)
+                        out.blocks.append({ReportBlock::Type::PageBreak, {}, {}});
+                    first = false;
+                    html("ticket", {&root, &g, &t});
+                }
+            }
+        }
+        if (!c.rows.empty()) {
+            ReportBlock block;
+            block.type = ReportBlock::Type::Rows;
+            block.rows.reserve(rowCount);
+            for (const mstch::data& g : groupList->list_value()) {
+                row(RowKind::GroupHeader, {&root, &g}, block.rows);
+                for (const mstch::data& t : g.get("tickets")->list_value())
+                    row(RowKind::Detail, {&root, &g, &t}, block.rows);
+                row(RowKind::GroupFooter, {&root, &g}, block.rows);
+            }
+            row(RowKind::Total, {&root}, block.rows);
+            out.blocks.append(std::move(block));
+        }
+    }
+    html("report-footer", {&root});
 }
 
 } // namespace
@@ -682,13 +752,13 @@ RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& fi
     {
         QDate date;
         qsizetype first = 0, last = 0;
-        Sums sums;
-        Sums valid; // the tickets that are not cancelled
+        TicketSums sums;
+        TicketSums valid; // the tickets that are not cancelled
     };
     QList<Group> groups;
-    Sums totals;
-    Sums valid;
-    QMap<QString, Sums> byStatus;
+    TicketSums totals;
+    TicketSums valid;
+    QMap<QString, TicketSums> byStatus;
     for (qsizetype i = 0; i < tickets.size(); ++i) {
         const ReportTicket& t = tickets.at(i);
         if (groups.isEmpty() || groups.last().date != t.showDate)
@@ -702,18 +772,13 @@ RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& fi
             valid.add(t);
         }
     }
-    auto sumsData = [](const Sums& sums) {
-        mstch::data d;
-        sums.into(d);
-        return d;
-    };
     put(root, "totals", sumsData(totals));
     put(root, "valid", sumsData(valid));
     mstch::data statuses(mstch::data::type::list);
     for (auto it = byStatus.cbegin(); it != byStatus.cend(); ++it) {
         mstch::data s;
         put(s, "status", mstch::data(utf8(it.key())));
-        it.value().into(s);
+        sumsInto(it.value(), s);
         append(statuses, std::move(s));
     }
     put(root, "statuses", std::move(statuses));
@@ -724,7 +789,7 @@ RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& fi
         mstch::data d;
         put(d, "date", mstch::data(utf8(FormatDate(g.date))));
         put(d, "weekday", mstch::data(weekday(g.date)));
-        g.sums.into(d);
+        sumsInto(g.sums, d);
         put(d, "valid", sumsData(g.valid));
         mstch::data list(mstch::data::type::list);
         reserve(list, std::size_t(g.last - g.first));
@@ -735,61 +800,110 @@ RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& fi
     }
     put(root, "dates", std::move(dates));
 
-    auto html = [&](const char* band, const std::vector<const mstch::data*>& stack) {
-        const auto it = c.html.find(QLatin1String(band));
-        if (it == c.html.end())
-            return;
-        ReportBlock block;
-        block.type = ReportBlock::Type::Html;
-        block.html = fromUtf8(renderWith(*it->second, stack));
-        out.blocks.append(block);
-    };
-    auto row = [&](RowKind kind, const std::vector<const mstch::data*>& stack,
-                   QList<ReportRow>& rows) {
-        const auto it = c.rows.find(int(kind));
-        if (it == c.rows.end())
-            return;
-        const QStringList texts =
-            fromUtf8(renderWith(*it->second.line, stack)).split(QLatin1Char(cellSeparator));
-        ReportRow r;
-        r.kind = kind;
-        r.cells = it->second.cells;
-        for (qsizetype k = 0; k < r.cells.size(); ++k)
-            r.cells[k].text = texts.value(k).simplified();
-        rows.append(std::move(r));
-    };
+    renderBands(c, root, "dates", tickets.isEmpty(), tickets.size() + 2 * groups.size() + 1, out);
+    return out;
+}
 
-    html("report-header", {&root});
-    if (tickets.isEmpty()) {
-        html("no-data", {&root});
-    } else {
-        const mstch::data* dateList = root.get("dates");
-        if (c.html.count(QStringLiteral("ticket"))) {
-            bool first = true;
-            for (const mstch::data& g : dateList->list_value()) {
-                for (const mstch::data& t : g.get("tickets")->list_value()) {
-                    if (!first)
-                        out.blocks.append({ReportBlock::Type::PageBreak, {}, {}});
-                    first = false;
-                    html("ticket", {&root, &g, &t});
-                }
+RenderedReport RenderShiftReport(const ReportTemplate& report, const ShiftFilter& filter,
+                                 const ShiftTickets& tickets, const ReportContext& context)
+{
+    RenderedReport out;
+    out.title = QStringLiteral("Cashier Shift: ") + ShiftCashier(filter);
+    out.page = report.page;
+    out.columns = report.columns;
+    out.styles = report.styles;
+    out.ticketCount =
+        int(tickets.sales.size() + tickets.cancellations.size() + tickets.unstamped.size());
+    out.theatre = context.theatre;
+    out.printed = context.printed.toString(ShortDateFormat() + QStringLiteral(" HH:mm"));
+    out.compiled = report.compiled;
+    const ShiftTotals totals = TotalShift(tickets);
+
+    mstch::data root;
+    put(root, "theatre", mstch::data(utf8(context.theatre)));
+    put(root, "title", mstch::data(utf8(out.title)));
+    put(root, "cashier", mstch::data(utf8(ShiftCashier(filter))));
+    put(root, "range", mstch::data(utf8(ShiftRange(filter))));
+    put(root, "printed", mstch::data(utf8(out.printed)));
+    if (!context.user.isEmpty())
+        put(root, "user", mstch::data(utf8(context.user)));
+    put(root, "count", mstch::data(std::to_string(out.ticketCount)));
+    put(root, "empty", mstch::data(out.ticketCount == 0));
+    auto sums = [](const TicketSums& s) {
+        mstch::data d = sumsData(s);
+        put(d, "any", mstch::data(s.count > 0));
+        return d;
+    };
+    put(root, "sales", sums(totals.sales));
+    put(root, "cancellations", sums(totals.cancellations));
+    put(root, "refunds", sums(totals.refunds));
+    put(root, "unstamped", sums(totals.unstamped));
+    put(root, "net", mstch::data(utf8(FormatMoney(totals.netCash))));
+
+    // The tables by status and by class, sales first.
+    auto table = [](const char* key, const QList<NamedSums>& sales,
+                    const QList<NamedSums>& cancellations) {
+        mstch::data list(mstch::data::type::list);
+        for (const auto& [section, entries] :
+             {std::pair{"Sales", &sales}, std::pair{"Cancellations", &cancellations}}) {
+            for (const NamedSums& entry : *entries) {
+                mstch::data d = sumsData(entry.sums);
+                put(d, "section", mstch::data(section));
+                put(d, key, mstch::data(utf8(entry.name)));
+                append(list, std::move(d));
             }
         }
-        if (!c.rows.empty()) {
-            ReportBlock block;
-            block.type = ReportBlock::Type::Rows;
-            block.rows.reserve(tickets.size() + 2 * groups.size() + 1);
-            for (const mstch::data& g : dateList->list_value()) {
-                row(RowKind::GroupHeader, {&root, &g}, block.rows);
-                for (const mstch::data& t : g.get("tickets")->list_value())
-                    row(RowKind::Detail, {&root, &g, &t}, block.rows);
-                row(RowKind::GroupFooter, {&root, &g}, block.rows);
-            }
-            row(RowKind::Total, {&root}, block.rows);
-            out.blocks.append(std::move(block));
+        return list;
+    };
+    put(root, "bystatus", table("status", totals.salesByStatus, totals.cancellationsByStatus));
+    put(root, "byclass", table("class", totals.salesByClass, totals.cancellationsByClass));
+
+    // The sections of the row bands; each ticket shows the time of the
+    // section's event as "at".
+    mstch::data sections(mstch::data::type::list);
+    auto section = [&](const char* kind, const QList<ReportTicket>& list, qsizetype first,
+                       qsizetype last, const QDateTime ReportTicket::*at) {
+        mstch::data d;
+        for (const char* flag : {"issale", "iscancellation", "isunstamped"})
+            put(d, flag, mstch::data(std::strcmp(flag, kind) == 0));
+        TicketSums sectionSums;
+        mstch::data rows(mstch::data::type::list);
+        reserve(rows, std::size_t(last - first));
+        for (qsizetype i = first; i < last; ++i) {
+            const ReportTicket& t = list.at(i);
+            sectionSums.add(t);
+            mstch::data ticket = ticketData(t);
+            put(ticket, "at", mstch::data(at ? timeText(t.*at) : std::string()));
+            put(ticket, "refund", mstch::data(IsRefund(t)));
+            append(rows, std::move(ticket));
         }
+        sumsInto(sectionSums, d);
+        put(d, "tickets", std::move(rows));
+        return d;
+    };
+    if (!tickets.sales.isEmpty())
+        append(sections,
+               section("issale", tickets.sales, 0, tickets.sales.size(), &ReportTicket::soldAt));
+    if (!tickets.cancellations.isEmpty())
+        append(sections, section("iscancellation", tickets.cancellations, 0,
+                                 tickets.cancellations.size(), &ReportTicket::cancelledAt));
+    const QList<ReportTicket>& unstamped = tickets.unstamped;
+    qsizetype groups = 0;
+    for (qsizetype first = 0; first < unstamped.size(); ++groups) {
+        qsizetype last = first;
+        while (last < unstamped.size() &&
+               unstamped.at(last).showDate == unstamped.at(first).showDate)
+            ++last;
+        mstch::data d = section("isunstamped", unstamped, first, last, nullptr);
+        put(d, "date", mstch::data(utf8(FormatDate(unstamped.at(first).showDate))));
+        put(d, "weekday", mstch::data(weekday(unstamped.at(first).showDate)));
+        append(sections, std::move(d));
+        first = last;
     }
-    html("report-footer", {&root});
+    put(root, "sections", std::move(sections));
+
+    renderBands(*report.compiled, root, "sections", out.ticketCount == 0,
+                out.ticketCount + 2 * (groups + 2) + 1, out);
     return out;
 }
 

@@ -51,7 +51,17 @@ namespace tiravo {
 // dates[date weekday count seats amount tax surcharge total valid tickets[...]].
 // The [ticket] band and the detail rows see one ticket: ticketno showdate
 // weekday hall movie show start class seats seatlist amount tax surcharge
-// total status cashier qr cancelled; the group rows see their date's values.
+// total status cashier qr cancelled soldat cancelledat cancelledby
+// cancelledstatus; the group rows see their date's values.
+//
+// A shift report (RenderShiftReport) groups its rows by section instead of
+// by show date and gives: theatre, title, cashier, range, printed, user,
+// count, empty, sales cancellations refunds unstamped (each count seats amount
+// tax surcharge total any), net (sales less refunds), bystatus[section status
+// count ... total], byclass[section class count ... total],
+// sections[issale iscancellation isunstamped (one of them true) date weekday
+// count ... total tickets[... at refund]]: the detail rows see a ticket of
+// the section with "at", the time of its sale or cancellation.
 
 struct ReportPage
 {

@@ -785,6 +785,7 @@ void FrmWindow::CmdBook_Click()
             {request.classId, RowLetterOfCell(cell), ImgSeat->cells()[cell].number});
     request.fare = selection_.fare(plan_);
     request.bookedBy = CurrentUser;
+    request.soldAt = Now(); // the clock that the cancellation reads too
 
     if (MsgBox(QStringLiteral("Book Seat(s) = ") + QString::number(request.seats.size()) +
                    QLatin1Char('\r') + QStringLiteral("Amount = ") + NumberText(request.fare.total),
@@ -922,7 +923,7 @@ void FrmWindow::CmdOk_Click()
     if (TxtTicket->text().isEmpty())
         return;
     const qint64 ticketNo = TxtTicket->text().toLongLong();
-    const CancelResult result = CancelTicket(ticketNo, Now());
+    const CancelResult result = CancelTicket(ticketNo, Now(), CurrentUser);
     auto stay = [this](const QString& text) {
         MsgBox(text);
         TxtTicket->setFocus();

@@ -9,6 +9,7 @@
 #include "core/reports/ReportData.h"
 #include "core/reports/ReportFormula.h"
 #include "core/reports/ReportTemplate.h"
+#include "core/reports/ShiftReport.h"
 #include "ui/reports/ReportPainter.h"
 #include "ui/shell/MDIMain.h"
 #include "ui/widgets/FormHelpers.h"
@@ -26,12 +27,10 @@
 
 namespace tiravo {
 
-namespace {
-
 // A progress dialog that appears once a print has taken longer than the delay
 // and then keeps the window answering, so that Cancel can stop the print at
 // its next step. Quick prints never show it.
-class PrintProgress
+class ReportControl::PrintProgress
 {
 public:
     PrintProgress(QObject* owner, int delayMs)
@@ -68,8 +67,6 @@ private:
     QElapsedTimer started_;
     int delayMs_;
 };
-
-} // namespace
 
 QString DefaultPrintFolder()
 {
@@ -137,14 +134,39 @@ bool ReportControl::PrintReport()
     }
     if (!progress.step(10, QStringLiteral("Laying out %1 ticket(s)...").arg(data.tickets.size())))
         return false;
-    const RenderedReport report =
-        RenderReport(loaded.report, formula.filter, data.tickets,
-                     {TheatreName(), CurrentUser, QDateTime::currentDateTime()});
+    return output(RenderReport(loaded.report, formula.filter, data.tickets,
+                               {TheatreName(), CurrentUser, QDateTime::currentDateTime()}),
+                  loaded.report.name, progress);
+}
+
+bool ReportControl::PrintShift(const ShiftFilter& shift)
+{
+    lastPrintFile_.clear();
+    if (reportFileName_.isEmpty())
+        return fail(QStringLiteral("no report template is given"));
+    const LoadedTemplate loaded = LoadReportTemplate(reportFileName_);
+    if (!loaded.ok)
+        return fail(loaded.error);
+    PrintProgress progress(parent(), progressDelayMs_);
+    const ShiftTickets data = LoadShiftTickets(shift);
+    if (!data.ok) {
+        ShowDbError();
+        return false;
+    }
+    if (!progress.step(10, QStringLiteral("Laying out the shift...")))
+        return false;
+    return output(RenderShiftReport(loaded.report, shift, data,
+                                    {TheatreName(), CurrentUser, QDateTime::currentDateTime()}),
+                  loaded.report.name, progress);
+}
+
+bool ReportControl::output(const RenderedReport& report, const QString& name,
+                           PrintProgress& progress)
+{
     const PageProgress pageProgress = [&progress](int page, int pages) {
         return progress.step(20 + 80 * page / pages,
                              QStringLiteral("Printing page %1 of %2...").arg(page + 1).arg(pages));
     };
-
     QString folder = qEnvironmentVariable("TIRAVO_PRINT_DIR").trimmed();
     Destination destination = destination_;
     if (!folder.isEmpty())
@@ -155,8 +177,7 @@ bool ReportControl::PrintReport()
     QString error;
     switch (destination) {
     case Destination::File: {
-        const QString file =
-            ReservePrintFile(folder, loaded.report.name, QDateTime::currentDateTime(), &error);
+        const QString file = ReservePrintFile(folder, name, QDateTime::currentDateTime(), &error);
         if (file.isEmpty())
             return fail(error);
         QPrinter printer(QPrinter::HighResolution);

@@ -9,6 +9,8 @@ class QWidget;
 namespace tiravo {
 
 struct PrintSettings;
+struct RenderedReport;
+struct ShiftFilter;
 
 // The report control that every print of the program goes through (the main
 // window's CryRep): it is given a template file, a selection formula and a
@@ -62,11 +64,18 @@ public:
     static constexpr int ProgressDelayMs = 500;
     void setProgressDelay(int ms) { progressDelayMs_ = ms; }
 
+    // Prints a cashier's shift now with the report file (shift.rpt) instead
+    // of a selection formula; failures as for PrintReport.
+    bool PrintShift(const ShiftFilter& shift);
+
     // The PDF file that the last print wrote; empty when it went elsewhere or failed.
     const QString& lastPrintFile() const { return lastPrintFile_; }
 
 private:
     bool fail(const QString& reason);
+    // Sends the report to the destination; name names a PDF file.
+    class PrintProgress;
+    bool output(const RenderedReport& report, const QString& name, PrintProgress& progress);
 
     QString reportFileName_;
     QString selectionFormula_;

@@ -14,6 +14,7 @@
 #include "ui/masters/FrmHall.h"
 #include "ui/masters/FrmMovie.h"
 #include "ui/reports/FrmReport.h"
+#include "ui/reports/FrmShift.h"
 #include "ui/reports/ReportControl.h"
 #include "ui/seatplan/FrmSeatPlan.h"
 #include "ui/shell/FrmChangePwd.h"
@@ -143,6 +144,9 @@ void MDIMain::buildMenus()
     connect(MnuRepComp, &QAction::triggered, this,
             [] { ShowReports(QStringLiteral("COMPLIMENT")); });
     connect(MnuCancel, &QAction::triggered, this, [] { ShowReports(QStringLiteral("CANCEL")); });
+    // Open to every user: a cashier prints the own shift, ADMIN anyone's.
+    MnuShift = mnureports->addAction(QStringLiteral("Cashier &Shift"));
+    connect(MnuShift, &QAction::triggered, this, [] { ShowShift(); });
 
     MnuHelp = menuBar()->addMenu(QStringLiteral("Tiravo &Help"));
     MnuAbout = MnuHelp->addAction(QStringLiteral("About Tiravo"));

@@ -93,6 +93,7 @@ public:
     QAction* MnuRepTele = nullptr;
     QAction* MnuRepComp = nullptr;
     QAction* MnuCancel = nullptr;
+    QAction* MnuShift = nullptr; // Cashier Shift
     QMenu* MnuHelp = nullptr;
     QAction* MnuAbout = nullptr;
 

@@ -1,5 +1,6 @@
 // The booking screen's reads and the sale and cancellation, once per engine.
 #include "core/booking/Sale.h"
+#include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 #include "support/BookingFixture.h"
 #include "support/RefuseWrites.h"
@@ -221,6 +222,7 @@ void TestSale::saleOutcomes()
     wait.between = [&] {
         ++between;
     };
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     const SaleResult result = Sell(request(classId, seats), wait);
     QCOMPARE(int(result.outcome), outcome);
     QVERIFY(messenger_.shown.isEmpty());
@@ -242,6 +244,11 @@ void TestSale::saleOutcomes()
                             {result.ticketNo})
                      .toDate(),
                  Today);
+        // Stamped with the time of the sale, to the second.
+        const QDateTime soldAt = Dialect::readTimestamp(QueryValue(
+            QStringLiteral("select soldat from bookinghdr where ticketno=?"), {result.ticketNo}));
+        QVERIFY2(soldAt >= before && soldAt <= QDateTime::currentDateTime(),
+                 qPrintable(soldAt.toString()));
         QCOMPARE(count(QStringLiteral("select count(*) from bookingdtl where ticketno=?"),
                        {result.ticketNo}),
                  qint64(seats.size()));
@@ -371,6 +378,8 @@ void TestSale::cancellation_data()
         << "9:00" << int(CancelOutcome::AlreadyCancelled) << "CANCEL";
     QTest::newRow("another hall's ticket") << "ONLINE 2 0"
                                            << "9:00" << cancelled << "CANCEL";
+    QTest::newRow("telephone ticket") << "TELE 1 0"
+                                      << "9:00" << cancelled << "CANCEL";
     QTest::newRow("no such ticket") << ""
                                     << "9:00" << int(CancelOutcome::NotFound) << "";
     QTest::newRow("its show left the run") << "ONLINE 1 0 NOSHOW"
@@ -391,13 +400,20 @@ void TestSale::cancellation()
     }
     if (t.contains(QStringLiteral("NOSHOW")))
         QVERIFY(ExecuteSql(QStringLiteral("delete from moviedetail where movid=1 and showid=4")));
-    const CancelResult result =
-        CancelTicket(7, QDateTime(Today, QTime::fromString(now, QStringLiteral("H:mm"))));
+    const QDateTime at(Today, QTime::fromString(now, QStringLiteral("H:mm")));
+    const CancelResult result = CancelTicket(7, at, QStringLiteral("MARY"));
     QCOMPARE(int(result.outcome), outcome);
     if (!status.isEmpty()) {
-        QCOMPARE(
-            QueryValue(QStringLiteral("select status from bookinghdr where ticketno=7")).toString(),
-            status);
+        // A cancellation keeps when, by whom and what the ticket was; a refused
+        // one writes nothing.
+        const bool cancelledNow = outcome == int(CancelOutcome::Cancelled);
+        const Recordset row = OpenRecordset(
+            QStringLiteral("select status,cancelledat,cancelledby,cancelledstatus from bookinghdr "
+                           "where ticketno=7"));
+        QCOMPARE(row.value(0).toString(), status);
+        QCOMPARE(Dialect::readTimestamp(row.value(1)), cancelledNow ? at : QDateTime());
+        QCOMPARE(row.value(2).toString(), cancelledNow ? QStringLiteral("MARY") : QString());
+        QCOMPARE(row.value(3).toString(), cancelledNow ? t.at(0) : QString());
         QCOMPARE(result.hallName, t.at(1) == QLatin1String("1") ? QStringLiteral("SCREEN 1")
                                                                 : QStringLiteral("SCREEN 2"));
     }

@@ -101,8 +101,8 @@ void TestSeatRules::showList()
     QFETCH(QDateTime, now);
     QFETCH(QStringList, listed);
     const QList<ShowOfDay> shows = {{1, QStringLiteral("MORNING"), QTime(9, 30)},
-                                  {3, QStringLiteral("MATINEE"), QTime(14, 30)},
-                                  {5, QStringLiteral("NIGHT"), QTime(21, 0)}};
+                                    {3, QStringLiteral("MATINEE"), QTime(14, 30)},
+                                    {5, QStringLiteral("NIGHT"), QTime(21, 0)}};
     QStringList names;
     for (const ShowOfDay& show : ShowsToList(shows, date, now))
         names.append(show.showName);
@@ -376,10 +376,17 @@ void TestSeatRules::seatOwner()
         booked(8, "TELE", 2, "B", 3),           booked(9, "COMPLIMENT", 3, "J", 9),
         booked(8, "RESERVE", 1, "H", 10, true), booked(8, "RESERVE", 1, "H", 11, true),
         booked(10, "CANCEL", 1, "F", 1)};
-    bookings.counterTickets = {{7, {2, 250, QStringLiteral("JOHN")}},
-                               {8, {1, 0, QString()}},
-                               {9, {1, 0, QString()}},
-                               {10, {1, 125, QStringLiteral("MARY")}}};
+    auto counter = [](int seats, double total, const char* by) {
+        TicketInfo ticket;
+        ticket.noOfSeats = seats;
+        ticket.total = total;
+        ticket.bookedBy = QString::fromLatin1(by);
+        return ticket;
+    };
+    bookings.counterTickets = {{7, counter(2, 250, "JOHN")},
+                               {8, counter(1, 0, "")},
+                               {9, counter(1, 0, "")},
+                               {10, counter(1, 125, "MARY")}};
     bookings.telephoneTickets = {
         {8, {2, 0, {}, QStringLiteral("MARY SMITH"), QStringLiteral("555-0142")}}};
     QCOMPARE(SeatOwnerText(bookings, row), text);

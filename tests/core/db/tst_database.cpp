@@ -2,6 +2,8 @@
 #include "core/db/Schema.h"
 #include "core/db/Sql.h"
 #include "core/sessions/Password.h"
+#include "support/FirstRelease.h"
+#include "support/ReportFixture.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
 
@@ -18,6 +20,29 @@
 using namespace tiravo;
 using namespace tiravo::test;
 
+namespace {
+
+// The columns of a table, sorted.
+QStringList columnsOf(const QString& table)
+{
+    const Recordset rs = OpenRecordset(QStringLiteral("select * from %1 where 1=0").arg(table));
+    QStringList names;
+    for (int f = 0; f < rs.fieldCount(); ++f)
+        names.append(rs.fieldName(f));
+    names.sort();
+    return names;
+}
+
+OpenResult openExisting(const DataSource& source)
+{
+    return OpenDatabase(source, NewDatabase::Refused, [] {
+        QTest::qFail("a password was asked for", __FILE__, __LINE__);
+        return std::optional<QString>();
+    });
+}
+
+} // namespace
+
 class TestDatabase : public QObject
 {
     Q_OBJECT
@@ -33,6 +58,9 @@ private Q_SLOTS:
     void datesAreDates_data();
     void datesAreDates();
     void telephoneInterfaceIsTheSchema();
+    void firstReleaseIsUpgraded();
+    void failedUpgradeChangesNothing();
+    void laterReleaseIsRefused();
 
 private:
     ScriptedMessenger messenger_;
@@ -295,6 +323,93 @@ void TestDatabase::telephoneInterfaceIsTheSchema()
         listed.sort();
         QCOMPARE(listed, actual);
     }
+}
+
+void TestDatabase::firstReleaseIsUpgraded()
+{
+    QVERIFY(TestDb::openFresh());
+    QMap<QString, QStringList> fresh;
+    for (const QString table : {"bookinghdr", "schemaversion"})
+        fresh.insert(table, columnsOf(table));
+    QCOMPARE(StoredSchemaVersion(), CurrentSchemaVersion);
+    CloseDatabase();
+
+    const DataSource source = TestDb::emptySource(TestDb::currentEngine());
+    QVERIFY(CreateFirstReleaseDatabase(source));
+    QCOMPARE(StoredSchemaVersion(), 1);
+    CloseDatabase();
+
+    const OpenResult opened = openExisting(source);
+    QVERIFY2(opened.ok, qPrintable(opened.error));
+    QVERIFY(!opened.created);
+    QCOMPARE(StoredSchemaVersion(), CurrentSchemaVersion);
+    for (auto it = fresh.cbegin(); it != fresh.cend(); ++it)
+        QCOMPARE(columnsOf(it.key()), it.value());
+    // The tickets of before stay as they were, without a sale time.
+    QCOMPARE(TestDb::rows(QStringLiteral("select ticketno,status,bookedby,soldat,cancelledat "
+                                         "from bookinghdr where ticketno in (2,5) order by 1")),
+             (QStringList{"2|ONLINE|ANITA||", "5|CANCEL|RAVI||"}));
+    // The new columns take what the program writes, and on SQLite only that.
+    QVERIFY(ExecuteSql(QStringLiteral("update bookinghdr set soldat=? where ticketno=2"),
+                       {Dialect::timestampValue(QDateTime(FixtureFrom, QTime(14, 5, 9)))}));
+    QCOMPARE(Dialect::readTimestamp(
+                 QueryValue(QStringLiteral("select soldat from bookinghdr where ticketno=2"))),
+             QDateTime(FixtureFrom, QTime(14, 5, 9)));
+    QCOMPARE(ExecuteSql(QStringLiteral("update bookinghdr set soldat='07/03/2003 14:05' where "
+                                       "ticketno=2")),
+             IsPostgres());
+    CloseDatabase();
+
+    // The next start finds the current layout and changes nothing.
+    const OpenResult again = openExisting(source);
+    QVERIFY2(again.ok, qPrintable(again.error));
+    QCOMPARE(QueryValue(QStringLiteral("select count(*) from schemaversion")).toLongLong(), 1);
+    QVERIFY(messenger_.shown.isEmpty());
+}
+
+void TestDatabase::failedUpgradeChangesNothing()
+{
+    // An index of the same name as one that the upgrade makes, after the
+    // columns have been added: the upgrade fails late.
+    const DataSource source = TestDb::emptySource(TestDb::currentEngine());
+    QVERIFY(CreateFirstReleaseDatabase(source));
+    QVERIFY(ExecuteSql(QStringLiteral("create index bookinghdr_cancelled on bookinghdr (status)")));
+    const QStringList before = columnsOf(QStringLiteral("bookinghdr"));
+    CloseDatabase();
+
+    const OpenResult opened = openExisting(source);
+    QVERIFY(!opened.ok);
+    QVERIFY2(opened.error.contains(QLatin1String("could not be upgraded")) &&
+                 opened.error.contains(QLatin1String("nothing was changed")),
+             qPrintable(opened.error));
+    CloseDatabase();
+
+    // Looked at as the first release would: the same columns, no version.
+    const bool pg = source.engine == Engine::PostgreSQL;
+    QVERIFY(ConfigureDataSource(pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                {QStringLiteral("DSN=") + DataSourceName,
+                                 pg ? QStringLiteral("URL=") + source.url.toString()
+                                    : QStringLiteral("DBQ=") + source.path}));
+    QVERIFY(DbConnection().open());
+    QCOMPARE(columnsOf(QStringLiteral("bookinghdr")), before);
+    QCOMPARE(StoredSchemaVersion(), 1);
+}
+
+void TestDatabase::laterReleaseIsRefused()
+{
+    const DataSource source = TestDb::emptySource(TestDb::currentEngine());
+    QVERIFY(OpenDatabase(source, NewDatabase::Allowed, [] {
+                return std::optional<QString>(QStringLiteral("A"));
+            }).ok);
+    QVERIFY(ExecuteSql(QStringLiteral("update schemaversion set version=?"),
+                       {CurrentSchemaVersion + 1}));
+    CloseDatabase();
+    const OpenResult opened = openExisting(source);
+    QVERIFY(!opened.ok);
+    QVERIFY2(
+        opened.error.contains(
+            QStringLiteral("layout of a later release (version %1").arg(CurrentSchemaVersion + 1)),
+        qPrintable(opened.error));
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

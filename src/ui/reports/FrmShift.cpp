@@ -1,0 +1,201 @@
+#include "ui/reports/FrmShift.h"
+
+#include "core/db/Common.h"
+#include "core/db/Messages.h"
+#include "core/sessions/Sessions.h"
+#include "ui/reports/ReportControl.h"
+#include "ui/shell/MDIMain.h"
+#include "ui/widgets/FormHelpers.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace tiravo {
+
+namespace {
+
+QDateTimeEdit* timePicker(const QString& name)
+{
+    auto* picker = new QDateTimeEdit;
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(ShortDateFormat() + QStringLiteral(" HH:mm"));
+    picker->setAccessibleName(name);
+    return picker;
+}
+
+} // namespace
+
+FrmShift::FrmShift(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Tiravo - Cashier Shift"));
+
+    CmbCashier = new QComboBox;
+    CmbCashier->setAccessibleName(QStringLiteral("Cashier"));
+    if (CurrentUser == AdminUser) {
+        CmbCashier->addItem(QStringLiteral("All cashiers"), QString());
+        QStringList names;
+        if (const auto users = ListUsers()) {
+            for (const UserRow& user : *users)
+                names.append(user.name);
+        }
+        names.sort();
+        for (const QString& name : std::as_const(names))
+            CmbCashier->addItem(name, name);
+    } else {
+        CmbCashier->addItem(CurrentUser, CurrentUser);
+        CmbCashier->setEnabled(false);
+    }
+    CmbCashier->setCurrentIndex(std::max(0, CmbCashier->findData(CurrentUser)));
+
+    DTPDay = new QDateEdit;
+    DTPDay->setCalendarPopup(true);
+    DTPDay->setDisplayFormat(ShortDateFormat());
+    DTPDay->setAccessibleName(QStringLiteral("Day"));
+    DTPFrom = timePicker(QStringLiteral("From"));
+    DTPTo = timePicker(QStringLiteral("To"));
+    DTPTo->setToolTip(QStringLiteral("The shift ends just before this time"));
+
+    LblCashier = new QLabel(QStringLiteral("C&ashier"));
+    LblCashier->setBuddy(CmbCashier);
+    LblDay = new QLabel(QStringLiteral("&Day"));
+    LblDay->setBuddy(DTPDay);
+    LblFrom = new QLabel(QStringLiteral("&From"));
+    LblFrom->setBuddy(DTPFrom);
+    LblTo = new QLabel(QStringLiteral("&To"));
+    LblTo->setBuddy(DTPTo);
+
+    CmdPrint = new QPushButton(QStringLiteral("&Print Report"));
+    CmdPrint->setDefault(true);
+    CmdCsv = new QPushButton(QStringLiteral("Save as &CSV"));
+    CmdCsv->setAutoDefault(false);
+    CmdCsv->setToolTip(QStringLiteral("Save the tickets of the shift as a CSV file for a "
+                                      "spreadsheet"));
+    CmdExit = new QPushButton(QStringLiteral("E&xit"));
+    CmdExit->setAutoDefault(false);
+
+    auto* form = new QFormLayout;
+    form->addRow(LblCashier, CmbCashier);
+    form->addRow(LblDay, DTPDay);
+    form->addRow(LblFrom, DTPFrom);
+    form->addRow(LblTo, DTPTo);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(CmdPrint);
+    buttons->addWidget(CmdCsv);
+    buttons->addWidget(CmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    setTabOrder(CmbCashier, DTPDay);
+    setTabOrder(DTPDay, DTPFrom);
+    setTabOrder(DTPFrom, DTPTo);
+    setTabOrder(DTPTo, CmdPrint);
+    setTabOrder(CmdPrint, CmdCsv);
+    setTabOrder(CmdCsv, CmdExit);
+
+    AskCsvPath = [this](const QString& suggested) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Save as CSV"), suggested,
+                                            QStringLiteral("CSV files (*.csv)"));
+    };
+
+    connect(DTPDay, &QDateEdit::dateChanged, this, &FrmShift::DTPDay_Change);
+    connect(CmdPrint, &QPushButton::clicked, this, &FrmShift::CmdPrint_Click);
+    connect(CmdCsv, &QPushButton::clicked, this, &FrmShift::CmdCsv_Click);
+    connect(CmdExit, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Today's shift by default.
+    DTPDay->setDate(QDate::currentDate());
+    DTPDay_Change();
+    (CmbCashier->isEnabled() ? static_cast<QWidget*>(CmbCashier) : DTPDay)->setFocus();
+}
+
+ShiftFilter FrmShift::Shift() const
+{
+    auto minute = [](QDateTime time) {
+        time.setTime(QTime(time.time().hour(), time.time().minute()));
+        return time;
+    };
+    return {minute(DTPFrom->dateTime()), minute(DTPTo->dateTime()),
+            CmbCashier->currentData().toString()};
+}
+
+void FrmShift::DTPDay_Change()
+{
+    const QDate day = DTPDay->date();
+    DTPFrom->setDateTime(QDateTime(day, QTime(0, 0)));
+    DTPTo->setDateTime(QDateTime(day.addDays(1), QTime(0, 0)));
+}
+
+bool FrmShift::CheckSpan()
+{
+    const ShiftFilter shift = Shift();
+    if (shift.to > shift.from)
+        return true;
+    MsgBox(QStringLiteral("The shift must end after it begins."), QStringLiteral("Error"),
+           MsgIcon::Critical);
+    DTPTo->setFocus();
+    return false;
+}
+
+void FrmShift::CmdPrint_Click()
+{
+    MDIMain* main = MDIMain::instance();
+    if (!main || !main->CryRep || !CheckSpan())
+        return;
+    ReportControl& report = *main->CryRep;
+    ResetReport();
+    report.setReportFileName(QCoreApplication::applicationDirPath() + QStringLiteral("/shift.rpt"));
+    report.setConnect(QStringLiteral("uid=admin"));
+    report.PrintShift(Shift());
+}
+
+void FrmShift::CmdCsv_Click()
+{
+    if (!CheckSpan())
+        return;
+    const ShiftFilter shift = Shift();
+    QString name = QStringLiteral("shift-") +
+                   (shift.cashier.isEmpty() ? QStringLiteral("all") : shift.cashier.toLower()) +
+                   QLatin1Char('-') + shift.from.toString(QStringLiteral("yyyy-MM-dd-HHmm"));
+    // A cashier's name may hold characters that a file name cannot.
+    for (QChar& c : name) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = AskCsvPath(QDir(folder).filePath(name + QStringLiteral(".csv")));
+    if (path.isEmpty())
+        return;
+
+    const ShiftTickets data = LoadShiftTickets(shift);
+    if (!data.ok)
+        return ShowDbError();
+    QString error;
+    if (!WriteShiftCsv(data, path, &error)) {
+        MsgBox(QStringLiteral("Cannot save the CSV file %1: %2.").arg(path, error), AppTitle,
+               MsgIcon::Critical);
+        return;
+    }
+    const auto rows = data.sales.size() + data.cancellations.size() + data.unstamped.size();
+    MsgBox(QStringLiteral("%1 ticket(s) saved in %2").arg(rows).arg(path), AppTitle,
+           MsgIcon::Information);
+}
+
+void ShowShift()
+{
+    FrmShift dialog(MDIMain::instance());
+    dialog.exec();
+}
+
+} // namespace tiravo
