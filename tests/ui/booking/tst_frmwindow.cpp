@@ -454,12 +454,11 @@ void TestFrmWindow::anotherCountersSaleShowsAtOnce()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("B"));
 
-    // Within a second the marks change; only the seat sold meanwhile leaves
-    // the selection, and the status line says which.
-    QElapsedTimer clock;
-    clock.start();
+    // The marks change without the 20 s refresh (bench_live times how soon);
+    // only the seat sold meanwhile leaves the selection, and the status line
+    // says which.
     QTRY_COMPARE_WITH_TIMEOUT(screen->ImgSeat->cells()[gold('G', 5)].picture, SeatPicture::Reserved,
-                              1000);
+                              5000);
     QCOMPARE(screen->ImgSeat->cells()[gold('G', 2)].picture, SeatPicture::Booked);
     QCOMPARE(screen->selection().cells(), QList<int>{gold('G', 1)});
     QCOMPARE(screen->TxtBook->text(), QStringLiteral("1"));
