@@ -8,7 +8,7 @@ TIRAVO_BUILD_PACKAGES=(
     libsodium-dev libkainjow-mustache-dev libqrencode-dev libbenchmark-dev
 )
 TIRAVO_RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core)
-TIRAVO_TEST_PACKAGES=(postgresql postgresql-client poppler-utils zbar-tools)
+TIRAVO_TEST_PACKAGES=(postgresql postgresql-client poppler-utils zbar-tools clang libclang-rt-14-dev)
 
 tiravo_as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
