@@ -1,6 +1,7 @@
 // The placeholder binder: every statement runs with its values bound, so the
 // statement that reaches the engine must hold exactly one marker per bound
-// value, outside its literals, and keep its own literals as they stand.
+// value, outside its literals, and keep its own literals as they stand; no
+// bound text holds a NUL character.
 //
 // Input: the first line is the statement; each further line a value:
 // "n" null, "i:<integer>", "f:<number>", "D:<yyyy-mm-dd>" a date, "T:<ISO date
@@ -76,11 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A value as given (bare ?), a text ('?') or a date (#?#); a missing
         // one is unset.
         const QVariant& v = bound.values.at(i);
-        const QVariant given = values.value(i);
+        QVariant given = values.value(i);
+        if (given.typeId() == QMetaType::QString)
+            given = given.toString().remove(QChar(0));
         FUZZ_CHECK(v == given || (v.isNull() && given.isNull()) ||
                    v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QDate);
         if (v.typeId() == QMetaType::QString)
-            FUZZ_CHECK(!v.isNull());
+            FUZZ_CHECK(!v.isNull() && !v.toString().contains(QChar(0)));
     }
 
     // The literal of a statement built by hand: apostrophes doubled, question
