@@ -14,6 +14,8 @@
 #include "ui/masters/FrmDistributor.h"
 #include "ui/masters/FrmHall.h"
 #include "ui/masters/FrmMovie.h"
+#include "ui/reports/FrmReport.h"
+#include "ui/reports/ReportControl.h"
 #include "ui/shell/FirstStartDialog.h"
 #include "ui/shell/FrmChangePwd.h"
 #include "ui/shell/FrmCloseSession.h"
@@ -27,6 +29,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -173,6 +176,7 @@ void TestHostileInput::cleanup()
 {
     CloseDatabase();
     CurrentUser.clear();
+    FrmWindow::SetClock({});
 }
 
 void TestHostileInput::noDbError()
@@ -457,7 +461,12 @@ void TestHostileInput::bookingScreen()
     const QDate today = QDate::currentDate();
     FrmWindow::SetClock([today] { return QDateTime(today, QTime(9, 0)); });
     QVERIFY(FillBookingFixture(today));
-    CurrentUser = QStringLiteral("JOHN");
+    // The names that the screen shows and the ticket and the report print.
+    const QString name = kept(text).toUpper();
+    QVERIFY(ExecuteSql(QStringLiteral("update hall set hallname='?' where hallid=1"), {name}));
+    QVERIFY(ExecuteSql(QStringLiteral("update class set class='?' where classid=1"), {name}));
+    QVERIFY(ExecuteSql(QStringLiteral("update movie set name='?' where hallid=1"), {name}));
+    CurrentUser = name;
     MDIMain main;
     main.resize(1280, 1000);
     main.show();
@@ -483,6 +492,10 @@ void TestHostileInput::bookingScreen()
     QCOMPARE(QueryValue(QStringLiteral("select coalesce(sum(noofseats),0) from bookinghdr"))
                  .toLongLong(),
              qint64(selected));
+    if (selected > 0) {
+        QVERIFY(QFile::exists(main.CryRep->lastPrintFile()));
+        QCOMPARE(QueryValue(QStringLiteral("select bookedby from bookinghdr")).toString(), name);
+    }
     messenger_.clear();
 
     // A ticket number to cancel: the box takes digits only.
@@ -493,7 +506,26 @@ void TestHostileInput::bookingScreen()
     noDbError();
     if (!ticket.isEmpty() && ticket.toLongLong() != 1)
         QCOMPARE(messenger_.texts(), QStringList{"Invalid ticket no!"});
-    CurrentUser.clear();
+    messenger_.clear();
+
+    // The reports screen has date pickers only: they keep a date whatever is
+    // typed, and the report of the sale prints.
+    main.MnuRepWindow->trigger();
+    auto* report = main.findChild<FrmReport*>();
+    QVERIFY(report);
+    QVERIFY(QTest::qWaitForWindowExposed(report));
+    const QString before = main.CryRep->lastPrintFile();
+    for (QDateEdit* picker : {report->DTPFrom, report->DTPTo}) {
+        enter(picker->findChild<QLineEdit*>(), text);
+        QVERIFY(picker->date().isValid());
+    }
+    report->DTPFrom->setDate(qMin(report->DTPFrom->date(), today));
+    report->DTPTo->setDate(qMax(report->DTPTo->date(), today));
+    report->CmdPrint->click();
+    noDbError();
+    QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
+    QVERIFY(main.CryRep->lastPrintFile() != before);
+    QVERIFY(QFile::exists(main.CryRep->lastPrintFile()));
 }
 
 QTEST_MAIN(TestHostileInput)
