@@ -191,9 +191,10 @@ void TestHostileInput::masterScreens()
     QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'A')")));
     QVERIFY(ExecuteSql(QStringLiteral("insert into distributor (did,name) values (1,'D')")));
 
-    // One box of one screen: the screen, the box, how to fill the rest so
-    // that only this box can be refused, the table and the stored column of
-    // the newest record, and whether the box holds an amount.
+    // One box of one screen: the screen, the box, the table, the column that
+    // keeps the box and the id column (the newest record has the largest),
+    // and whether the box holds an amount. The screen's other required
+    // fields are filled, so that only this box can be refused.
     struct Box
     {
         QString screen;
@@ -301,16 +302,9 @@ void TestHostileInput::userAndLogin()
     create.TxtConfirm->setText(QStringLiteral("PW"));
     create.CmdSave->click();
     noDbError();
-    const QString storedName =
-        valueOf(QStringLiteral("select \"user\" from admin where userid=2")).toString();
-    const bool nameStored = !storedName.isEmpty();
-    if (nameStored) {
-        QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
-        QCOMPARE(storedName, kept(name.trimmed()));
-    } else {
-        QVERIFY(!messenger_.shown.isEmpty());
-    }
-    messenger_.clear();
+    QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
+    QCOMPARE(valueOf(QStringLiteral("select \"user\" from admin where userid=2")).toString(),
+             kept(name.trimmed()));
 
     // As a password it is refused when it is too long; its first ten
     // characters are kept as their hash.
@@ -352,17 +346,10 @@ void TestHostileInput::userAndLogin()
             login.txtUserName->setText(QStringLiteral("THIRD"));
             enter(login.txtPassword, storedPwd);
         }
-        const bool known = asName ? nameStored : true;
         login.cmdOK->click();
         noDbError();
-        if (known) {
-            QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
-            QCOMPARE(login.result(), int(QDialog::Accepted));
-        } else {
-            QCOMPARE(messenger_.shown.size(), 1);
-            QCOMPARE(login.result(), int(QDialog::Rejected));
-        }
-        messenger_.clear();
+        QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
+        QCOMPARE(login.result(), int(QDialog::Accepted));
     }
 }
 
