@@ -26,7 +26,9 @@ seeds=("tests/fuzz/$target/corpus")
 [ -d "tests/fuzz/$target/regressions" ] && seeds+=("tests/fuzz/$target/regressions")
 [ "$target" = template ] && seeds+=(reports)
 work=build/fuzz/tests/fuzz/$target-corpus
+# AddressSanitizer's allocator keeps freed memory: about 1 GB after ten
+# minutes without any leak, hence the generous limit.
 mkdir -p "$work" "tests/fuzz/$target/regressions"
 exec "build/fuzz/bin/fuzz_$target" -max_total_time=$((minutes * 60)) -timeout=20 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="tests/fuzz/$target/regressions/" \
+    -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="tests/fuzz/$target/regressions/" \
     "$@" "$work" "${seeds[@]}"
