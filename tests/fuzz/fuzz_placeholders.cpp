@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString input =
         QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QStringList lines = input.split(QLatin1Char('\n'));
-    const QString statement = lines.first();
+    const QString& statement = lines.first();
     QVariantList values;
     for (qsizetype i = 1; i < lines.size(); ++i)
         values.append(valueOf(lines.at(i)));
