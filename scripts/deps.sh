@@ -9,7 +9,7 @@ TIRAVO_BUILD_PACKAGES=(
 )
 TIRAVO_RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core)
 TIRAVO_TEST_PACKAGES=(postgresql postgresql-client poppler-utils zbar-tools
-    desktop-file-utils appstream)
+    desktop-file-utils appstream clang libclang-rt-14-dev)
 
 tiravo_as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -198,7 +198,12 @@ BoundStatement BindPlaceholders(const QString& statement, const QVariantList& va
     out.sql.reserve(statement.size());
     int index = 0;
     auto next = [&]() {
-        return index < values.size() ? values.at(index++) : (++index, QVariant());
+        QVariant v = index < values.size() ? values.at(index++) : (++index, QVariant());
+        // A NUL character cannot be kept alike: PostgreSQL refuses it in text
+        // (the driver even cuts the statement there), SQLite would keep it.
+        if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0)))
+            v = v.toString().remove(QChar(0));
+        return v;
     };
 
     const int n = statement.size();

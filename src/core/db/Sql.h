@@ -67,7 +67,8 @@ private:
 //   '?'   a text value; unset gives the empty text
 //   #?#   a date value (QDate, or text in the program's date format); unset gives NULL
 //   ?     any value; unset (a null QVariant) gives NULL
-// Values are bound, never pasted into the text, so any text is stored as given.
+// Values are bound, never pasted into the text, so any text is stored as given,
+// but for NUL characters, which are dropped on both engines.
 // A failure shows nothing: it comes back as a failed result, with its reason
 // kept in LastDbError, so that the caller can stop and, once its transaction
 // has ended, the screen can report it.

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <kainjow/mustache.hpp>
 
@@ -108,7 +109,8 @@ bool parseNumber(const QString& text, double& value)
     if (t.endsWith(QLatin1String("mm")) || t.endsWith(QLatin1String("pt")))
         t.chop(2);
     value = t.trimmed().toDouble(&ok);
-    return ok && value >= 0;
+    // "inf" reads as a number too.
+    return ok && std::isfinite(value) && value >= 0;
 }
 
 bool parseColor(const QString& text)
@@ -381,10 +383,13 @@ private:
         static const QRegularExpression wxh(
             QStringLiteral("^(\\d+(?:\\.\\d+)?)\\s*x\\s*(\\d+(?:\\.\\d+)?)\\s*(?:mm)?$"));
         const QRegularExpressionMatch m = wxh.match(value.toLower());
+        // Hundreds of digits read as infinity.
+        const double w = m.captured(1).toDouble();
+        const double h = m.captured(2).toDouble();
         if (named.contains(value.toLower()))
             t_.page.sizeMm = named.value(value.toLower());
-        else if (m.hasMatch() && m.captured(1).toDouble() >= 30 && m.captured(2).toDouble() >= 30)
-            t_.page.sizeMm = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+        else if (m.hasMatch() && std::isfinite(w) && std::isfinite(h) && w >= 30 && h >= 30)
+            t_.page.sizeMm = QSizeF(w, h);
         else
             return fail(lineNo, QStringLiteral("unknown page size \"%1\"").arg(value));
         return true;

@@ -378,6 +378,9 @@ void MasterScreen::EnterMoves(QWidget* from, QWidget* to)
 void MasterScreen::DigitsOnly(QLineEdit* edit)
 {
     rulesOf(edit).digitsOnly = true;
+    // Up to 15 digits: every such amount is exact in a double, and a long
+    // paste cannot become an infinite one.
+    edit->setMaxLength(15);
     // Pasted text obeys the same rule as typed text.
     edit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));

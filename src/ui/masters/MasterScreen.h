@@ -140,8 +140,9 @@ protected:
     // Enter in `from` moves the focus to what `to` gives (nothing when null).
     void EnterMoves(QWidget* from, std::function<QWidget*()> to);
     void EnterMoves(QWidget* from, QWidget* to);
-    // Only the digits 0 to 9 and Backspace can be typed; every other
-    // character, Enter included, is dropped (after Enter has moved on).
+    // Only the digits 0 to 9 and Backspace can be typed, at most 15 digits;
+    // every other character, Enter included, is dropped (after Enter has
+    // moved on).
     void DigitsOnly(QLineEdit* edit);
     void SelectAllOnFocus(QLineEdit* edit);
     void SelectAllOnLeave(QLineEdit* edit);

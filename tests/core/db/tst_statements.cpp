@@ -67,6 +67,14 @@ void TestStatements::executeSqlBindsValues_data()
         << "insert into probe (s) values ('?')"
         << QVariantList{QStringLiteral("x'); delete from probe; --")} << "s"
         << QVariant(QStringLiteral("x'); delete from probe; --"));
+    // PostgreSQL refuses NUL in text: dropped alike on both engines.
+    const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0);
+    QTest::newRow("NUL characters, quoted")
+        << "insert into probe (s) values ('?')" << QVariantList{withNul} << "s"
+        << QVariant(QStringLiteral("ab"));
+    QTest::newRow("NUL characters, bare")
+        << "insert into probe (s) values (?)" << QVariantList{withNul} << "s"
+        << QVariant(QStringLiteral("ab"));
     QTest::newRow("date text") << "insert into probe (d) values (#?#)"
                                << QVariantList{QStringLiteral("07/06/2002")} << "d"
                                << QVariant(QDate(2002, 6, 7));

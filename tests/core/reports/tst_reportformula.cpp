@@ -171,6 +171,17 @@ void TestReportFormula::templateRefused_data()
                                << "a row band is one line";
     QTest::newRow("width") << "[columns]\nA | wide"
                            << "the width \"wide\" is no number";
+    // "inf" and hundreds of digits read as an infinite number.
+    QTest::newRow("infinite width") << "[columns]\nA | inf"
+                                    << "the width \"inf\" is no number";
+    QTest::newRow("infinite space") << "[styles]\ndetail = space-above inf"
+                                    << "unknown style \"space-above inf\"";
+    QTest::newRow("infinite qr size") << "[page]\nqr-size = inf"
+                                      << "qr-size is 10 mm or more";
+    QTest::newRow("page size past a double")
+        << QStringLiteral("[page]\nsize = ") + QString(400, QLatin1Char('9')) +
+               QStringLiteral("x400")
+        << "unknown page size";
     QTest::newRow("alignment") << "[columns]\nA | 1 | middle"
                                << "alignment is left, right";
     QTest::newRow("style") << "[styles]\ndetail = blink"
