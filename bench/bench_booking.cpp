@@ -35,10 +35,11 @@ bool openSoldOutHall(benchmark::State& state)
 {
     if (!OpenBenchDatabase(state, QStringLiteral("booking.db")))
         return false;
-    for (const char* table :
-         {"bookingdtl", "bookinghdr", "seat", "class", "moviedetail", "movie", "hall"})
+    for (const char* table : {"bookingdtl", "bookinghdr", "seat", "class", "moviedetail", "movie",
+                              "distributor", "hall"})
         run(QStringLiteral("delete from %1").arg(QLatin1String(table)));
     bool ok = run(QStringLiteral("insert into hall (hallid,hallname) values (1,'BIG')")) &&
+              run(QStringLiteral("insert into distributor (did,name) values (1,'REELS')")) &&
               run(QStringLiteral("insert into class (classid,class,hallid,colorid,colorcode,"
                                  "charge,tax,surcharge) values (1,'GOLD',1,1,'1',100,20,5),"
                                  "(2,'SILVER',1,2,'2',60,10,2)")) &&
