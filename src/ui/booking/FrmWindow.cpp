@@ -855,10 +855,8 @@ void FrmWindow::ticketSold(qint64 ticketNo, const ShowKey& show)
 
 void FrmWindow::connectionRestored()
 {
-    if (!cutOffSale_) {
-        FillBookedSeats(true);
-        return;
-    }
+    if (!cutOffSale_)
+        return; // the watcher's announcement refreshes the map
     const SaleRequest request = *cutOffSale_;
     const std::optional<qint64> ticket = FindSale(request);
     if (!ticket) {
