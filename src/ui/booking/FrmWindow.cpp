@@ -10,6 +10,7 @@
 #include "core/sessions/Shell.h"
 #include "ui/reports/ReportControl.h"
 #include "ui/shell/MDIMain.h"
+#include "ui/shell/ShellWidgets.h"
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/SeatGrid.h"
 
@@ -43,14 +44,6 @@ std::function<QDateTime()> clock = [] {
 QColor colourOf(int number)
 {
     return QColor(number & 0xff, (number >> 8) & 0xff, (number >> 16) & 0xff);
-}
-
-// A caption label, its buddy the control it names.
-QLabel* caption(const QString& text, QWidget* buddy)
-{
-    auto* label = new QLabel(text);
-    label->setBuddy(buddy);
-    return label;
 }
 
 // A seat picture of the legend.
@@ -167,19 +160,19 @@ void FrmWindow::buildControls()
 
     auto* top = new QGridLayout;
     top->setHorizontalSpacing(8);
-    top->addWidget(caption(QStringLiteral(" Date"), DtpDt), 0, 0);
+    top->addWidget(CaptionFor(QStringLiteral(" Date"), DtpDt), 0, 0);
     top->addWidget(DtpDt, 0, 1);
-    top->addWidget(caption(QStringLiteral(" Movie"), LblMovie), 0, 2);
+    top->addWidget(CaptionFor(QStringLiteral(" Movie"), LblMovie), 0, 2);
     top->addWidget(LblMovie, 0, 3);
-    top->addWidget(caption(QStringLiteral(" Book Seats"), TxtBook), 0, 4);
+    top->addWidget(CaptionFor(QStringLiteral(" Book Seats"), TxtBook), 0, 4);
     top->addWidget(TxtBook, 0, 5);
     top->addWidget(CmdBook, 0, 6);
     top->addWidget(CmdDeselect, 0, 7);
-    top->addWidget(caption(QStringLiteral("  Hall Name"), CmbHall), 1, 0);
+    top->addWidget(CaptionFor(QStringLiteral("  Hall Name"), CmbHall), 1, 0);
     top->addWidget(CmbHall, 1, 1);
-    top->addWidget(caption(QStringLiteral(" Show"), CmbShow), 1, 2);
+    top->addWidget(CaptionFor(QStringLiteral(" Show"), CmbShow), 1, 2);
     top->addWidget(CmbShow, 1, 3, Qt::AlignLeft);
-    top->addWidget(caption(QStringLiteral(" Time"), LblTime), 1, 4);
+    top->addWidget(CaptionFor(QStringLiteral(" Time"), LblTime), 1, 4);
     top->addWidget(LblTime, 1, 5);
     top->addWidget(CmdCancel, 1, 6);
     top->addWidget(CmdExit, 1, 7);
@@ -221,7 +214,7 @@ void FrmWindow::buildControls()
     CmdCanTicket = new QPushButton(QStringLiteral("&No"));
     auto* frame = new QGridLayout(FrCancel);
     frame->addWidget(heading, 0, 0, 1, 3);
-    frame->addWidget(caption(QStringLiteral("  Ticket No"), TxtTicket), 1, 0);
+    frame->addWidget(CaptionFor(QStringLiteral("  Ticket No"), TxtTicket), 1, 0);
     frame->addWidget(TxtTicket, 1, 1, 1, 2);
     frame->addWidget(CmdOk, 2, 1);
     frame->addWidget(CmdCanTicket, 2, 2);
@@ -243,13 +236,13 @@ void FrmWindow::buildControls()
         w->setFocusPolicy(Qt::ClickFocus);
     }
     auto* totals = new QGridLayout;
-    totals->addWidget(caption(QStringLiteral(" Total Seats"), TxtTotSeats), 0, 0);
+    totals->addWidget(CaptionFor(QStringLiteral(" Total Seats"), TxtTotSeats), 0, 0);
     totals->addWidget(TxtTotSeats, 0, 1);
-    totals->addWidget(caption(QStringLiteral(" Total Booked"), LblTotal), 1, 0);
+    totals->addWidget(CaptionFor(QStringLiteral(" Total Booked"), LblTotal), 1, 0);
     totals->addWidget(LblTotal, 1, 1);
-    totals->addWidget(caption(QStringLiteral(" Seats Vacant"), TxtVacant), 2, 0);
+    totals->addWidget(CaptionFor(QStringLiteral(" Seats Vacant"), TxtVacant), 2, 0);
     totals->addWidget(TxtVacant, 2, 1);
-    totals->addWidget(caption(QStringLiteral(" Total Cash"), LblTotCash), 3, 0);
+    totals->addWidget(CaptionFor(QStringLiteral(" Total Cash"), LblTotCash), 3, 0);
     totals->addWidget(LblTotCash, 3, 1);
 
     auto* classes = new QGridLayout;
