@@ -8,26 +8,25 @@
 #include "core/masters/Masters.h"
 #include "core/sessions/Shell.h"
 #include "ui/booking/BookingShell.h"
+#include "ui/booking/ShowFigures.h"
+#include "ui/booking/TicketFrame.h"
 #include "ui/reports/ReportControl.h"
 #include "ui/shell/ShellWidgets.h"
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/SeatGrid.h"
+#include "ui/widgets/SeatLegend.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -41,48 +40,6 @@ namespace {
 std::function<QDateTime()> clock = [] {
     return QDateTime::currentDateTime();
 };
-
-QColor colourOf(int number)
-{
-    return QColor(number & 0xff, (number >> 8) & 0xff, (number >> 16) & 0xff);
-}
-
-// A seat picture of the legend.
-class LegendPicture : public QWidget
-{
-public:
-    explicit LegendPicture(SeatPicture picture) : picture_(picture) { setFixedSize(22, 24); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        PaintSeatPicture(p, QRectF(rect()), picture_);
-    }
-
-private:
-    SeatPicture picture_;
-};
-
-// A value beside its caption: a screen reader hears both ("Movie: THE LONG
-// QUEUE"), and hears it change.
-void setValue(QLabel* label, const QString& text)
-{
-    if (label->text() == text)
-        return;
-    label->setText(text);
-    const QString caption = label->property("caption").toString();
-    if (!caption.isEmpty())
-        label->setAccessibleName(caption + QStringLiteral(": ") + text);
-}
-
-QLabel* valueLabel(const QString& caption)
-{
-    auto* label = new QLabel;
-    label->setProperty("caption", caption);
-    label->setAccessibleName(caption);
-    return label;
-}
 
 } // namespace
 
@@ -104,39 +61,14 @@ FrmWindow::FrmWindow(qint64 hallId, QWidget* parent)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
-    setValue(LblTime, TimeKey(counter_.now().time()));
+    connectControls();
+    SetValue(LblTime, TimeKey(counter_.now().time()));
     FillCombo(CmbHall, HallChoices());
     SelectId(CmbHall, hallId);
     CmbHall->setEnabled(false);
     setWindowTitle(BookingCaption(CmbHall->currentText()));
-    if (CmbHall->currentIndex() >= 0) {
-        const CounterOutcome opened = counter_.open();
-        if (counter_.hallLoaded()) {
-            ImgSeat->setRowCount(counter_.plan().rowCount);
-            int places = 1;
-            for (const SeatInfo& seat : counter_.plan().seats)
-                places = qMax(places, PlaceOfCell(seat.cell) + 1);
-            ImgSeat->setPlaceCount(places);
-            // The cursor starts on the first seat of row A (or the first seat of all).
-            ImgSeat->setCursorCell(counter_.plan().seats.first().cell);
-            const QList<ClassInfo>& classes = counter_.plan().classes;
-            for (int i = 0; i < 5; ++i) {
-                const bool used = i < classes.size();
-                for (QLabel* l : {LblColor[i], LblClass[i], LblC[i], LblCash[i]})
-                    l->setVisible(used);
-                if (!used)
-                    continue;
-                LblClass[i]->setText(classes.at(i).name);
-                QPalette swatch = LblColor[i]->palette();
-                swatch.setColor(QPalette::Window, colourOf(classes.at(i).colour));
-                LblColor[i]->setPalette(swatch);
-                LblColor[i]->setAccessibleName(classes.at(i).name + QStringLiteral(" colour"));
-                LblC[i]->setProperty("caption", classes.at(i).name + QStringLiteral(" booked"));
-                LblCash[i]->setProperty("caption", classes.at(i).name + QStringLiteral(" cash"));
-            }
-        }
-        present(opened);
-    }
+    if (CmbHall->currentIndex() >= 0)
+        openHall();
     QApplication::restoreOverrideCursor();
 
     qApp->installEventFilter(this);
@@ -145,7 +77,6 @@ FrmWindow::FrmWindow(qint64 hallId, QWidget* parent)
             [this] { present(counter_.connectionRestored()); });
     connect(&BookingWatcher::instance(), &BookingWatcher::bookingsChanged, this,
             [this](const ShowKey& show) { bookingsChanged(show); });
-
     SeatRef = new QTimer(this);
     SeatRef->setInterval(20000);
     connect(SeatRef, &QTimer::timeout, this, [this] { refresh(Counter::Refresh::Timer); });
@@ -153,12 +84,29 @@ FrmWindow::FrmWindow(qint64 hallId, QWidget* parent)
     Ti = new QTimer(this);
     Ti->setInterval(1000);
     connect(Ti, &QTimer::timeout, this, [this] {
-        setValue(LblTime, TimeKey(counter_.now().time()));
+        SetValue(LblTime, TimeKey(counter_.now().time()));
         const CounterOutcome day = counter_.tick();
         if (day.line || !day.box.isEmpty())
             present(day);
     });
     Ti->start();
+}
+
+void FrmWindow::openHall()
+{
+    const CounterOutcome opened = counter_.open();
+    if (counter_.hallLoaded()) {
+        const HallPlan& plan = counter_.plan();
+        ImgSeat->setRowCount(plan.rowCount);
+        int places = 1;
+        for (const SeatInfo& seat : plan.seats)
+            places = qMax(places, PlaceOfCell(seat.cell) + 1);
+        ImgSeat->setPlaceCount(places);
+        // The cursor starts on the first seat of row A (or the first seat of all).
+        ImgSeat->setCursorCell(plan.seats.first().cell);
+        Figures->setClasses(plan.classes);
+    }
+    present(opened);
 }
 
 FrmWindow::~FrmWindow() = default;
@@ -168,7 +116,7 @@ void FrmWindow::buildControls()
     DtpDt = new QDateEdit;
     DtpDt->setCalendarPopup(true);
     DtpDt->setDisplayFormat(ShortDateFormat());
-    LblMovie = valueLabel(QStringLiteral("Movie"));
+    LblMovie = ValueLabel(QStringLiteral("Movie"));
     LblMovie->setMinimumWidth(160);
     LblMovie->setFrameShape(QFrame::StyledPanel);
     TxtBook = new QLineEdit(QStringLiteral("0"));
@@ -182,7 +130,7 @@ void FrmWindow::buildControls()
     CmbHall->setMinimumWidth(150);
     CmbShow = new QComboBox;
     CmbShow->setMinimumWidth(130);
-    LblTime = valueLabel(QStringLiteral("Time"));
+    LblTime = ValueLabel(QStringLiteral("Time"));
     LblTime->setFrameShape(QFrame::StyledPanel);
     LblTime->setMinimumWidth(60);
     CmdCancel = new QPushButton(QStringLiteral("&Cancel Ticket"));
@@ -192,22 +140,20 @@ void FrmWindow::buildControls()
 
     auto* top = new QGridLayout;
     top->setHorizontalSpacing(8);
-    top->addWidget(CaptionFor(QStringLiteral(" Date"), DtpDt), 0, 0);
-    top->addWidget(DtpDt, 0, 1);
-    top->addWidget(new QLabel(QStringLiteral(" Movie")), 0, 2);
-    top->addWidget(LblMovie, 0, 3);
-    top->addWidget(CaptionFor(QStringLiteral(" Book Seats"), TxtBook), 0, 4);
-    top->addWidget(TxtBook, 0, 5);
-    top->addWidget(CmdBook, 0, 6);
-    top->addWidget(CmdDeselect, 0, 7);
-    top->addWidget(CaptionFor(QStringLiteral("  Hall Name"), CmbHall), 1, 0);
-    top->addWidget(CmbHall, 1, 1);
-    top->addWidget(CaptionFor(QStringLiteral(" &Show"), CmbShow), 1, 2);
-    top->addWidget(CmbShow, 1, 3, Qt::AlignLeft);
-    top->addWidget(new QLabel(QStringLiteral(" Time")), 1, 4);
-    top->addWidget(LblTime, 1, 5);
-    top->addWidget(CmdCancel, 1, 6);
-    top->addWidget(CmdExit, 1, 7);
+    const QList<std::pair<QWidget*, QWidget*>> band = {
+        {CaptionFor(QStringLiteral(" Date"), DtpDt), DtpDt},
+        {new QLabel(QStringLiteral(" Movie")), LblMovie},
+        {CaptionFor(QStringLiteral(" Book Seats"), TxtBook), TxtBook},
+        {CmdBook, CmdDeselect},
+        {CaptionFor(QStringLiteral("  Hall Name"), CmbHall), CmbHall},
+        {CaptionFor(QStringLiteral(" &Show"), CmbShow), CmbShow},
+        {new QLabel(QStringLiteral(" Time")), LblTime},
+        {CmdCancel, CmdExit}};
+    for (int i = 0; i < band.size(); ++i) {
+        top->addWidget(band.at(i).first, i / 4, (i % 4) * 2);
+        top->addWidget(band.at(i).second, i / 4, (i % 4) * 2 + 1,
+                       band.at(i).second == CmbShow ? Qt::AlignLeft : Qt::Alignment());
+    }
     top->setColumnStretch(3, 1);
 
     ImgSeat = new SeatGrid;
@@ -230,92 +176,40 @@ void FrmWindow::buildControls()
     Picture1->setMinimumSize(200, 120);
     Picture1->setStyleSheet(QStringLiteral("QScrollArea { background: black; }"));
 
-    FrCancel = buildTicketFrame(QStringLiteral(" Cancel Booking "), QStringLiteral("Cancel Ticket"),
-                                TxtTicket, CmdOk, QStringLiteral("&Yes"), CmdCanTicket,
-                                QStringLiteral("&No"));
-    FrReprint = buildTicketFrame(
-        QStringLiteral(" Print Again "), QStringLiteral("Print a ticket again"), TxtReprint,
-        CmdReprint, QStringLiteral("&Print"), CmdCloseReprint, QStringLiteral("Cl&ose"));
+    FrCancel = new TicketFrame(QStringLiteral(" Cancel Booking "), QStringLiteral("Cancel Ticket"),
+                               QStringLiteral("&Yes"), QStringLiteral("&No"), Picture1->viewport());
+    TxtTicket = FrCancel->number;
+    CmdOk = FrCancel->yes;
+    CmdCanTicket = FrCancel->no;
+    FrReprint =
+        new TicketFrame(QStringLiteral(" Print Again "), QStringLiteral("Print a ticket again"),
+                        QStringLiteral("&Print"), QStringLiteral("Cl&ose"), Picture1->viewport());
+    TxtReprint = FrReprint->number;
+    CmdReprint = FrReprint->yes;
+    CmdCloseReprint = FrReprint->no;
 
-    // Totals, class rows and legend below the map.
-    TxtTotSeats = new QLineEdit;
-    TxtTotSeats->setReadOnly(true);
-    LblTotal = valueLabel(QStringLiteral("Total Booked"));
-    TxtVacant = new QLineEdit;
-    TxtVacant->setReadOnly(true);
-    LblTotCash = valueLabel(QStringLiteral("Total Cash"));
-    for (QLineEdit* box : {TxtTotSeats, TxtVacant}) {
-        box->setMaximumWidth(90);
-        box->setFocusPolicy(Qt::ClickFocus);
-    }
-    auto* totals = new QGridLayout;
-    totals->setVerticalSpacing(2);
-    totals->addWidget(CaptionFor(QStringLiteral(" Total Seats"), TxtTotSeats), 0, 0);
-    totals->addWidget(TxtTotSeats, 0, 1);
-    totals->addWidget(new QLabel(QStringLiteral(" Total Booked")), 1, 0);
-    totals->addWidget(LblTotal, 1, 1);
-    totals->addWidget(CaptionFor(QStringLiteral(" Seats Vacant"), TxtVacant), 2, 0);
-    totals->addWidget(TxtVacant, 2, 1);
-    totals->addWidget(new QLabel(QStringLiteral(" Total Cash")), 3, 0);
-    totals->addWidget(LblTotCash, 3, 1);
-
-    auto* classes = new QGridLayout;
-    classes->setHorizontalSpacing(12);
-    classes->setVerticalSpacing(2);
-    for (int i = 0; i < 5; ++i) {
-        LblColor[i] = new QLabel;
-        LblColor[i]->setFixedSize(28, 14);
-        LblColor[i]->setAutoFillBackground(true);
-        LblClass[i] = new QLabel;
-        LblC[i] = new QLabel;
-        LblCash[i] = new QLabel;
-        LblCash[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        classes->addWidget(LblColor[i], i, 0);
-        classes->addWidget(LblClass[i], i, 1);
-        classes->addWidget(LblC[i], i, 2);
-        classes->addWidget(LblCash[i], i, 3);
-        for (QLabel* l : {LblColor[i], LblClass[i], LblC[i], LblCash[i]})
-            l->hide();
-    }
-    classes->setRowStretch(5, 1);
-
-    auto* legend = new QGridLayout;
-    const std::pair<SeatPicture, const char*> entries[] = {
-        {SeatPicture::Blank, "Blank"},
-        {SeatPicture::Booked, "Booked"},
-        {SeatPicture::Selected, "Selected"},
-        {SeatPicture::Telephone, "Telephone"},
-        {SeatPicture::Complimentary, "Complimentary"},
-        {SeatPicture::Reserved, "Reserved"},
-    };
-    for (int i = 0; i < 6; ++i) {
-        auto* picture = new LegendPicture(entries[i].first);
-        picture->setAccessibleName(QString::fromLatin1(entries[i].second));
-        legend->addWidget(picture, i % 2, (i / 2) * 2);
-        legend->addWidget(new QLabel(QString::fromLatin1(entries[i].second)), i % 2,
-                          (i / 2) * 2 + 1);
-    }
-    legend->setRowStretch(2, 1);
-
-    // The fare of the selection, per seat.
-    LblA = new QLabel;
-    LblT = new QLabel;
-    LblS = new QLabel;
-    for (QLabel* l : {LblA, LblT, LblS})
-        l->hide();
-
+    Figures = new ShowFigures;
+    TxtTotSeats = Figures->TxtTotSeats;
+    LblTotal = Figures->LblTotal;
+    TxtVacant = Figures->TxtVacant;
+    LblTotCash = Figures->LblTotCash;
+    LblColor = Figures->LblColor;
+    LblClass = Figures->LblClass;
+    LblC = Figures->LblC;
+    LblCash = Figures->LblCash;
     auto* bottom = new QHBoxLayout;
-    bottom->addLayout(totals);
-    bottom->addSpacing(24);
-    bottom->addLayout(classes);
+    bottom->addWidget(Figures);
     bottom->addStretch(1);
-    bottom->addLayout(legend);
+    bottom->addWidget(new SeatLegend);
 
-    // Its text is what a screen reader reads, and hears change.
     LblStatus = new QLabel;
     LblStatus->setAccessibleDescription(QStringLiteral("What the counter did last"));
     LblStatus->setWordWrap(true);
     LblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The fare of the selection, per seat.
+    LblA = new QLabel;
+    LblT = new QLabel;
+    LblS = new QLabel;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 4);
@@ -324,17 +218,22 @@ void FrmWindow::buildControls()
     layout->addWidget(Picture1, 1);
     layout->addLayout(bottom);
     layout->addWidget(LblStatus);
-    for (QLabel* l : {LblA, LblT, LblS})
+    for (QLabel* l : {LblA, LblT, LblS}) {
         layout->addWidget(l);
+        l->hide();
+    }
+    for (const auto& [from, to] : {std::pair<QWidget*, QWidget*>{DtpDt, CmbShow},
+                                   {CmbShow, ImgSeat},
+                                   {ImgSeat, TxtBook},
+                                   {TxtBook, CmdBook},
+                                   {CmdBook, CmdDeselect},
+                                   {CmdDeselect, CmdCancel},
+                                   {CmdCancel, CmdExit}})
+        setTabOrder(from, to);
+}
 
-    setTabOrder(DtpDt, CmbShow);
-    setTabOrder(CmbShow, ImgSeat);
-    setTabOrder(ImgSeat, TxtBook);
-    setTabOrder(TxtBook, CmdBook);
-    setTabOrder(CmdBook, CmdDeselect);
-    setTabOrder(CmdDeselect, CmdCancel);
-    setTabOrder(CmdCancel, CmdExit);
-
+void FrmWindow::connectControls()
+{
     connect(DtpDt, &QDateEdit::dateChanged, this,
             [this](const QDate& date) { present(counter_.setDate(date)); });
     connect(CmbShow, &QComboBox::currentIndexChanged, this, [this] {
@@ -360,43 +259,11 @@ void FrmWindow::buildControls()
     });
     connect(CmdOk, &QPushButton::clicked, this, [this] { CmdOk_Click(); });
     connect(CmdCanTicket, &QPushButton::clicked, this, [this] { CmdCanTicket_Click(); });
-    connect(TxtTicket, &QLineEdit::returnPressed, this, [this] { CmdOk_Click(); });
     connect(CmdReprint, &QPushButton::clicked, this, [this] { CmdReprint_Click(); });
     connect(CmdCloseReprint, &QPushButton::clicked, this, [this] { CmdCloseReprint_Click(); });
-    connect(TxtReprint, &QLineEdit::returnPressed, this, [this] { CmdReprint_Click(); });
     auto* reprint = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
     reprint->setContext(Qt::WidgetWithChildrenShortcut);
     connect(reprint, &QShortcut::activated, this, [this] { Reprint_Show(); });
-}
-
-// A small frame over the seat panel that takes a ticket number.
-QGroupBox* FrmWindow::buildTicketFrame(const QString& title, const QString& heading,
-                                       QLineEdit*& box, QPushButton*& yes, const QString& yesText,
-                                       QPushButton*& no, const QString& noText)
-{
-    auto* frame = new QGroupBox(title, Picture1->viewport());
-    frame->setAutoFillBackground(true);
-    QPalette tip = frame->palette();
-    tip.setColor(QPalette::Window, QApplication::palette().color(QPalette::ToolTipBase));
-    tip.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::ToolTipText));
-    frame->setPalette(tip);
-    auto* caption = new QLabel(heading);
-    QFont bold = caption->font();
-    bold.setBold(true);
-    caption->setFont(bold);
-    box = new QLineEdit;
-    box->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), box));
-    yes = new QPushButton(yesText);
-    no = new QPushButton(noText);
-    auto* grid = new QGridLayout(frame);
-    grid->addWidget(caption, 0, 0, 1, 3);
-    grid->addWidget(CaptionFor(QStringLiteral("  Ticket No"), box), 1, 0);
-    grid->addWidget(box, 1, 1, 1, 2);
-    grid->addWidget(yes, 2, 1);
-    grid->addWidget(no, 2, 2);
-    frame->hide();
-    return frame;
 }
 
 QSize FrmWindow::sizeHint() const
@@ -407,45 +274,22 @@ QSize FrmWindow::sizeHint() const
 void FrmWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    placeFrames();
-}
-
-void FrmWindow::placeFrames()
-{
-    // Over the right half of the panel, near its top.
-    const QSize panel = Picture1->viewport()->size();
-    for (QGroupBox* frame : {FrCancel, FrReprint}) {
-        frame->adjustSize();
-        const QSize size = frame->sizeHint().expandedTo(QSize(280, 100));
-        frame->setGeometry(qMax(0, panel.width() * 52 / 100 - size.width() / 4),
-                           qMax(0, panel.height() * 18 / 100), size.width(), size.height());
-    }
+    FrCancel->place(Picture1->viewport()->size());
+    FrReprint->place(Picture1->viewport()->size());
 }
 
 bool FrmWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // Alt+B is both the main window's Book Seats menu and this screen's Book
     // button; while the cashier works in this screen, the button has it.
-    auto* widget = qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_B && key->modifiers() == Qt::AltModifier && widget &&
-            isAncestorOf(widget)) {
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_B && key->modifiers() == Qt::AltModifier && target &&
+            isAncestorOf(target)) {
             if (event->type() == QEvent::KeyPress && CmdBook->isEnabled())
                 CmdBook->click();
             event->accept();
-            return true;
-        }
-    }
-    // Esc in a ticket frame works like its No.
-    if (event->type() == QEvent::KeyPress && widget &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        if (FrCancel->isVisible() && FrCancel->isAncestorOf(widget)) {
-            CmdCanTicket_Click();
-            return true;
-        }
-        if (FrReprint->isVisible() && FrReprint->isAncestorOf(widget)) {
-            CmdCloseReprint_Click();
             return true;
         }
     }
@@ -508,19 +352,8 @@ void FrmWindow::showCounter()
         LblT->setText(NumberText(seatClass->tax));
         LblS->setText(NumberText(seatClass->surcharge));
     }
-    const SeatMapFigures& figures = counter_.figures();
-    for (int i = 0; i < figures.classes.size() && i < 5; ++i) {
-        const ClassFigures& c = figures.classes.at(i);
-        setValue(LblC[i], QStringLiteral("%1/%2").arg(c.booked).arg(c.seats));
-        setValue(LblCash[i], NumberText(c.cash));
-    }
-    if (!figures.classes.isEmpty()) {
-        TxtTotSeats->setText(QString::number(figures.totalSeats));
-        setValue(LblTotal, QString::number(figures.totalBooked));
-        TxtVacant->setText(QString::number(figures.vacant));
-        setValue(LblTotCash, NumberText(figures.totalCash));
-    }
-    setValue(LblMovie, counter_.run().name);
+    Figures->setFigures(counter_.figures());
+    SetValue(LblMovie, counter_.run().name);
     if (counter_.hallLoaded() && DtpDt->date() != counter_.date()) {
         const QSignalBlocker quiet(DtpDt);
         DtpDt->setDate(counter_.date());
@@ -646,17 +479,15 @@ bool FrmWindow::PrintTicket(qint64 ticketNo)
 
 void FrmWindow::DisControls()
 {
-    for (QWidget* w : {static_cast<QWidget*>(CmdBook), static_cast<QWidget*>(CmdDeselect),
-                       static_cast<QWidget*>(CmdExit), static_cast<QWidget*>(CmdCancel),
-                       static_cast<QWidget*>(CmbShow)})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{CmdBook, CmdDeselect, CmdExit, CmdCancel, CmbShow})
         w->setEnabled(false);
 }
 
 void FrmWindow::EnControls()
 {
-    for (QWidget* w : {static_cast<QWidget*>(CmdBook), static_cast<QWidget*>(CmdDeselect),
-                       static_cast<QWidget*>(CmdExit), static_cast<QWidget*>(CmdCancel),
-                       static_cast<QWidget*>(CmbShow)})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{CmdBook, CmdDeselect, CmdExit, CmdCancel, CmbShow})
         w->setEnabled(true);
 }
 
@@ -666,11 +497,7 @@ void FrmWindow::CmdCancel_Click()
         return;
     FrReprint->hide();
     DisControls();
-    placeFrames();
-    FrCancel->show();
-    FrCancel->raise();
-    TxtTicket->setFocus();
-    TxtTicket->selectAll();
+    FrCancel->open(Picture1->viewport()->size());
 }
 
 void FrmWindow::CmdOk_Click()
@@ -710,13 +537,9 @@ void FrmWindow::Reprint_Show()
 {
     if (FrCancel->isVisible())
         return;
-    placeFrames();
     if (counter_.lastTicket() != 0)
         TxtReprint->setText(QString::number(counter_.lastTicket()));
-    FrReprint->show();
-    FrReprint->raise();
-    TxtReprint->setFocus();
-    TxtReprint->selectAll();
+    FrReprint->open(Picture1->viewport()->size());
 }
 
 void FrmWindow::CmdReprint_Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/booking/Counter.h"
+#include "ui/booking/TicketFrame.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -9,7 +10,6 @@
 
 class QComboBox;
 class QDateEdit;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,6 +19,7 @@ class QTimer;
 namespace tiravo {
 
 class SeatGrid;
+class ShowFigures;
 
 // The counter's booking screen for one hall: it lays out, paints, asks and
 // prints; the counter (core) decides. One screen per choice of a Book Seats
@@ -52,25 +53,26 @@ public:
     QLabel* LblA = nullptr;
     QLabel* LblT = nullptr;
     QLabel* LblS = nullptr;
-    // Totals of the show.
+    // Totals of the show and one summary row per class.
+    ShowFigures* Figures = nullptr;
     QLineEdit* TxtTotSeats = nullptr;
     QLabel* LblTotal = nullptr;
     QLineEdit* TxtVacant = nullptr;
     QLabel* LblTotCash = nullptr;
-    // One summary row per class.
     std::array<QLabel*, 5> LblColor{};
     std::array<QLabel*, 5> LblClass{};
     std::array<QLabel*, 5> LblC{};
     std::array<QLabel*, 5> LblCash{};
-    // What happened last, in a line below the figures.
+    // What happened last, in a line below the figures; its text is what a
+    // screen reader reads, and hears change.
     QLabel* LblStatus = nullptr;
     // The cancellation frame over the seat panel.
-    QGroupBox* FrCancel = nullptr;
+    TicketFrame* FrCancel = nullptr;
     QLineEdit* TxtTicket = nullptr;
     QPushButton* CmdOk = nullptr;
     QPushButton* CmdCanTicket = nullptr;
     // The frame of Ctrl+P: a ticket printed again.
-    QGroupBox* FrReprint = nullptr;
+    TicketFrame* FrReprint = nullptr;
     QLineEdit* TxtReprint = nullptr;
     QPushButton* CmdReprint = nullptr;
     QPushButton* CmdCloseReprint = nullptr;
@@ -106,10 +108,8 @@ protected:
 
 private:
     void buildControls();
-    QGroupBox* buildTicketFrame(const QString& title, const QString& heading, QLineEdit*& box,
-                                QPushButton*& yes, const QString& yesText, QPushButton*& no,
-                                const QString& noText);
-    void placeFrames();
+    void connectControls();
+    void openHall();
     void present(const CounterOutcome& outcome);
     void showCounter();
     void presentSale(const CounterOutcome& sale);
