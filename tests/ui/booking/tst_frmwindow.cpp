@@ -156,6 +156,7 @@ void TestFrmWindow::opensFromTheMenuPerHall()
     QCOMPARE(screens.at(0)->LblMovie->text(), QStringLiteral("THE LONG QUEUE"));
     QCOMPARE(screens.at(2)->LblMovie->text(), QStringLiteral("SECOND FEATURE"));
     QCOMPARE(screens.at(0)->CmbShow->count(), 5);
+    QCOMPARE(screens.at(0)->CmbShow->itemText(3), QStringLiteral("EVENING 19:00"));
     QCOMPARE(screens.at(0)->CmbShow->currentIndex(), -1);
     QCOMPARE(screens.at(0)->LblTime->text(), QStringLiteral("9:00"));
     // Each screen has its own state: a selection on one leaves the other alone.
@@ -259,8 +260,11 @@ void TestFrmWindow::selectByMouseKeyboardAndCount()
     messenger_.clear();
     chooseShow(*screen, QStringLiteral("EVENING"));
 
-    // Tab from the show list reaches the map; arrows move the cursor (here
-    // from G1, clicked above, up to A1).
+    // Alt+S reaches the show list, Tab from there the map; arrows move the
+    // cursor (here from G1, clicked above, up to A1).
+    screen->ImgSeat->setFocus();
+    QTest::keyClick(screen->ImgSeat, Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), screen->CmbShow);
     screen->CmbShow->setFocus();
     QTest::keyClick(screen->CmbShow, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), screen->ImgSeat);
