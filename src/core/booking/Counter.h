@@ -82,6 +82,8 @@ public:
     // answer, the ticket is sold at that time with the seats and fare asked
     // about. wait.between runs while another counter holds the lock.
     CounterOutcome sell(const LockWait& wait = {});
+    // No to it: nothing is sold.
+    void declineSale() { asked_.reset(); }
     // The connection came back: whether a sale that it cut off went through.
     CounterOutcome connectionRestored();
 

@@ -447,8 +447,10 @@ void FrmWindow::CmdBook_Click()
         present(asked);
         return;
     }
-    if (MsgBox(asked.box, asked.title, asked.icon, MsgButtons::YesNo) != MsgAnswer::Yes)
+    if (MsgBox(asked.box, asked.title, asked.icon, MsgButtons::YesNo) != MsgAnswer::Yes) {
+        counter_.declineSale();
         return;
+    }
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const CounterOutcome sold = counter_.sell(lockWait());
     QApplication::restoreOverrideCursor();

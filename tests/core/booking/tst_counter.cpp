@@ -243,6 +243,12 @@ void TestCounter::lateShowSellsPastMidnight()
                  .toDate(),
              Today.addDays(-1));
 
+    // A question answered No holds nothing back.
+    now_ = at(Today, QStringLiteral("0:45"));
+    QCOMPARE(counter->click(gold('G', 3)).kind, Kind::Done);
+    QCOMPARE(counter->askSale().kind, Kind::Ask);
+    counter->declineSale();
+
     // Once its selling time is over, the new day's shows are offered.
     now_ = at(Today, QStringLiteral("1:00"));
     const CounterOutcome day = counter->tick();
