@@ -191,7 +191,8 @@ void BM_OpenBookingScreen(benchmark::State& state)
     for (auto _ : state) {
         FrmWindow screen(Hall);
         screen.resize(ScreenSize);
-        screen.CmbShow->setCurrentIndex(screen.CmbShow->findText(QStringLiteral("EVENING")));
+        screen.CmbShow->setCurrentIndex(
+            screen.CmbShow->findText(QStringLiteral("EVENING"), Qt::MatchStartsWith));
         screen.render(&image);
         benchmark::DoNotOptimize(image.constBits());
         if (screen.ImgSeat->cells()[999].picture != SeatPicture::Booked)
@@ -215,7 +216,8 @@ void BM_SeatClick(benchmark::State& state)
     FrmWindow screen(Hall);
     screen.resize(ScreenSize);
     screen.show();
-    screen.CmbShow->setCurrentIndex(screen.CmbShow->findText(QStringLiteral("MORNING")));
+    screen.CmbShow->setCurrentIndex(
+        screen.CmbShow->findText(QStringLiteral("MORNING"), Qt::MatchStartsWith));
     QImage image(screen.ImgSeat->size(), QImage::Format_ARGB32_Premultiplied);
     screen.ImgSeat->render(&image);
     const int cell = 525;

@@ -22,6 +22,13 @@
 // show, one every --pace milliseconds, and prints "SOLD row+number
 // epoch-microseconds" after each commit: the other counters' maps are timed
 // against it.
+//
+// With --watch "H10 H11" it is a counter that only looks: its map of today's
+// EVENING show follows the other counters as a booking screen's does, and it
+// prints "READY" once it listens, then "MARK H10 booked" for each watched GOLD
+// seat at the start and whenever its picture changes, for --for milliseconds.
+#include "core/booking/BookingWatcher.h"
+#include "core/booking/Counter.h"
 #include "core/booking/Sale.h"
 #include "core/db/Database.h"
 #include "core/db/Dialect.h"
@@ -34,6 +41,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -199,6 +207,43 @@ int live(int sales, int paceMs)
     return 0;
 }
 
+int watch(const QStringList& seats, int forMs)
+{
+    // Nine in the morning: the EVENING show is listed and selling.
+    Counter counter(1, [] { return QDateTime(QDate::currentDate(), QTime(9, 0)); });
+    if (counter.open().kind != CounterOutcome::Kind::Done ||
+        counter.chooseShow(4).kind != CounterOutcome::Kind::Done) {
+        say(QStringLiteral("FAILED ") + LastDbError());
+        return 1;
+    }
+    QHash<QString, QString> shown;
+    auto report = [&] {
+        for (const QString& seat : seats) {
+            const int cell = counter.plan().cellOf({2, seat.left(1), seat.mid(1).toInt()});
+            const QString picture =
+                cell < 0 ? QStringLiteral("none") : SeatPictureName(counter.cells()[cell].picture);
+            if (shown.value(seat) != picture)
+                say(QStringLiteral("MARK %1 %2").arg(seat, picture));
+            shown.insert(seat, picture);
+        }
+    };
+    report();
+    QObject::connect(&BookingWatcher::instance(), &BookingWatcher::bookingsChanged,
+                     [&](const ShowKey& show) {
+                         if (!counter.concerns(show))
+                             return;
+                         counter.refresh(Counter::Refresh::Notified);
+                         report();
+                     });
+    BookingWatcher::instance().start();
+    say(QStringLiteral("READY"));
+    QTimer::singleShot(forMs, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    BookingWatcher::instance().stop();
+    CloseDatabase();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -223,8 +268,11 @@ int main(int argc, char** argv)
     const QCommandLineOption liveSales(QStringLiteral("live"), {}, QStringLiteral("n"));
     const QCommandLineOption pace(QStringLiteral("pace"), {}, QStringLiteral("ms"),
                                   QStringLiteral("100"));
+    const QCommandLineOption watchSeats(QStringLiteral("watch"), {}, QStringLiteral("seats"));
+    const QCommandLineOption watchFor(QStringLiteral("for"), {}, QStringLiteral("ms"),
+                                      QStringLiteral("20000"));
     parser.addOptions({database, attempts, seed, pool, cancel, withoutLock, pauseAt, seats,
-                       benchSales, bare, cancelAll, liveSales, pace});
+                       benchSales, bare, cancelAll, liveSales, pace, watchSeats, watchFor});
     parser.process(app);
 
     const OpenResult opened = OpenDatabase(DataSource::fromText(parser.value(database)),
@@ -234,6 +282,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    if (parser.isSet(watchSeats))
+        return watch(parser.value(watchSeats).split(QLatin1Char(' '), Qt::SkipEmptyParts),
+                     parser.value(watchFor).toInt());
     if (parser.isSet(liveSales))
         return live(parser.value(liveSales).toInt(), parser.value(pace).toInt());
     if (parser.isSet(benchSales))
@@ -307,6 +358,7 @@ int main(int argc, char** argv)
             say(QStringLiteral("BUSY"));
             break;
         case SaleOutcome::Failed:
+        case SaleOutcome::ReservationChanged:
             say(QStringLiteral("FAILED ") + result.reason);
             break;
         }

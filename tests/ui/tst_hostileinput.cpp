@@ -460,7 +460,8 @@ void TestHostileInput::bookingScreen()
     FrmWindow* screen = OpenBookingScreen(BookingFixture::Hall);
     QVERIFY(screen);
     QVERIFY(QTest::qWaitForWindowExposed(screen));
-    screen->CmbShow->setCurrentIndex(screen->CmbShow->findText(QStringLiteral("EVENING")));
+    screen->CmbShow->setCurrentIndex(
+        screen->CmbShow->findText(QStringLiteral("EVENING"), Qt::MatchStartsWith));
     messenger_.clear();
 
     // A typed count selects seats by the number it begins with; Book sells them.

@@ -123,20 +123,17 @@ QList<ShowOfDay> ShowsToList(const QList<ShowOfDay>& shows, const QDate& date, c
     return listed;
 }
 
+QDateTime SellingEnds(const QDate& showDate, const QTime& start)
+{
+    return QDateTime(showDate, QTime(start.hour(), 0)).addSecs(2 * 3600);
+}
+
 TimeCheck CheckTime(int startHour, const QDate& showDate, const QDateTime& now)
 {
-    TimeCheck check;
-    const QDate today = now.date();
-    if (showDate < today)
-        return {false, false};
-    if (showDate == today) {
-        const int hour = now.time().hour();
-        if (startHour <= hour)
-            check.cancelAllowed = false;
-        if (startHour + 2 <= hour)
-            check.bookingAllowed = false;
-    }
-    return check;
+    // Whole hours, as the show list counts them; a late show's selling time
+    // runs on past midnight.
+    const QDateTime start(showDate, QTime(qBound(0, startHour, 23), 0));
+    return {now < start, now < start.addSecs(2 * 3600)};
 }
 
 } // namespace tiravo

@@ -95,17 +95,20 @@ std::optional<RunOfDay> FindRun(qint64 hallId, const QDate& date);
 // later date; on today or an earlier date, those whose start hour is at least
 // the current hour minus two (a show that starts at 14:30 is listed up to
 // 16:59).
-QList<ShowOfDay> ShowsToList(const QList<ShowOfDay>& shows, const QDate& date, const QDateTime& now);
+QList<ShowOfDay> ShowsToList(const QList<ShowOfDay>& shows, const QDate& date,
+                             const QDateTime& now);
 
 // When a ticket of a show may still be cancelled and seats of it still be
-// sold, seen at `now`: not on an earlier day; on the show day cancelling ends
-// when the clock reaches the start hour, selling two hours after it. Minutes
-// are not looked at.
+// sold, seen at `now`: cancelling ends when the clock reaches the start hour
+// of the show day, selling two hours after it (for a show from 22:00 on, past
+// midnight). Minutes are not looked at.
 struct TimeCheck
 {
     bool cancelAllowed = true;
     bool bookingAllowed = true;
 };
 TimeCheck CheckTime(int startHour, const QDate& showDate, const QDateTime& now);
+// When selling the show ends: two hours after its start hour.
+QDateTime SellingEnds(const QDate& showDate, const QTime& start);
 
 } // namespace tiravo

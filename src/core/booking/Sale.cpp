@@ -48,6 +48,36 @@ private:
 
 enum class Step { Done, LockHeld, Again };
 
+// Whether the reservation that a sale picks up still holds "RESERVE" for the
+// request's hall, date, show, class and exactly its seats; std::nullopt when a
+// query failed.
+std::optional<bool> reservationAsAsked(const SaleRequest& r)
+{
+    enum { Status, Hall, Date, Show, Class };
+    const Recordset held = OpenRecordset(
+        QStringLiteral("select status,hallid,showdt,showname,classid from telebookhdr where "
+                       "ticketno=?") +
+            SqlDialect().forUpdate(),
+        {r.reservation});
+    if (!held.ok())
+        return std::nullopt;
+    QSet<QPair<QString, int>> reserved;
+    if (!ForEachRowPrepared(QStringLiteral("select row,seatno from telebookdtl where ticketno=?"),
+                            {r.reservation}, [&](const QSqlQuery& q) {
+                                reserved.insert({q.value(0).toString(), q.value(1).toInt()});
+                            }))
+        return std::nullopt;
+    QSet<QPair<QString, int>> wanted;
+    for (const SeatKey& seat : r.seats)
+        wanted.insert({seat.row, seat.number});
+    return !held.isEmpty() && held.value(Status).toString() == StatusReserve &&
+           held.value(Hall).toLongLong() == r.show.hallId &&
+           held.value(Date).toDate() == r.show.date &&
+           held.value(Show).toString() == r.show.showName &&
+           held.value(Class).toLongLong() == r.classId && reserved == wanted &&
+           int(wanted.size()) == int(r.seats.size());
+}
+
 SaleResult failed()
 {
     return {SaleOutcome::Failed, 0, {}, LastDbError()};
@@ -88,8 +118,21 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
     }
     reachStep("locked");
 
+    if (r.reservation != 0) {
+        const std::optional<bool> asAsked = reservationAsAsked(r);
+        if (!asAsked) {
+            result = failed();
+            return Step::Done;
+        }
+        if (!*asAsked) {
+            result = {SaleOutcome::ReservationChanged, 0, {}, {}};
+            return Step::Done;
+        }
+    }
+
     // The re-check covers what the map shows: counter and telephone bookings
-    // of the show that take a seat of the ticket's class.
+    // of the show that take a seat of the ticket's class (a reservation picked
+    // up excepted).
     QSet<QPair<QString, int>> takenSeats;
     if (!ForEachRowPrepared(
             QStringLiteral(
@@ -97,9 +140,10 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
                 "d.ticketno=h.ticketno where h.hallid=? and h.showdt=#?# and h.showname='?' and "
                 "h.classid=? and h.status<>'CANCEL' union all select d.row,d.seatno from "
                 "telebookhdr h join telebookdtl d on d.ticketno=h.ticketno where h.hallid=? and "
-                "h.showdt=#?# and h.showname='?' and h.classid=? and h.status<>'CANCEL'"),
+                "h.showdt=#?# and h.showname='?' and h.classid=? and h.status<>'CANCEL' and "
+                "h.ticketno<>?"),
             {r.show.hallId, r.show.date, r.show.showName, r.classId, r.show.hallId, r.show.date,
-             r.show.showName, r.classId},
+             r.show.showName, r.classId, r.reservation},
             [&](const QSqlQuery& q) {
                 takenSeats.insert({q.value(0).toString(), q.value(1).toInt()});
             })) {
@@ -113,6 +157,19 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
         }
     }
     reachStep("checked");
+    if (r.reservation != 0) {
+        int changed = 0;
+        if (!ExecutePrepared(QStringLiteral("update telebookhdr set status='CANCEL' where "
+                                            "ticketno=? and status='RESERVE'"),
+                             {r.reservation}, &changed)) {
+            result = failed();
+            return Step::Done;
+        }
+        if (changed != 1) {
+            result = {SaleOutcome::ReservationChanged, 0, {}, {}};
+            return Step::Done;
+        }
+    }
 
     // The id rule for the ticket and its seat rows, read in one statement.
     qint64 ticketNo = 0;
@@ -233,9 +290,14 @@ std::optional<qint64> FindSale(const SaleRequest& request)
 CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& cancelledBy)
 {
     CancelResult result;
+    auto failed = [&result] {
+        result.outcome = CancelOutcome::Failed;
+        result.reason = LastDbError();
+        return result;
+    };
     Transaction t;
     if (!t.ok())
-        return result;
+        return failed();
     enum { Status, ShowId, ShowDate, MovId, HallId, ShowName };
     const Recordset ticket = OpenRecordset(
         QStringLiteral("select status,showid,showdt,movid,hallid,showname from bookinghdr where "
@@ -243,7 +305,7 @@ CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& 
             SqlDialect().forUpdate(),
         {ticketNo});
     if (!ticket.ok())
-        return result;
+        return failed();
     if (ticket.isEmpty()) {
         result.outcome = CancelOutcome::NotFound;
         return result;
@@ -253,7 +315,7 @@ CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& 
     const QVariant hallName = QueryValue(QStringLiteral("select hallname from hall where hallid=?"),
                                          {result.hallId}, &ok);
     if (!ok)
-        return result;
+        return failed();
     result.hallName = hallName.toString();
     if (ticket.value(Status).toString() == StatusCancel) {
         result.outcome = CancelOutcome::AlreadyCancelled;
@@ -263,7 +325,7 @@ CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& 
         QStringLiteral("select timefrom from moviedetail where movid=? and showid=? order by sno"),
         {ticket.value(MovId), ticket.value(ShowId)}, &ok);
     if (!ok)
-        return result;
+        return failed();
     const QTime startTime = ParseTimeKey(start.toString());
     if (start.isNull() || !startTime.isValid()) {
         result.outcome = CancelOutcome::NoShow;
@@ -278,11 +340,60 @@ CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& 
                     {Dialect::timestampValue(now), cancelledBy, ticket.value(Status), ticketNo}) ||
         !NotifyBookings(
             {result.hallId, ticket.value(ShowDate).toDate(), 0, ticket.value(ShowName).toString()}))
-        return result;
+        return failed();
     if (!t.commit())
-        return result;
+        return failed();
     result.outcome = CancelOutcome::Cancelled;
     return result;
+}
+
+TicketDetails FindTicket(qint64 ticketNo)
+{
+    TicketDetails details;
+    details.ticketNo = ticketNo;
+    auto failed = [&details] {
+        details.found = TicketDetails::Found::Failed;
+        details.reason = LastDbError();
+        return details;
+    };
+    enum { Status, ShowId, ShowDate, ShowName, HallId, Total, HallName, Movie, ClassName, Start };
+    const Recordset ticket = OpenRecordset(
+        QStringLiteral(
+            "select h.status,h.showid,h.showdt,h.showname,h.hallid,h.total,l.hallname,m.name,"
+            "c.class,(select min(timefrom) from moviedetail t where t.movid=h.movid and "
+            "t.showid=h.showid) from bookinghdr h left join hall l on l.hallid=h.hallid left join "
+            "movie m on m.movid=h.movid left join class c on c.classid=h.classid where "
+            "h.ticketno=?"),
+        {ticketNo});
+    if (!ticket.ok())
+        return failed();
+    if (ticket.isEmpty()) {
+        details.found = TicketDetails::Found::No;
+        return details;
+    }
+    details.status = ticket.value(Status).toString();
+    details.showId = ticket.value(ShowId).toInt();
+    details.date = ticket.value(ShowDate).toDate();
+    details.showName = ticket.value(ShowName).toString();
+    details.hallId = ticket.value(HallId).toLongLong();
+    details.total = ticket.value(Total).toDouble();
+    details.hallName = ticket.value(HallName).toString();
+    details.movie = ticket.value(Movie).toString();
+    details.className = ticket.value(ClassName).toString();
+    details.start = ParseTimeKey(ticket.value(Start).toString());
+    if (!ForEachRow(
+            QStringLiteral("select row,seatno from bookingdtl where ticketno=? order by sno"),
+            {ticketNo}, [&](const QSqlQuery& q) {
+                details.seats.append({0, q.value(0).toString(), q.value(1).toInt()});
+            }))
+        return failed();
+    details.found = TicketDetails::Found::Yes;
+    return details;
+}
+
+double RefundOf(const TicketDetails& ticket)
+{
+    return ticket.status == StatusCompliment ? 0 : ticket.total;
 }
 
 LookupOutcome FindReservation(const ShowKey& show, qint64 movid, const SeatKey& seat,
@@ -295,18 +406,30 @@ LookupOutcome FindReservation(const ShowKey& show, qint64 movid, const SeatKey& 
                        "h.showname='?' and h.classid=? and h.movid=? and d.row='?' and "
                        "d.seatno=? and h.status='RESERVE' order by h.ticketno desc"),
         {show.hallId, show.date, show.showName, seat.classId, movid, seat.row, seat.number}, &ok);
-    if (!ok)
+    auto failed = [&found] {
+        found.reason = LastDbError();
         return LookupOutcome::Failed;
+    };
+    if (!ok)
+        return failed();
     if (ticket.isNull())
         return LookupOutcome::NotFound;
     found = Reservation{};
     found.ticketNo = ticket.toLongLong();
+    found.classId = seat.classId;
+    if (!ForEachRow(
+            QStringLiteral("select row,seatno from telebookdtl where ticketno=? order by 1,2"),
+            {found.ticketNo}, [&](const QSqlQuery& q) {
+                found.reservedSeats.append(
+                    {seat.classId, q.value(0).toString(), q.value(1).toInt()});
+            }))
+        return failed();
     enum { Name, Phone, Seats };
     const Recordset caller = OpenRecordset(
         QStringLiteral("select name,phone,noofseats from callerinfo where ticketid=?"),
         {found.ticketNo});
     if (!caller.ok())
-        return LookupOutcome::Failed;
+        return failed();
     if (!caller.isEmpty()) {
         found.callerFound = true;
         found.name = caller.value(Name).toString();
@@ -316,11 +439,16 @@ LookupOutcome FindReservation(const ShowKey& show, qint64 movid, const SeatKey& 
     return LookupOutcome::Found;
 }
 
-ReservationCancel CancelReservation(qint64 ticketNo)
+ReservationCancel CancelReservation(qint64 ticketNo, QString* reason)
 {
+    auto failed = [reason] {
+        if (reason)
+            *reason = LastDbError();
+        return ReservationCancel::Failed;
+    };
     Transaction t;
     if (!t.ok())
-        return ReservationCancel::Failed;
+        return failed();
     enum { HallId, ShowDate, ShowName };
     const Recordset reservation =
         OpenRecordset(QStringLiteral("select hallid,showdt,showname from telebookhdr where "
@@ -328,7 +456,7 @@ ReservationCancel CancelReservation(qint64 ticketNo)
                           SqlDialect().forUpdate(),
                       {ticketNo});
     if (!reservation.ok())
-        return ReservationCancel::Failed;
+        return failed();
     if (reservation.isEmpty())
         return ReservationCancel::Changed;
     if (!ExecuteSql(QStringLiteral("update telebookhdr set status='CANCEL' where ticketno=?"),
@@ -337,7 +465,7 @@ ReservationCancel CancelReservation(qint64 ticketNo)
                          reservation.value(ShowDate).toDate(), 0,
                          reservation.value(ShowName).toString()}) ||
         !t.commit())
-        return ReservationCancel::Failed;
+        return failed();
     return ReservationCancel::Cancelled;
 }
 

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QTime>
 #include <functional>
 #include <optional>
 
@@ -21,13 +22,17 @@ struct SaleRequest
     Fare fare;
     QString bookedBy;
     QDateTime soldAt; // when the ticket is sold; the time of the sale when not set
+    // A telephone reservation picked up at the counter: its seats are the
+    // request's, and it is marked "CANCEL" in the sale's transaction.
+    qint64 reservation = 0;
 };
 
 enum class SaleOutcome {
     Booked,
-    SeatTaken, // a seat was sold or reserved meanwhile: nothing written
-    LockBusy,  // the booking lock stayed held for the whole wait: nothing written
-    Failed,    // a statement failed: nothing written; the reason is kept
+    SeatTaken,          // a seat was sold or reserved meanwhile: nothing written
+    LockBusy,           // the booking lock stayed held for the whole wait: nothing written
+    Failed,             // a statement failed: nothing written; the reason is kept
+    ReservationChanged, // the reservation picked up is no longer as asked: nothing written
 };
 
 struct SaleResult
@@ -57,7 +62,9 @@ struct LockWait
 // telephone booking of the show takes a seat of the request, numbers the
 // ticket and its seat rows by the id rule, writes them with status "ONLINE",
 // sets the lock back to 0 and commits once. A counter that dies on the way
-// leaves nothing written and no lock held.
+// leaves nothing written and no lock held. A pick-up (request.reservation)
+// sells only while the reservation still holds "RESERVE" for exactly the
+// request's show, class and seats, and writes "CANCEL" over it.
 SaleResult Sell(const SaleRequest& request, const LockWait& wait = {});
 
 // After a sale failed because the connection dropped, whether it was
@@ -82,12 +89,38 @@ struct CancelResult
     CancelOutcome outcome = CancelOutcome::Failed;
     qint64 hallId = 0; // the ticket's hall
     QString hallName;
+    QString reason; // Failed
 };
 
 // Cancels a ticket by its number, at `now`, in one transaction that shows
 // nothing. The ticket keeps when and by whom it was cancelled and the status
 // it had before.
 CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& cancelledBy);
+
+// A ticket as the counter names it before cancelling or printing it again.
+struct TicketDetails
+{
+    enum class Found { Yes, No, Failed };
+    Found found = Found::Failed;
+    QString reason; // Failed
+    qint64 ticketNo = 0;
+    QString status;
+    qint64 hallId = 0;
+    QString hallName;
+    QString movie;
+    int showId = 0;
+    QString showName;
+    QTime start; // invalid when the run has no such show any more
+    QDate date;
+    QString className;
+    QList<SeatKey> seats; // in the order sold
+    double total = 0;
+};
+TicketDetails FindTicket(qint64 ticketNo);
+
+// What the cancellation of a ticket gives back: nothing for a complimentary
+// ticket, which was never paid.
+double RefundOf(const TicketDetails& ticket);
 
 // ---- Telephone reservations ----
 
@@ -97,7 +130,10 @@ struct Reservation
     bool callerFound = false;
     QString name;
     QString phone;
-    int seats = 0;
+    int seats = 0; // as the caller asked
+    qint64 classId = 0;
+    QList<SeatKey> reservedSeats; // its seat rows
+    QString reason;               // LookupOutcome::Failed
 };
 
 enum class LookupOutcome { Found, NotFound, Failed };
@@ -108,8 +144,9 @@ LookupOutcome FindReservation(const ShowKey& show, qint64 movid, const SeatKey& 
                               Reservation& found);
 
 enum class ReservationCancel { Cancelled, Changed, Failed };
-// Writes "CANCEL" over the reservation unless it changed meanwhile.
-ReservationCancel CancelReservation(qint64 ticketNo);
+// Writes "CANCEL" over the reservation unless it changed meanwhile; the
+// reason of a failure goes to *reason.
+ReservationCancel CancelReservation(qint64 ticketNo, QString* reason = nullptr);
 
 // ---- For the proof across counters only ----
 

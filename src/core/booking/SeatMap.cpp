@@ -133,6 +133,11 @@ QList<int> MarkBookings(const HallPlan& plan, const ShowBookings& bookings, Seat
         const int cell = plan.cellOf(row.seat);
         if (cell < 0 || cell >= cells.cellCount())
             continue;
+        // A cancelled row frees a seat only where no live row takes it, in
+        // whichever order the rows come: a reservation cancelled at the
+        // counter and its seats sold there stay sold.
+        if (*picture == SeatPicture::Blank && cells[cell].crossed)
+            continue;
         cells[cell].picture = *picture;
         cells[cell].crossed = *picture != SeatPicture::Blank;
         decidedBy[cell] = i;

@@ -102,8 +102,8 @@ void LayPlan(const HallPlan& plan, SeatCells& cells);
 
 // Marks the bookings on cells laid by LayPlan: each booking row marks the seat
 // of its own class, row letter and number, with the picture and cross of its
-// status. Returns for each cell the index in bookings.seats of the row that
-// decided it, -1 where none did.
+// status; a "CANCEL" row never frees a seat that a live row takes. Returns for each cell the index
+// in bookings.seats of the row that decided it, -1 where none did.
 QList<int> MarkBookings(const HallPlan& plan, const ShowBookings& bookings, SeatCells& cells);
 
 // The class rows and totals: only "ONLINE" tickets count as booked.

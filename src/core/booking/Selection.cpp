@@ -1,6 +1,7 @@
 #include "core/booking/Selection.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tiravo {
 
@@ -77,8 +78,10 @@ Selection::Click Selection::click(const HallPlan& plan, SeatCells& cells, int ce
 int Selection::typeCount(const HallPlan& plan, SeatCells& cells, double n)
 {
     clear(cells);
-    if (n <= 0)
+    if (!(n > 0))
         return 0;
+    // 2.7 seats are three.
+    const int wanted = n >= CellCount ? CellCount : int(std::ceil(n));
     qint64 classId = plan.classOf(classId_) ? classId_ : 0;
     for (int cell = 0; classId == 0 && cell < cells.cellCount(); ++cell) {
         if (isFree(cells, cell))
@@ -87,11 +90,41 @@ int Selection::typeCount(const HallPlan& plan, SeatCells& cells, double n)
     if (classId == 0)
         return 0;
     classId_ = classId;
-    for (int cell = 0; cell < cells.cellCount() && n > count(); ++cell) {
-        if (isFree(cells, cell) && cells[cell].classId == classId)
+    auto free = [&](int cell) {
+        return isFree(cells, cell) && cells[cell].classId == classId;
+    };
+    // Together when a row has room: the first run of neighbouring free seats,
+    // rows in cell order. Neighbours are next to each other on the plan (no
+    // aisle between) and in their numbers.
+    int together = 0;
+    for (int cell = 0; cell < cells.cellCount(); ++cell) {
+        if (!free(cell)) {
+            together = 0;
+            continue;
+        }
+        const bool next = together > 0 && PlaceOfCell(cell) > 0 &&
+                          qAbs(cells[cell].number - cells[cell - 1].number) == 1;
+        together = next ? together + 1 : 1;
+        if (together == wanted) {
+            for (int k = cell - wanted + 1; k <= cell; ++k)
+                add(cells, k);
+            return count();
+        }
+    }
+    // Else the first free seats, wherever they are.
+    for (int cell = 0; cell < cells.cellCount() && count() < wanted; ++cell) {
+        if (free(cell))
             add(cells, cell);
     }
     return count();
+}
+
+int Selection::freeSeats(const SeatCells& cells, qint64 classId)
+{
+    int free = 0;
+    for (int cell = 0; cell < cells.cellCount(); ++cell)
+        free += isFree(cells, cell) && cells[cell].classId == classId ? 1 : 0;
+    return free;
 }
 
 void Selection::clear(SeatCells& cells)

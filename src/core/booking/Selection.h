@@ -40,9 +40,11 @@ public:
 
     // A click on a cell (mouse or Space).
     Click click(const HallPlan& plan, SeatCells& cells, int cell);
-    // A typed count: the first n free seats in cell order of one class (the
-    // class clicked last, else the class of the first free seat), n read by
-    // the leading-number rule. Returns how many were selected.
+    // A typed count: n free seats of one class (the class clicked last, else
+    // the class of the first free seat), n read by the leading-number rule
+    // and rounded up. Together in one row when a row has them side by side
+    // (rows in cell order), else the first free seats in cell order. Returns
+    // how many were selected.
     int typeCount(const HallPlan& plan, SeatCells& cells, double n);
     // Every selected cell back to Blank.
     void clear(SeatCells& cells);
@@ -61,6 +63,8 @@ public:
     // A free seat: a seat of the plan that no booking takes and that is not
     // selected.
     static bool isFree(const SeatCells& cells, int cell);
+    // The free seats of a class.
+    static int freeSeats(const SeatCells& cells, qint64 classId);
 
 private:
     void add(SeatCells& cells, int cell);

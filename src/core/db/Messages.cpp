@@ -12,7 +12,7 @@ public:
     MsgAnswer show(const QString& text, const QString& title, MsgIcon, MsgButtons buttons) override
     {
         QTextStream(stderr) << title << ": " << text << Qt::endl;
-        return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+        return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::No;
     }
 };
 
@@ -20,6 +20,14 @@ StderrMessenger defaultMessenger;
 Messenger* current = &defaultMessenger;
 
 } // namespace
+
+int Messenger::choose(const QString& text, const QString& title, const QStringList& choices, int,
+                      int escapeChoice)
+{
+    QTextStream(stderr) << title << ": " << text << " [" << choices.join(QStringLiteral(" | "))
+                        << "]" << Qt::endl;
+    return escapeChoice;
+}
 
 void SetMessenger(Messenger* messenger)
 {
@@ -34,6 +42,12 @@ Messenger& CurrentMessenger()
 MsgAnswer MsgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons)
 {
     return current->show(text, title, icon, buttons);
+}
+
+int MsgChoice(const QString& text, const QString& title, const QStringList& choices,
+              int defaultChoice, int escapeChoice)
+{
+    return current->choose(text, title, choices, defaultChoice, escapeChoice);
 }
 
 bool AskYesNo(const QString& text, const QString& title)

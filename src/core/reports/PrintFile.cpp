@@ -49,4 +49,14 @@ QString ReservePrintFile(const QString& folder, const QString& name, const QDate
     return {};
 }
 
+bool PrintFileComplete(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 8)
+        return false;
+    // The marker ends the file, followed at most by a line break.
+    file.seek(qMax<qint64>(0, file.size() - 32));
+    return file.readAll().trimmed().endsWith("%%EOF");
+}
+
 } // namespace tiravo

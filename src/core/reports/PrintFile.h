@@ -14,4 +14,8 @@ namespace tiravo {
 QString ReservePrintFile(const QString& folder, const QString& name, const QDateTime& at,
                          QString* error);
 
+// Whether a PDF file was written whole: not empty, and ending with the
+// file's end marker. A full disk leaves a file cut short, or empty.
+bool PrintFileComplete(const QString& path);
+
 } // namespace tiravo

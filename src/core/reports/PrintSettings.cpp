@@ -10,7 +10,18 @@ PrintSettings ReadPrintSettings()
     const QSettings settings(QStringLiteral("tiravo"), QStringLiteral("tiravo"));
     return {settings.value(QStringLiteral("print/destination")).toString().trimmed().toLower(),
             settings.value(QStringLiteral("print/folder")).toString().trimmed(),
-            settings.value(QStringLiteral("ticket/theatre")).toString().trimmed()};
+            settings.value(QStringLiteral("ticket/theatre")).toString().trimmed(),
+            settings.value(QStringLiteral("ticket/destination")).toString().trimmed().toLower(),
+            settings.value(QStringLiteral("ticket/folder")).toString().trimmed()};
+}
+
+QString TicketDestination(const PrintSettings& settings, bool printerInstalled)
+{
+    for (const char* known : {"preview", "printer", "pdf"}) {
+        if (settings.ticketDestination == QLatin1String(known))
+            return settings.ticketDestination;
+    }
+    return printerInstalled ? QStringLiteral("printer") : QStringLiteral("preview");
 }
 
 bool WritePrintSettings(const PrintSettings& values, QString* error)
@@ -25,6 +36,8 @@ bool WritePrintSettings(const PrintSettings& values, QString* error)
     put(QStringLiteral("print/destination"), values.destination);
     put(QStringLiteral("print/folder"), values.folder);
     put(QStringLiteral("ticket/theatre"), values.theatre);
+    put(QStringLiteral("ticket/destination"), values.ticketDestination);
+    put(QStringLiteral("ticket/folder"), values.ticketFolder);
     settings.sync();
     if (settings.status() == QSettings::NoError)
         return true;

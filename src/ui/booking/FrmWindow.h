@@ -1,21 +1,15 @@
 #pragma once
 
-#include "core/booking/HallPlan.h"
-#include "core/booking/Sale.h"
-#include "core/booking/SeatMap.h"
-#include "core/booking/Selection.h"
+#include "core/booking/Counter.h"
+#include "ui/booking/TicketFrame.h"
 
 #include <QDateTime>
-#include <QList>
 #include <QWidget>
 #include <array>
 #include <functional>
-#include <optional>
 
 class QComboBox;
 class QDateEdit;
-class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,11 +19,11 @@ class QTimer;
 namespace tiravo {
 
 class SeatGrid;
+class ShowFigures;
 
-// The counter's booking screen for one hall: the date and show, the live seat
-// map with its figures, selecting seats, booking them with the ticket print,
-// and cancelling tickets. One screen per choice of a Book Seats entry; several
-// may be open, also for one hall.
+// The counter's booking screen for one hall: it lays out, paints, asks and
+// prints; the counter (core) decides. One screen per choice of a Book Seats
+// entry; several may be open, also for one hall.
 class FrmWindow : public QWidget
 {
     Q_OBJECT
@@ -37,7 +31,7 @@ public:
     explicit FrmWindow(qint64 hallId, QWidget* parent = nullptr);
     ~FrmWindow() override;
 
-    // The clock the screens read ("now"); tests set their own.
+    // The clock that booking screens opened from now on read; tests set their own.
     static void SetClock(std::function<QDateTime()> clock);
     static QDateTime Now();
 
@@ -48,55 +42,48 @@ public:
     QPushButton* CmdBook = nullptr;
     QPushButton* CmdDeselect = nullptr;
     QComboBox* CmbHall = nullptr;
-    QComboBox* CmbShow = nullptr;
+    QComboBox* CmbShow = nullptr; // item data: the show id
     QLabel* LblTime = nullptr;
     QPushButton* CmdCancel = nullptr;
     QPushButton* CmdExit = nullptr;
     // The seat panel and its map.
     QScrollArea* Picture1 = nullptr;
     SeatGrid* ImgSeat = nullptr;
-    // The per-seat fare of the selection's class, as text.
+    // The per-seat fare of the selection's class, as text (hidden).
     QLabel* LblA = nullptr;
     QLabel* LblT = nullptr;
     QLabel* LblS = nullptr;
-    // Totals of the show.
+    // Totals of the show and one summary row per class.
+    ShowFigures* Figures = nullptr;
     QLineEdit* TxtTotSeats = nullptr;
     QLabel* LblTotal = nullptr;
     QLineEdit* TxtVacant = nullptr;
     QLabel* LblTotCash = nullptr;
-    // One summary row per class.
     std::array<QLabel*, 5> LblColor{};
     std::array<QLabel*, 5> LblClass{};
     std::array<QLabel*, 5> LblC{};
     std::array<QLabel*, 5> LblCash{};
-    // What happened last, in a line below the figures.
+    // What happened last, in a line below the figures; its text is what a
+    // screen reader reads, and hears change.
     QLabel* LblStatus = nullptr;
     // The cancellation frame over the seat panel.
-    QGroupBox* FrCancel = nullptr;
+    TicketFrame* FrCancel = nullptr;
     QLineEdit* TxtTicket = nullptr;
     QPushButton* CmdOk = nullptr;
     QPushButton* CmdCanTicket = nullptr;
+    // The frame of Ctrl+P: a ticket printed again.
+    TicketFrame* FrReprint = nullptr;
+    QLineEdit* TxtReprint = nullptr;
+    QPushButton* CmdReprint = nullptr;
+    QPushButton* CmdCloseReprint = nullptr;
     QTimer* SeatRef = nullptr;
     QTimer* Ti = nullptr;
 
-    qint64 HallId = 0;
-    int ShowId = 0;
-    bool BookingAllowed = false;
-    bool CancelAllowed = false;
+    const qint64 HallId;
 
-    const HallPlan& plan() const { return plan_; }
-    const Selection& selection() const { return selection_; }
-    qint64 movieRun() const { return run_.movid; }
-    // The last ticket sold here, for a reprint (Ctrl+P).
-    qint64 lastTicket() const { return lastTicket_; }
-
-    void FillMovie();
-    void ShowSeatPlan();
-    // Renews the marks and figures of the show; unless keepSelection, the
-    // selection is cleared as well.
-    void FillBookedSeats(bool keepSelection = false);
-    void DisControls();
-    void EnControls();
+    const Counter& counter() const { return counter_; }
+    const Selection& selection() const { return counter_.selection(); }
+    qint64 lastTicket() const { return counter_.lastTicket(); }
 
     // The handlers, as the controls call them.
     void ImgSeat_Click(int cell);
@@ -106,52 +93,36 @@ public:
     void CmdCancel_Click();
     void CmdOk_Click();
     void CmdCanTicket_Click();
+    void Reprint_Show(); // Ctrl+P
+    void CmdReprint_Click();
+    void CmdCloseReprint_Click();
+    void DisControls();
+    void EnControls();
     bool PrintTicket(qint64 ticketNo);
 
     QSize sizeHint() const override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
-    void loadHall();
-    void dateChanged();
-    void showChosen();
-    void updateFigures(const SeatMapFigures& figures);
-    void updateCount();
-    void placeCancelFrame();
+    void connectControls();
+    void openHall();
+    void present(const CounterOutcome& outcome);
+    void showCounter();
+    void presentSale(const CounterOutcome& sale);
     void setStatus(const QString& text);
-    bool canSell() const;
-    const ShowOfDay* currentShow() const;
-    ShowKey currentShowKey() const;
-    QString describeCell(int cell) const;
-    QString seatName(int cell) const;
-    QString seatOwner(int cell) const;
-    void reservationDialogue(int cell);
-    // Another counter or the telephone program changed bookings.
+    void refresh(Counter::Refresh why);
     void bookingsChanged(const ShowKey& show);
-    // The connection is back: tells whether a sale cut off by it went through.
-    void connectionRestored();
-    void ticketSold(qint64 ticketNo, const ShowKey& show);
+    LockWait lockWait() const;
 
-    HallPlan plan_;
-    RunOfDay run_;
-    Selection selection_;
-    std::optional<ShowBookings> bookings_;
-    QList<int> decidedBy_;
-    bool hallLoaded_ = false;
-    bool selling_ = false; // a sale is waiting for the lock: no refresh
-    bool fromTimer_ = false;
-    bool refreshDue_ = false; // a change was announced while a sale waited
-    qint64 lastTicket_ = 0;
-    std::optional<SaleRequest> cutOffSale_; // a sale the dropped connection left unknown
-    bool placed_ = false;
+    Counter counter_;
+    bool refreshDue_ = false; // a notified refresh is queued
 };
 
-// Opens a new booking screen for the hall in the main window; says so and
+// Opens a new booking screen for the hall in the program's shell; says so and
 // opens nothing when the hall no longer exists.
 FrmWindow* OpenBookingScreen(qint64 hallId);
 

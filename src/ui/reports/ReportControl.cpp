@@ -23,50 +23,83 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
-#include <limits>
+#include <QScopeGuard>
 
 namespace tiravo {
 
-// A progress dialog that appears once a print has taken longer than the delay
-// and then keeps the window answering, so that Cancel can stop the print at
-// its next step. Quick prints never show it.
-class ReportControl::PrintProgress
+// One print, from its start to its end: the progress dialog goes with it.
+class ReportControl::Job
 {
 public:
-    PrintProgress(QObject* owner, int delayMs)
-        : dialog_(QStringLiteral("Preparing the report..."), QStringLiteral("Cancel"), 0, 100,
-                  qobject_cast<QWidget*>(owner)),
-          delayMs_(delayMs)
+    explicit Job(ReportControl& control) : control_(control)
     {
-        dialog_.setWindowTitle(AppTitle + QStringLiteral(" - Printing"));
-        dialog_.setWindowModality(Qt::WindowModal);
-        dialog_.setAutoClose(false);
-        dialog_.setAutoReset(false);
-        dialog_.setMinimumDuration(std::numeric_limits<int>::max()); // shown by step()
-        started_.start();
+        control_.printing_ = true;
+        control_.cancelled_ = false;
+        control_.printStarted_.start();
     }
-
-    // False once Cancel was pressed.
-    bool step(int percent, const QString& label = {})
+    ~Job()
     {
-        if (!label.isEmpty())
-            dialog_.setLabelText(label);
-        if (!dialog_.isVisible() && started_.elapsed() >= delayMs_)
-            dialog_.show();
-        dialog_.setValue(percent);
-        if (dialog_.isVisible())
-            QCoreApplication::processEvents();
-        return !dialog_.wasCanceled();
+        control_.closeProgress();
+        control_.printing_ = false;
     }
-
-    // The pages are painted: a preview shows them without the dialog over it.
-    void done() { dialog_.hide(); }
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
 
 private:
-    QProgressDialog dialog_;
-    QElapsedTimer started_;
-    int delayMs_;
+    ReportControl& control_;
 };
+
+bool ReportControl::step(int percent, const QString& text)
+{
+    if (!printing_)
+        return true;
+    emit progressed(percent, text);
+    if (cancelled_)
+        return false;
+    if (!progressBox_ && !previewOpen_ && printStarted_.elapsed() >= progressDelayMs_) {
+        // Made only when it is to be seen, and gone with the work: a dialog
+        // kept hidden would show itself again later, over the preview.
+        progressBox_ = new QProgressDialog(text, QStringLiteral("Cancel"), 0, 100,
+                                           qobject_cast<QWidget*>(parent()));
+        progressBox_->setObjectName(QStringLiteral("PrintProgress"));
+        progressBox_->setWindowTitle(AppTitle + QStringLiteral(" - Printing"));
+        progressBox_->setWindowModality(Qt::WindowModal);
+        progressBox_->setAutoClose(false);
+        progressBox_->setAutoReset(false);
+        // Cancel, Esc and the window's close button.
+        connect(progressBox_, &QProgressDialog::canceled, this, &ReportControl::cancel);
+        progressBox_->show();
+    }
+    if (progressBox_) {
+        if (!text.isEmpty())
+            progressBox_->setLabelText(text);
+        progressBox_->setValue(qBound(0, percent, 100));
+        // The window keeps answering, so that Cancel can be pressed.
+        QCoreApplication::processEvents();
+        if (progressBox_ && progressBox_->wasCanceled())
+            cancel();
+    }
+    return !cancelled_;
+}
+
+std::function<bool(int, const QString&)> ReportControl::progress()
+{
+    QPointer<ReportControl> self(this);
+    return [self](int percent, const QString& text) {
+        return !self || self->step(percent, text);
+    };
+}
+
+void ReportControl::cancel()
+{
+    if (printing_)
+        cancelled_ = true;
+}
+
+void ReportControl::closeProgress()
+{
+    delete progressBox_.data();
+}
 
 QString DefaultPrintFolder()
 {
@@ -78,15 +111,26 @@ ReportControl::ReportControl(QObject* parent) : QObject(parent)
     ApplySettings(ReadPrintSettings());
 }
 
+namespace {
+
+ReportControl::Destination destinationOf(const QString& setting)
+{
+    if (setting == QLatin1String("printer"))
+        return ReportControl::Destination::Printer;
+    if (setting == QLatin1String("pdf"))
+        return ReportControl::Destination::File;
+    return ReportControl::Destination::Window;
+}
+
+} // namespace
+
 void ReportControl::ApplySettings(const PrintSettings& settings)
 {
-    if (settings.destination == QLatin1String("printer"))
-        destination_ = Destination::Printer;
-    else if (settings.destination == QLatin1String("pdf"))
-        destination_ = Destination::File;
-    else
-        destination_ = Destination::Window;
+    destination_ = destinationOf(settings.destination);
     printFolder_ = settings.folder.isEmpty() ? DefaultPrintFolder() : settings.folder;
+    ticketDestination_ =
+        destinationOf(TicketDestination(settings, !QPrinterInfo::defaultPrinter().isNull()));
+    ticketFolder_ = settings.ticketFolder.isEmpty() ? DefaultPrintFolder() : settings.ticketFolder;
 }
 
 void ReportControl::setFormulas(int slot, const QString& text)
@@ -126,17 +170,19 @@ bool ReportControl::PrintReport()
     const LoadedTemplate loaded = LoadReportTemplate(reportFileName_);
     if (!loaded.ok)
         return fail(loaded.error);
-    PrintProgress progress(parent(), progressDelayMs_);
+    const Job job(*this);
+    if (!step(0, QStringLiteral("Reading the tickets...")))
+        return false;
     const ReportTickets data = LoadReportTickets(formula.filter);
     if (!data.ok) {
         ShowDbError();
         return false;
     }
-    if (!progress.step(10, QStringLiteral("Laying out %1 ticket(s)...").arg(data.tickets.size())))
+    if (!step(10, QStringLiteral("Laying out %1 ticket(s)...").arg(data.tickets.size())))
         return false;
     return output(RenderReport(loaded.report, formula.filter, data.tickets,
                                {TheatreName(), CurrentUser, QDateTime::currentDateTime()}),
-                  loaded.report.name, progress);
+                  loaded.report.name);
 }
 
 bool ReportControl::PrintShift(const ShiftFilter& shift)
@@ -147,32 +193,34 @@ bool ReportControl::PrintShift(const ShiftFilter& shift)
     const LoadedTemplate loaded = LoadReportTemplate(reportFileName_);
     if (!loaded.ok)
         return fail(loaded.error);
-    PrintProgress progress(parent(), progressDelayMs_);
+    const Job job(*this);
+    if (!step(0, QStringLiteral("Reading the shift...")))
+        return false;
     const ShiftTickets data = LoadShiftTickets(shift);
     if (!data.ok) {
         ShowDbError();
         return false;
     }
-    if (!progress.step(10, QStringLiteral("Laying out the shift...")))
+    if (!step(10, QStringLiteral("Laying out the shift...")))
         return false;
     return output(RenderShiftReport(loaded.report, shift, data,
                                     {TheatreName(), CurrentUser, QDateTime::currentDateTime()}),
-                  loaded.report.name, progress);
+                  loaded.report.name);
 }
 
-bool ReportControl::output(const RenderedReport& report, const QString& name,
-                           PrintProgress& progress)
+bool ReportControl::output(const RenderedReport& report, const QString& name)
 {
-    const PageProgress pageProgress = [&progress](int page, int pages) {
-        return progress.step(20 + 80 * page / pages,
-                             QStringLiteral("Printing page %1 of %2...").arg(page + 1).arg(pages));
+    const PageProgress pageProgress = [this](int page, int pages) {
+        return step(20 + 80 * page / pages,
+                    QStringLiteral("Printing page %1 of %2...").arg(page + 1).arg(pages));
     };
+    const bool ticket = kind_ == Kind::Ticket;
     QString folder = qEnvironmentVariable("TIRAVO_PRINT_DIR").trimmed();
-    Destination destination = destination_;
+    Destination destination = ticket ? ticketDestination_ : destination_;
     if (!folder.isEmpty())
         destination = Destination::File;
     else
-        folder = printFolder_;
+        folder = ticket ? ticketFolder_ : printFolder_;
 
     QString error;
     switch (destination) {
@@ -187,6 +235,13 @@ bool ReportControl::output(const RenderedReport& report, const QString& name,
         if (!PaintReport(report, printer, &error, pageProgress)) {
             QFile::remove(file);
             return error.isEmpty() ? false : fail(error);
+        }
+        // A full disk cuts the file short without a word from the printer.
+        if (!PrintFileComplete(file)) {
+            QFile::remove(file);
+            return fail(QStringLiteral("the file %1 could not be written whole (is the disk "
+                                       "full?)")
+                            .arg(QDir::toNativeSeparators(file)));
         }
         lastPrintFile_ = file;
         return true;
@@ -204,6 +259,11 @@ bool ReportControl::output(const RenderedReport& report, const QString& name,
     case Destination::Window: {
         QPrinter printer(QPrinter::HighResolution);
         SetupPrinter(printer, report);
+        // The work before the preview is done: its progress goes, and none
+        // shows over the preview.
+        closeProgress();
+        previewOpen_ = true;
+        const auto previewClosed = qScopeGuard([this] { previewOpen_ = false; });
         QPrintPreviewDialog preview(&printer, qobject_cast<QWidget*>(parent()));
         preview.setWindowTitle(AppTitle + QStringLiteral(" - ") + report.title);
         if (const QWidget* owner = preview.parentWidget())
@@ -214,7 +274,6 @@ bool ReportControl::output(const RenderedReport& report, const QString& name,
             if (cancelled)
                 return;
             const bool ok = PaintReport(report, *target, &error, pageProgress);
-            progress.done();
             if (!ok) {
                 painted = false;
                 cancelled = error.isEmpty();
@@ -233,6 +292,7 @@ bool ReportControl::output(const RenderedReport& report, const QString& name,
 
 void ResetReport(ReportControl& control)
 {
+    control.setKind(ReportControl::Kind::Report);
     control.setConnect(QStringLiteral("dsn=") + DataSourceName);
     control.setSelectionFormula(QString());
     for (int slot = 0; slot < 8; ++slot)

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <array>
+#include <functional>
 
+class QProgressDialog;
 class QWidget;
 
 namespace tiravo {
@@ -23,13 +27,30 @@ struct ShiftFilter;
 // files). The environment variable TIRAVO_PRINT_DIR sends every print to a
 // PDF file in that folder instead, named after the template, the time, the
 // computer and the process (ReservePrintFile).
+//
+// Tickets have a destination of their own (Kind::Ticket), apart from the
+// reports': the counter's ticket printer, say, while reports go to preview.
+//
+// A long print reports its progress through step(): its own stages do, and
+// work in core that takes long (reading the tickets of a year, say) gets
+// progress() as its callback. Once a print has run longer than the progress
+// delay, a progress dialog with Cancel shows how far it is; it closes as soon
+// as the work ends, and never shows while a preview window is open. Cancel, or
+// cancel(), makes the next step() answer false: the work stops there, and the
+// print writes nothing and shows no message.
 class ReportControl : public QObject
 {
     Q_OBJECT
 public:
     enum class Destination { Window, Printer, File };
+    enum class Kind { Report, Ticket };
 
     explicit ReportControl(QObject* parent = nullptr);
+
+    // What is printed next: a report (the default, again after ResetReport)
+    // or a ticket.
+    void setKind(Kind kind) { kind_ = kind; }
+    Kind kind() const { return kind_; }
 
     void setReportFileName(const QString& path) { reportFileName_ = path; }
     const QString& reportFileName() const { return reportFileName_; }
@@ -42,14 +63,21 @@ public:
     void setFormulas(int slot, const QString& text);
     QString formulas(int slot) const;
 
-    // Takes the destination and the PDF folder of the settings.
+    // Takes the destinations and the PDF folders of the settings, for
+    // reports and for tickets.
     void ApplySettings(const PrintSettings& settings);
 
+    // Where reports go.
     void setDestination(Destination destination) { destination_ = destination; }
     Destination destination() const { return destination_; }
     // The folder of the PDF files of the File destination.
     void setPrintFolder(const QString& folder) { printFolder_ = folder; }
     const QString& printFolder() const { return printFolder_; }
+    // Where tickets go.
+    void setTicketDestination(Destination destination) { ticketDestination_ = destination; }
+    Destination ticketDestination() const { return ticketDestination_; }
+    void setTicketFolder(const QString& folder) { ticketFolder_ = folder; }
+    const QString& ticketFolder() const { return ticketFolder_; }
 
     // The run action: 1 prints the report now; other values do nothing.
     void setAction(int action);
@@ -59,10 +87,18 @@ public:
     // an output that cannot be written, each reported in a message.
     bool PrintReport();
 
-    // A print that takes longer than this shows a progress dialog with Cancel;
-    // a cancelled print writes nothing and shows no message.
+    // A print that takes longer than this shows a progress dialog with Cancel.
     static constexpr int ProgressDelayMs = 500;
     void setProgressDelay(int ms) { progressDelayMs_ = ms; }
+    // How far the running print is, 0 to 100, and what it does; false once
+    // it is cancelled. Outside a print it does nothing and answers true.
+    bool step(int percent, const QString& text);
+    // step(), as a callback for work in core.
+    std::function<bool(int percent, const QString& text)> progress();
+    // Stops the running print at its next step.
+    void cancel();
+    bool isPrinting() const { return printing_; }
+    bool isCancelled() const { return cancelled_; }
 
     // Prints a cashier's shift now with the report file (shift.rpt) instead
     // of a selection formula; failures as for PrintReport.
@@ -71,20 +107,33 @@ public:
     // The PDF file that the last print wrote; empty when it went elsewhere or failed.
     const QString& lastPrintFile() const { return lastPrintFile_; }
 
+Q_SIGNALS:
+    // Every step of a print.
+    void progressed(int percent, const QString& text);
+
 private:
+    class Job;
     bool fail(const QString& reason);
     // Sends the report to the destination; name names a PDF file.
-    class PrintProgress;
-    bool output(const RenderedReport& report, const QString& name, PrintProgress& progress);
+    bool output(const RenderedReport& report, const QString& name);
+    void closeProgress();
 
     QString reportFileName_;
     QString selectionFormula_;
     QString connect_;
     std::array<QString, 8> formulas_;
+    Kind kind_ = Kind::Report;
     Destination destination_ = Destination::Window;
     QString printFolder_;
+    Destination ticketDestination_ = Destination::Window;
+    QString ticketFolder_;
     QString lastPrintFile_;
     int progressDelayMs_ = ProgressDelayMs;
+    bool printing_ = false;
+    bool cancelled_ = false;
+    bool previewOpen_ = false;
+    QElapsedTimer printStarted_;
+    QPointer<QProgressDialog> progressBox_;
 };
 
 // The folder of the PDF files when the settings name none: prints/ in the

@@ -11,11 +11,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace tiravo {
 
@@ -83,6 +85,7 @@ FrmSettings::FrmSettings(QWidget* parent) : QWidget(parent)
     buttons->addWidget(CmdExit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
+    layout->addWidget(buildTicketDestination(settings));
     layout->addWidget(LblNote);
     layout->addSpacing(6);
     layout->addLayout(buttons);
@@ -90,7 +93,10 @@ FrmSettings::FrmSettings(QWidget* parent) : QWidget(parent)
     setTabOrder(CmbDestination, TxtFolder);
     setTabOrder(TxtFolder, CmdBrowse);
     setTabOrder(CmdBrowse, TxtTheatre);
-    setTabOrder(TxtTheatre, CmdSave);
+    setTabOrder(TxtTheatre, CmbTicketDestination);
+    setTabOrder(CmbTicketDestination, TxtTicketFolder);
+    setTabOrder(TxtTicketFolder, CmdTicketBrowse);
+    setTabOrder(CmdTicketBrowse, CmdSave);
     setTabOrder(CmdSave, CmdExit);
     setFocusProxy(CmbDestination);
     destinationChanged();
@@ -113,14 +119,58 @@ void FrmSettings::destinationChanged()
     CmdBrowse->setEnabled(pdf);
 }
 
-void FrmSettings::CmdBrowse_Click()
+QString FrmSettings::browseFolder(const QString& current)
 {
-    const QString start =
-        TxtFolder->text().trimmed().isEmpty() ? DefaultPrintFolder() : TxtFolder->text().trimmed();
+    const QString start = current.trimmed().isEmpty() ? DefaultPrintFolder() : current.trimmed();
     const QString folder = QFileDialog::getExistingDirectory(
         this, QStringLiteral("Tiravo - PDF Folder"), QDir::fromNativeSeparators(start));
-    if (!folder.isEmpty())
-        TxtFolder->setText(QDir::toNativeSeparators(folder));
+    return folder.isEmpty() ? current : QDir::toNativeSeparators(folder);
+}
+
+void FrmSettings::CmdBrowse_Click()
+{
+    TxtFolder->setText(browseFolder(TxtFolder->text()));
+}
+
+// Tickets have a destination of their own: the counter's ticket printer, or
+// a folder of their own, while reports go to preview.
+QWidget* FrmSettings::buildTicketDestination(const PrintSettings& settings)
+{
+    CmbTicketDestination = new QComboBox;
+    CmbTicketDestination->addItem(QStringLiteral("The printer when one is installed, else preview"),
+                                  QString());
+    CmbTicketDestination->addItem(QStringLiteral("Default printer"), QStringLiteral("printer"));
+    CmbTicketDestination->addItem(QStringLiteral("PDF files in a folder"), QStringLiteral("pdf"));
+    CmbTicketDestination->addItem(QStringLiteral("Preview on screen"), QStringLiteral("preview"));
+    const int chosen = CmbTicketDestination->findData(settings.ticketDestination);
+    CmbTicketDestination->setCurrentIndex(qMax(0, chosen));
+    TxtTicketFolder = new QLineEdit(QDir::toNativeSeparators(settings.ticketFolder));
+    TxtTicketFolder->setPlaceholderText(QDir::toNativeSeparators(DefaultPrintFolder()));
+    CmdTicketBrowse = new QPushButton(QStringLiteral("B&rowse..."));
+    connect(CmdTicketBrowse, &QPushButton::clicked, this,
+            [this] { TxtTicketFolder->setText(browseFolder(TxtTicketFolder->text())); });
+    connect(CmbTicketDestination, &QComboBox::currentIndexChanged, this,
+            &FrmSettings::ticketDestinationChanged);
+
+    auto* group = new QGroupBox(QStringLiteral("Tickets"));
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(TxtTicketFolder, 1);
+    folderRow->addWidget(CmdTicketBrowse);
+    auto* rows = new QGridLayout(group);
+    rows->addWidget(CaptionFor(QStringLiteral("  T&ickets go to"), CmbTicketDestination), 0, 0);
+    rows->addWidget(CmbTicketDestination, 0, 1);
+    rows->addWidget(CaptionFor(QStringLiteral("  Ticket PDF f&older"), TxtTicketFolder), 1, 0);
+    rows->addLayout(folderRow, 1, 1);
+    rows->setColumnStretch(1, 1);
+    ticketDestinationChanged();
+    return group;
+}
+
+void FrmSettings::ticketDestinationChanged()
+{
+    const bool pdf = CmbTicketDestination->currentData().toString() == QLatin1String("pdf");
+    TxtTicketFolder->setEnabled(pdf);
+    CmdTicketBrowse->setEnabled(pdf);
 }
 
 void FrmSettings::CmdSave_Click()
@@ -129,11 +179,17 @@ void FrmSettings::CmdSave_Click()
     settings.destination = CmbDestination->currentData().toString();
     settings.folder = QDir::fromNativeSeparators(TxtFolder->text().trimmed());
     settings.theatre = TxtTheatre->text().trimmed();
-    if (settings.destination == QLatin1String("pdf") && !settings.folder.isEmpty() &&
-        !QDir::isAbsolutePath(settings.folder)) {
-        MsgBox(QStringLiteral("Give the PDF folder as a full path!"));
-        TxtFolder->setFocus();
-        return;
+    settings.ticketDestination = CmbTicketDestination->currentData().toString();
+    settings.ticketFolder = QDir::fromNativeSeparators(TxtTicketFolder->text().trimmed());
+    for (auto [destination, folder, box] :
+         {std::tuple(settings.destination, settings.folder, TxtFolder),
+          std::tuple(settings.ticketDestination, settings.ticketFolder, TxtTicketFolder)}) {
+        if (destination == QLatin1String("pdf") && !folder.isEmpty() &&
+            !QDir::isAbsolutePath(folder)) {
+            MsgBox(QStringLiteral("Give the PDF folder as a full path!"));
+            box->setFocus();
+            return;
+        }
     }
     QString error;
     if (!WritePrintSettings(settings, &error)) {

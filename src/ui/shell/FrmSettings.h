@@ -9,9 +9,12 @@ class QPushButton;
 
 namespace tiravo {
 
+struct PrintSettings;
+
 // The administrator's view of where the program works: the database in use
-// (never with a password), where prints go, and the theatre's name on the
-// tickets. Saves into the settings file and applies the print settings at once.
+// (never with a password), where reports and where tickets go, and the
+// theatre's name on the tickets. Saves into the settings file and applies the print settings at
+// once.
 class FrmSettings : public QWidget
 {
     Q_OBJECT
@@ -23,6 +26,11 @@ public:
     QLineEdit* TxtFolder = nullptr;
     QPushButton* CmdBrowse = nullptr;
     QLineEdit* TxtTheatre = nullptr;
+    // Where tickets go, apart from reports. Item data: "" (the printer when
+    // one is installed, else preview), printer, pdf, preview.
+    QComboBox* CmbTicketDestination = nullptr;
+    QLineEdit* TxtTicketFolder = nullptr;
+    QPushButton* CmdTicketBrowse = nullptr;
     QLabel* LblNote = nullptr;
     QPushButton* CmdSave = nullptr;
     QPushButton* CmdExit = nullptr;
@@ -36,6 +44,9 @@ protected:
 
 private:
     void destinationChanged();
+    QWidget* buildTicketDestination(const PrintSettings& settings);
+    void ticketDestinationChanged();
+    QString browseFolder(const QString& current);
 
     bool placed_ = false;
 };

@@ -63,6 +63,7 @@ protected:
 MDIMain::MDIMain(QWidget* parent) : QMainWindow(parent)
 {
     mainWindow = this;
+    setCurrent(this);
     setWindowTitle(AppTitle + QStringLiteral(" (Multiplex)"));
     setWindowIcon(AppIcon());
     mdiArea_ = new Backdrop(this);
@@ -76,6 +77,8 @@ MDIMain::~MDIMain()
 {
     if (mainWindow == this)
         mainWindow = nullptr;
+    if (current() == this)
+        setCurrent(nullptr);
 }
 
 MDIMain* MDIMain::instance()
@@ -168,12 +171,13 @@ void MDIMain::buildStatusBar()
                                QStringLiteral("USER :"),
                                QString(),
                                QStringLiteral("DATABASE : ") + DatabaseInUse()};
-    const QStringList names = {QStringLiteral("Date"),    QStringLiteral("Time"),
+    // What each panel is; a screen reader reads (and hears change) the text.
+    const QStringList roles = {QStringLiteral("Date"),    QStringLiteral("Time"),
                                QStringLiteral("Program"), QStringLiteral("User caption"),
                                QStringLiteral("User"),    QStringLiteral("Database")};
     for (int i = 0; i < texts.size(); ++i) {
         auto* panel = new QLabel(texts.at(i));
-        panel->setAccessibleName(names.at(i));
+        panel->setAccessibleDescription(roles.at(i));
         panel->setMinimumWidth(i == 2 ? 0 : 130);
         // The program's name takes the room that the others leave.
         SBar->addWidget(panel, i == 2 ? 1 : 0);
@@ -300,6 +304,21 @@ QMdiSubWindow* MDIMain::AddChild(QWidget* screen)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(screen->windowTitle());
     return sub;
+}
+
+void MDIMain::showBookingScreen(QWidget* screen)
+{
+    QMdiSubWindow* window = AddChild(screen);
+    const QSize area = mdiArea_->viewport()->size();
+    // A counter works at this screen all day: it takes the whole area.
+    window->resize(area.expandedTo(QSize(640, 480)));
+    window->move(0, 0);
+    window->show();
+}
+
+void MDIMain::hallsChanged()
+{
+    LoadHallMenu();
 }
 
 void MDIMain::CloseAllScreens()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/booking/BookingShell.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -19,7 +21,7 @@ namespace tiravo {
 class ReportControl;
 
 // The main window: the frame of every screen and the owner of the menus.
-class MDIMain : public QMainWindow
+class MDIMain : public QMainWindow, public BookingShell
 {
     Q_OBJECT
 public:
@@ -67,6 +69,11 @@ public:
 
     // Closes every window of the program but the main window.
     void CloseAllScreens();
+
+    // What the booking screens need of the main window.
+    ReportControl* ticketPrinter() override { return CryRep; }
+    void showBookingScreen(QWidget* screen) override;
+    void hallsChanged() override;
 
     // The menus and their entries, named as the program names them.
     QMenu* MnuAdmin = nullptr;

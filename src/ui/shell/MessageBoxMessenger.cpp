@@ -2,18 +2,28 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace tiravo {
+
+namespace {
+
+// Texts break their lines with a carriage return, as the messages are written.
+QString boxText(const QString& text)
+{
+    return QString(text)
+        .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+} // namespace
 
 MsgAnswer MessageBoxMessenger::show(const QString& text, const QString& title, MsgIcon icon,
                                     MsgButtons buttons)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
-    // Texts break their lines with a carriage return, as the messages are written.
-    box.setText(QString(text)
-                    .replace(QLatin1String("\r\n"), QLatin1String("\n"))
-                    .replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    box.setText(boxText(text));
     // A reason or a path can be copied from the box.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     switch (icon) {
@@ -30,9 +40,9 @@ MsgAnswer MessageBoxMessenger::show(const QString& text, const QString& title, M
         box.setIcon(QMessageBox::Critical);
         break;
     }
-    if (buttons == MsgButtons::YesNo) {
+    if (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoDefaultNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(buttons == MsgButtons::YesNo ? QMessageBox::Yes : QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
@@ -41,6 +51,26 @@ MsgAnswer MessageBoxMessenger::show(const QString& text, const QString& title, M
     if (buttons == MsgButtons::Ok)
         return MsgAnswer::Ok;
     return answer == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+}
+
+int MessageBoxMessenger::choose(const QString& text, const QString& title,
+                                const QStringList& choices, int defaultChoice, int escapeChoice)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setText(boxText(text));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.setIcon(QMessageBox::Question);
+    QList<QAbstractButton*> buttons;
+    for (const QString& choice : choices)
+        buttons.append(box.addButton(choice, QMessageBox::ActionRole));
+    if (defaultChoice >= 0 && defaultChoice < buttons.size())
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.at(defaultChoice)));
+    if (escapeChoice >= 0 && escapeChoice < buttons.size())
+        box.setEscapeButton(buttons.at(escapeChoice));
+    box.exec();
+    const int chosen = int(buttons.indexOf(box.clickedButton()));
+    return chosen < 0 ? escapeChoice : chosen;
 }
 
 } // namespace tiravo

@@ -10,6 +10,8 @@ class MessageBoxMessenger final : public Messenger
 public:
     MsgAnswer show(const QString& text, const QString& title, MsgIcon icon,
                    MsgButtons buttons) override;
+    int choose(const QString& text, const QString& title, const QStringList& choices,
+               int defaultChoice, int escapeChoice) override;
 };
 
 } // namespace tiravo

@@ -97,6 +97,24 @@ QLabel* CaptionFor(const QString& caption, QWidget* control)
     return label;
 }
 
+QLabel* ValueLabel(const QString& caption)
+{
+    auto* label = new QLabel;
+    label->setProperty("caption", caption);
+    label->setAccessibleName(caption);
+    return label;
+}
+
+void SetValue(QLabel* label, const QString& text)
+{
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    const QString caption = label->property("caption").toString();
+    if (!caption.isEmpty())
+        label->setAccessibleName(caption + QStringLiteral(": ") + text);
+}
+
 void SelectAllOnFocus(QLineEdit* edit)
 {
     edit->installEventFilter(new SelectAllFilter(edit));

@@ -15,6 +15,11 @@ namespace tiravo {
 // mnemonic focuses the control) and names it for screen readers.
 QLabel* CaptionFor(const QString& caption, QWidget* control);
 
+// A label that shows a value beside its caption. A screen reader hears both
+// ("Movie: THE LONG QUEUE"), and hears the value change: SetValue.
+QLabel* ValueLabel(const QString& caption);
+void SetValue(QLabel* label, const QString& text);
+
 // Selects the whole text of the box whenever it receives the focus, also by
 // mouse or from code.
 void SelectAllOnFocus(QLineEdit* edit);

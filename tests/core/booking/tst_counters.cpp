@@ -1,6 +1,8 @@
 // The proof across counters: several processes sell and cancel seats of one
 // show through the core sale, on one database, and no seat is ever sold twice.
+#include "core/booking/Counter.h"
 #include "core/booking/Sale.h"
+#include "core/db/Common.h"
 #include "core/db/Sql.h"
 #include "support/BookingFixture.h"
 #include "support/TestDb.h"
@@ -128,6 +130,7 @@ private Q_SLOTS:
     void counterKilledMidSale_data();
     void counterKilledMidSale();
     void counterKilledAtARandomMoment();
+    void pickUpShowsOnEveryCounter();
 
 private:
     QString database_;
@@ -237,6 +240,47 @@ void TestCounters::counterKilledAtARandomMoment()
     LockWait wait;
     wait.totalMs = 1000;
     QCOMPARE(Sell(goldSeats({QStringLiteral("E20")}), wait).outcome, SaleOutcome::Booked);
+}
+
+void TestCounters::pickUpShowsOnEveryCounter()
+{
+    // A telephone reservation, seen by another counter process that watches
+    // the show; this counter picks it up.
+    QVERIFY(AddTicket(101, QStringLiteral("RESERVE"), BookingFixture::Gold, QDate::currentDate(), 4,
+                      QStringLiteral("H10 H11"), 0, 1, QStringLiteral("MARY SMITH"),
+                      QStringLiteral("555-0142")));
+    QProcess other;
+    other.start(driverPath(),
+                {QStringLiteral("--database"), database_, QStringLiteral("--watch"),
+                 QStringLiteral("H10 H11"), QStringLiteral("--for"), QStringLiteral("30000")});
+    QStringList lines;
+    auto read = [&] {
+        while (other.canReadLine())
+            lines.append(QString::fromUtf8(other.readLine()).trimmed());
+        return lines;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(read().contains(QStringLiteral("READY")), 20000);
+    QCOMPARE(lines.filter(QStringLiteral("MARK")),
+             (QStringList{"MARK H10 reserved", "MARK H11 reserved"}));
+
+    CurrentUser = QStringLiteral("JOHN");
+    Counter counter(BookingFixture::Hall,
+                    [] { return QDateTime(QDate::currentDate(), QTime(9, 0)); });
+    QCOMPARE(counter.open().kind, CounterOutcome::Kind::Done);
+    QCOMPARE(counter.chooseShow(4).kind, CounterOutcome::Kind::Done);
+    const int h10 = counter.plan().cellOf({BookingFixture::Gold, QStringLiteral("H"), 10});
+    QCOMPARE(counter.click(h10).kind, CounterOutcome::Kind::Ask);
+    const CounterOutcome picked = counter.answerReservation(Counter::SellReservation);
+    QCOMPARE(picked.kind, CounterOutcome::Kind::Done);
+    QCOMPARE(counter.cells()[h10].picture, SeatPicture::Booked);
+
+    // The other counter's map follows, without its 20 s refresh.
+    QTRY_VERIFY_WITH_TIMEOUT(read().contains(QStringLiteral("MARK H11 booked")), 10000);
+    QVERIFY(lines.contains(QStringLiteral("MARK H10 booked")));
+    other.kill();
+    other.waitForFinished();
+    CurrentUser.clear();
+    QVERIFY2(violations().isEmpty(), qPrintable(violations().join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestCounters)

@@ -2,6 +2,7 @@
 #include "core/booking/Sale.h"
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
+#include "core/reports/ShiftReport.h"
 #include "support/BookingFixture.h"
 #include "support/RefuseWrites.h"
 #include "support/ScriptedMessenger.h"
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void failedStatementWritesNothing_data();
     void failedStatementWritesNothing();
     void lockHeldByAnotherCounter();
+    void pickUp_data();
+    void pickUp();
     void cancellation_data();
     void cancellation();
 
@@ -145,6 +148,8 @@ void TestSale::reservationLookupUsesTheShownDate()
     QCOMPARE(FindReservation(evening(), F::Run, {F::Gold, QStringLiteral("H"), 13}, found),
              LookupOutcome::Found);
     QCOMPARE(found.ticketNo, qint64(102));
+    QCOMPARE(found.reservedSeats, (QList<SeatKey>{{F::Gold, QStringLiteral("H"), 12},
+                                                  {F::Gold, QStringLiteral("H"), 13}}));
     QVERIFY(found.callerFound);
     QCOMPARE(found.name, QStringLiteral("O'HARA ?"));
     QCOMPARE(found.phone, QStringLiteral("555-0199"));
@@ -355,6 +360,73 @@ void TestSale::lockHeldByAnotherCounter()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("B"));
     QCOMPARE(Sell(request(F::Gold, {"G1"})).outcome, SaleOutcome::Booked);
+}
+
+void TestSale::pickUp_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // what happened since the cashier clicked the seat
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("picked up") << "" << int(SaleOutcome::Booked);
+    QTest::newRow("cancelled by telephone meanwhile")
+        << "update telebookhdr set status='CANCEL' where ticketno=101"
+        << int(SaleOutcome::ReservationChanged);
+    QTest::newRow("a seat added meanwhile")
+        << "insert into telebookdtl (ticketno,row,seatno) values (101,'H',12)"
+        << int(SaleOutcome::ReservationChanged);
+    QTest::newRow("a seat of it sold meanwhile") << "TELE H11" << int(SaleOutcome::SeatTaken);
+    QTest::newRow("lock busy") << "update permission set \"full\"=1" << int(SaleOutcome::LockBusy);
+}
+
+void TestSale::pickUp()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(int, outcome);
+    QVERIFY(AddTicket(101, QStringLiteral("RESERVE"), F::Gold, Today, Evening,
+                      QStringLiteral("H10 H11"), 0, 1, QStringLiteral("MARY SMITH"),
+                      QStringLiteral("555-0142")));
+    if (meanwhile.startsWith(QLatin1String("TELE")))
+        QVERIFY(AddTicket(50, QStringLiteral("TELE"), F::Gold, Today, Evening, meanwhile.mid(5)));
+    else if (!meanwhile.isEmpty())
+        QVERIFY(ExecuteSql(meanwhile));
+    const qint64 ticketsBefore = count(QStringLiteral("select count(*) from bookinghdr"));
+
+    SaleRequest r = request(F::Gold, {"H10", "H11"});
+    r.reservation = 101;
+    const QDateTime soldAt(Today, QTime(9, 5));
+    r.soldAt = soldAt;
+    LockWait wait;
+    wait.totalMs = 300;
+    const SaleResult result = Sell(r, wait);
+    QCOMPARE(int(result.outcome), outcome);
+    QVERIFY(messenger_.shown.isEmpty());
+    const QString reservation =
+        QueryValue(QStringLiteral("select status from telebookhdr where ticketno=101")).toString();
+    if (result.outcome != SaleOutcome::Booked) {
+        QCOMPARE(count(QStringLiteral("select count(*) from bookinghdr")), ticketsBefore);
+        if (meanwhile.isEmpty() || meanwhile.startsWith(QLatin1String("TELE")))
+            QCOMPARE(reservation, QStringLiteral("RESERVE"));
+        if (result.outcome == SaleOutcome::SeatTaken)
+            QCOMPARE(result.takenSeat.number, 11);
+        return;
+    }
+    // One transaction: the reservation is cancelled, and a counter ticket of
+    // its seats, class and fare is sold by the cashier at the time of the
+    // pick-up, so that the shift counts it as a sale.
+    QCOMPARE(reservation, QStringLiteral("CANCEL"));
+    QCOMPARE(TestDb::rows(QStringLiteral("select classid,noofseats,total,status,bookedby from "
+                                         "bookinghdr where ticketno=%1")
+                              .arg(result.ticketNo)),
+             QStringList{QStringLiteral("%1|2|250|ONLINE|JOHN").arg(F::Gold)});
+    QCOMPARE(
+        TestDb::rows(QStringLiteral("select row,seatno from bookingdtl where ticketno=%1 order "
+                                    "by sno")
+                         .arg(result.ticketNo)),
+        (QStringList{"H|10", "H|11"}));
+    const ShiftTickets shift =
+        LoadShiftTickets({soldAt.addSecs(-60), soldAt.addSecs(60), QStringLiteral("JOHN")});
+    QVERIFY(shift.ok);
+    QCOMPARE(shift.sales.size(), 1);
+    QCOMPARE(shift.sales.first().ticketNo, result.ticketNo);
 }
 
 void TestSale::cancellation_data()

@@ -70,6 +70,8 @@ private Q_SLOTS:
     void clickSelectsOneClass();
     void typedCount_data();
     void typedCount();
+    void bestAvailable_data();
+    void bestAvailable();
     void fare();
     void reapplyDropsSeatsSoldMeanwhile();
     void seatOwner_data();
@@ -122,6 +124,13 @@ void TestSeatRules::checkTime_data()
     QTest::newRow("two hours after") << 14 << Today << at(Today, "16:00") << false << false;
     QTest::newRow("22:30 seen from 10:00") << 22 << Today << at(Today, "10:00") << true << true;
     QTest::newRow("tomorrow, late") << 9 << Today.addDays(1) << at(Today, "23:59") << true << true;
+    // A late show is sold on past midnight, until two hours after its start.
+    QTest::newRow("23:00 show at 0:30")
+        << 23 << Today.addDays(-1) << at(Today, "0:30") << false << true;
+    QTest::newRow("23:00 show at 1:00")
+        << 23 << Today.addDays(-1) << at(Today, "1:00") << false << false;
+    QTest::newRow("21:00 show at 0:10")
+        << 21 << Today.addDays(-1) << at(Today, "0:10") << false << false;
 }
 
 void TestSeatRules::checkTime()
@@ -183,6 +192,10 @@ void TestSeatRules::marksFollowStatusAndClass_data()
     QTest::newRow("cancelled, then sold again")
         << QList<BookedSeat>{booked(1, "CANCEL", 1, "B", 2), booked(2, "ONLINE", 1, "B", 2)} << 51
         << int(SeatPicture::Booked) << true;
+    // A reservation picked up: its telephone rows come after the ticket's.
+    QTest::newRow("sold, then a telephone CANCEL of the seat")
+        << QList<BookedSeat>{booked(1, "ONLINE", 1, "B", 2), booked(9, "CANCEL", 1, "B", 2, true)}
+        << 51 << int(SeatPicture::Booked) << true;
     // SILVER A1 shares row letter and number with GOLD A1: only its own seat.
     QTest::newRow("own class marked")
         << row(1, "ONLINE", 2, "A", 1) << 10 << int(SeatPicture::Booked) << true;
@@ -279,9 +292,10 @@ void TestSeatRules::typedCount_data()
     QTest::addColumn<int>("clickFirst"); // a cell clicked and unclicked before; -1 none
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QList<int>>("selected");
-    // GOLD has 8 free seats (A3 and A4 are taken), SILVER 5.
-    QTest::newRow("first free seat's class") << -1 << "3" << QList<int>{0, 1, 4};
-    QTest::newRow("2.7 takes three") << -1 << "2.7" << QList<int>{0, 1, 4};
+    // GOLD has 8 free seats (A3 and A4 are taken), SILVER 5. Three GOLD seats
+    // side by side are free in row B only.
+    QTest::newRow("first free seat's class") << -1 << "3" << QList<int>{50, 51, 52};
+    QTest::newRow("2.7 takes three") << -1 << "2.7" << QList<int>{50, 51, 52};
     QTest::newRow("zero") << -1 << "0" << QList<int>{};
     QTest::newRow("negative") << -1 << "-3" << QList<int>{};
     QTest::newRow("letters") << -1 << "abc" << QList<int>{};
@@ -313,6 +327,66 @@ void TestSeatRules::typedCount()
     for (int cell = 0; cell < cells.cellCount(); ++cell)
         pictured += cells[cell].picture == SeatPicture::Selected ? 1 : 0;
     QCOMPARE(pictured, int(selected.size()));
+}
+
+void TestSeatRules::bestAvailable_data()
+{
+    QTest::addColumn<QString>("taken"); // GOLD seats taken, "A2 A6"; "SILVER" takes all SILVER
+    QTest::addColumn<int>(
+        "clickFirst"); // a cell clicked and unclicked before the bookings; -1 none
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::newRow("a row with room") << "" << -1 << 4 << QList<int>{0, 1, 2, 3};
+    QTest::newRow("the aisle is a gap") << "" << -1 << 5 << QList<int>{50, 51, 52, 53, 54};
+    QTest::newRow("taken seats split a row") << "A2 A6" << -1 << 3 << QList<int>{50, 51, 52};
+    QTest::newRow("the first row with room") << "A2 B5" << -1 << 2 << QList<int>{2, 3};
+    QTest::newRow("sold-out class") << "SILVER" << 100 << 2 << QList<int>{};
+    QTest::newRow("no row has them: the first free")
+        << "B3" << -1 << 9 << QList<int>{0, 1, 2, 3, 5, 6, 7, 8, 50};
+}
+
+void TestSeatRules::bestAvailable()
+{
+    QFETCH(QString, taken);
+    QFETCH(int, clickFirst);
+    QFETCH(int, count);
+    QFETCH(QList<int>, selected);
+    // GOLD: row A seats 1 to 4, an aisle, seats 5 to 8; row B seats 1 to 8
+    // side by side. SILVER: C1 and C2.
+    HallPlan plan;
+    plan.classes = {{1, QStringLiteral("GOLD"), 0, 100, 20, 5}, {2, QStringLiteral("SILVER"), 0}};
+    for (int i = 0; i < 8; ++i) {
+        plan.seats.append({i < 4 ? i : i + 1, 1, QStringLiteral("A"), i + 1});
+        plan.seats.append({50 + i, 1, QStringLiteral("B"), i + 1});
+    }
+    plan.seats.append({100, 2, QStringLiteral("C"), 1});
+    plan.seats.append({101, 2, QStringLiteral("C"), 2});
+    std::sort(plan.seats.begin(), plan.seats.end(),
+              [](const SeatInfo& a, const SeatInfo& b) { return a.cell < b.cell; });
+    plan.rowCount = 3;
+    plan.index();
+    SeatCells cells;
+    LayPlan(plan, cells);
+    Selection selection;
+    if (clickFirst >= 0) {
+        selection.click(plan, cells, clickFirst);
+        selection.click(plan, cells, clickFirst);
+    }
+    // Marked anew, as a refresh does.
+    LayPlan(plan, cells);
+    ShowBookings bookings;
+    for (const QString& seat : taken.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (seat == QLatin1String("SILVER")) {
+            bookings.seats.append(booked(2, "ONLINE", 2, "C", 1));
+            bookings.seats.append(booked(2, "ONLINE", 2, "C", 2));
+        } else {
+            bookings.seats.append(
+                booked(1, "ONLINE", 1, qPrintable(seat.left(1)), seat.mid(1).toInt()));
+        }
+    }
+    MarkBookings(plan, bookings, cells);
+    QCOMPARE(selection.typeCount(plan, cells, count), int(selected.size()));
+    QCOMPARE(selection.cells(), selected);
 }
 
 void TestSeatRules::fare()

@@ -1,13 +1,17 @@
 // The booking screen driven as a cashier drives it, offscreen.
 #include "core/db/Common.h"
+#include "core/db/ConnectionKeeper.h"
 #include "core/db/Sql.h"
+#include "core/demo/DemoCinema.h"
 #include "support/BookingFixture.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
 #include "ui/booking/FrmWindow.h"
+#include "ui/reports/ReportControl.h"
 #include "ui/shell/MDIMain.h"
 #include "ui/widgets/SeatGrid.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
@@ -18,6 +22,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -55,7 +60,7 @@ QList<FrmWindow*> openScreens(MDIMain& main)
 
 void chooseShow(FrmWindow& screen, const QString& name)
 {
-    const int index = screen.CmbShow->findText(name);
+    const int index = screen.CmbShow->findText(name, Qt::MatchStartsWith);
     QVERIFY(index >= 0);
     screen.CmbShow->setCurrentIndex(index);
 }
@@ -84,7 +89,12 @@ private Q_SLOTS:
     void reservationDialogue();
     void bookPrintAndCancel();
     void seatSoldMeanwhileIsRefused();
+    void ownSaleIsNoSaleOfAnotherCounter();
     void anotherCountersSaleShowsAtOnce();
+    void screenReaderHearsTheLine();
+    void reprintByNumber();
+    void fitsTheCountersMonitor_data();
+    void fitsTheCountersMonitor();
 
 private:
     FrmWindow* open(qint64 hallId = F::Hall);
@@ -146,6 +156,7 @@ void TestFrmWindow::opensFromTheMenuPerHall()
     QCOMPARE(screens.at(0)->LblMovie->text(), QStringLiteral("THE LONG QUEUE"));
     QCOMPARE(screens.at(2)->LblMovie->text(), QStringLiteral("SECOND FEATURE"));
     QCOMPARE(screens.at(0)->CmbShow->count(), 5);
+    QCOMPARE(screens.at(0)->CmbShow->itemText(3), QStringLiteral("EVENING 19:00"));
     QCOMPARE(screens.at(0)->CmbShow->currentIndex(), -1);
     QCOMPARE(screens.at(0)->LblTime->text(), QStringLiteral("9:00"));
     // Each screen has its own state: a selection on one leaves the other alone.
@@ -189,7 +200,7 @@ void TestFrmWindow::datesWithoutRunOrPlan()
     QCOMPARE(messenger_.texts(), QStringList{"Seat plan not defined for this hall!"});
     QCOMPARE(messenger_.shown.last().title, QStringLiteral("Sorry"));
     QCOMPARE(messenger_.shown.last().icon, MsgIcon::Information);
-    QVERIFY(!empty->BookingAllowed);
+    QVERIFY(!empty->counter().hallLoaded());
     QCOMPARE(empty->CmbShow->count(), 0);
 }
 
@@ -249,8 +260,11 @@ void TestFrmWindow::selectByMouseKeyboardAndCount()
     messenger_.clear();
     chooseShow(*screen, QStringLiteral("EVENING"));
 
-    // Tab from the show list reaches the map; arrows move the cursor (here
-    // from G1, clicked above, up to A1).
+    // Alt+S reaches the show list, Tab from there the map; arrows move the
+    // cursor (here from G1, clicked above, up to A1).
+    screen->ImgSeat->setFocus();
+    QTest::keyClick(screen->ImgSeat, Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), screen->CmbShow);
     screen->CmbShow->setFocus();
     QTest::keyClick(screen->CmbShow, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), screen->ImgSeat);
@@ -285,6 +299,13 @@ void TestFrmWindow::selectByMouseKeyboardAndCount()
     clickCell(*screen, gold('E', 5));
     QCOMPARE(screen->TxtBook->text(), QStringLiteral("2"));
 
+    // A click anywhere in the count box selects its text: typing replaces it.
+    QTest::mouseClick(screen->TxtBook, Qt::LeftButton, {},
+                      QPoint(3, screen->TxtBook->height() / 2));
+    QCoreApplication::processEvents();
+    QTest::keyClicks(screen->TxtBook, QStringLiteral("1"));
+    QCOMPARE(screen->TxtBook->text(), QStringLiteral("1"));
+
     // A typed count selects free seats of the class clicked last.
     screen->TxtBook->selectAll();
     QTest::keyClicks(screen->TxtBook, QStringLiteral("3"));
@@ -301,11 +322,14 @@ void TestFrmWindow::selectByMouseKeyboardAndCount()
     QCOMPARE(screen->TxtBook->text(), QStringLiteral("0"));
     QCOMPARE(screen->ImgSeat->cells()[gold('G', 1)].picture, SeatPicture::Blank);
 
-    // A date before today sells nothing.
+    // A date before today sells nothing, and says why.
     screen->DtpDt->setDate(Today.addDays(-1));
     chooseShow(*screen, QStringLiteral("EVENING"));
     clickCell(*screen, gold('G', 1));
     QCOMPARE(screen->TxtBook->text(), QStringLiteral("0"));
+    QCOMPARE(screen->LblStatus->text(),
+             FormatDate(Today.addDays(-1)) +
+                 QStringLiteral(" is past: its shows are no longer sold."));
     QVERIFY(messenger_.shown.isEmpty());
 }
 
@@ -315,18 +339,34 @@ void TestFrmWindow::reservationDialogue()
     QVERIFY(screen);
     chooseShow(*screen, QStringLiteral("EVENING"));
     clickCell(*screen, gold('G', 1));
-    messenger_.answer(MsgAnswer::Yes);
+    const QString question = QStringLiteral(
+        "This seat is reserved for MARY SMITH (555-0142) \r He has 2 seats reserved!\r Sell its "
+        "seats (GOLD H10, H11, amount 250), cancel the reservation, or leave it?");
+    // Enter or Esc leaves the reservation alone.
     clickCell(*screen, gold('H', 10));
-    QCOMPARE(messenger_.texts(),
-             QStringList{"This seat is reserved for MARY SMITH (555-0142) \r He has 2 seats "
-                         "reserved!\r Do you want to cancel?"});
-    QCOMPARE(messenger_.shown.last().title, QStringLiteral("CANCEL"));
-    QCOMPARE(messenger_.shown.last().buttons, MsgButtons::YesNo);
+    QCOMPARE(messenger_.texts(), QStringList{question});
+    const ScriptedMessenger::Shown& shown = messenger_.shown.last();
+    QCOMPARE(shown.title, QStringLiteral("CANCEL"));
+    QCOMPARE(shown.choices, (QStringList{"&Sell Seats", "&Cancel Reservation", "&Leave"}));
+    QCOMPARE(shown.defaultChoice, int(Counter::LeaveReservation));
+    QCOMPARE(
+        QueryValue(QStringLiteral("select status from telebookhdr where ticketno=101")).toString(),
+        QStringLiteral("RESERVE"));
+    messenger_.clear();
+
+    // Picked up: its seats sold and printed as a ticket; the selection stays.
+    messenger_.answerChoice(Counter::SellReservation);
+    clickCell(*screen, gold('H', 11));
+    QCOMPARE(messenger_.texts(), (QStringList{question, "Seats Booked \r Ticket No is 6"}));
     QCOMPARE(
         QueryValue(QStringLiteral("select status from telebookhdr where ticketno=101")).toString(),
         QStringLiteral("CANCEL"));
-    QCOMPARE(screen->ImgSeat->cells()[gold('H', 10)].picture, SeatPicture::Blank);
-    QVERIFY(screen->selection().isEmpty()); // the refresh cleared it
+    for (int cell : {gold('H', 10), gold('H', 11)})
+        QCOMPARE(screen->ImgSeat->cells()[cell].picture, SeatPicture::Booked);
+    QVERIFY(screen->LblStatus->text().startsWith(
+        QStringLiteral("Ticket No 6 booked: reservation 101 picked up.")));
+    QCOMPARE(screen->selection().cells(), QList<int>{gold('G', 1)});
+    QCOMPARE(screen->LblC[1]->text(), QStringLiteral("5/80"));
 }
 
 void TestFrmWindow::bookPrintAndCancel()
@@ -373,11 +413,25 @@ void TestFrmWindow::bookPrintAndCancel()
     QVERIFY(!screen->FrCancel->isVisible());
     QVERIFY(screen->CmdBook->isEnabled());
 
+    // What is cancelled is shown before Yes; No, the default, cancels nothing.
     screen->CmdCancel->click();
     QTest::keyClicks(screen->TxtTicket, QStringLiteral("a6b"));
     QCOMPARE(screen->TxtTicket->text(), QStringLiteral("6"));
     QTest::keyClick(screen->TxtTicket, Qt::Key_Return);
-    QVERIFY(messenger_.shown.isEmpty());
+    const QString question =
+        QStringLiteral("Cancel Ticket No 6?\rSCREEN 1, THE LONG QUEUE\rEVENING "
+                       "19:00 on %1\rGOLD G1, G2\rRefund: 250")
+            .arg(FormatDate(Today));
+    QCOMPARE(messenger_.texts(), QStringList{question});
+    QCOMPARE(messenger_.shown.last().buttons, MsgButtons::YesNoDefaultNo);
+    QVERIFY(screen->FrCancel->isVisible());
+    QCOMPARE(screen->ImgSeat->cells()[gold('G', 1)].picture, SeatPicture::Booked);
+    messenger_.clear();
+    messenger_.answer(MsgAnswer::Yes);
+    QTest::keyClick(screen->TxtTicket, Qt::Key_Return);
+    QCOMPARE(messenger_.texts(), QStringList{question});
+    QCOMPARE(screen->LblStatus->text(), QStringLiteral("Ticket No 6 cancelled."));
+    messenger_.clear();
     QVERIFY(!screen->FrCancel->isVisible());
     QVERIFY(screen->CmdBook->isEnabled());
     QCOMPARE(screen->ImgSeat->cells()[gold('G', 1)].picture, SeatPicture::Blank);
@@ -424,6 +478,32 @@ void TestFrmWindow::seatSoldMeanwhileIsRefused()
     QCOMPARE(QueryValue(QStringLiteral("select count(*) from bookinghdr")).toLongLong(), 6);
 }
 
+void TestFrmWindow::ownSaleIsNoSaleOfAnotherCounter()
+{
+    FrmWindow* screen = open();
+    QVERIFY(screen);
+    chooseShow(*screen, QStringLiteral("EVENING"));
+    clickCell(*screen, gold('G', 1));
+    clickCell(*screen, gold('G', 2));
+    // The boxes run the event loop as real ones do: the refresh that the sale
+    // announces runs while "Confirmed" is open.
+    messenger_.spinWhileShown(300);
+    QStringList lines;
+    messenger_.whileShown = [&](const ScriptedMessenger::Shown&) {
+        lines.append(screen->LblStatus->text());
+    };
+    messenger_.answer(MsgAnswer::Yes);
+    screen->CmdBook->click();
+    QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \r Ticket No is 6"));
+    lines.append(screen->LblStatus->text());
+    for (const QString& line : std::as_const(lines))
+        QVERIFY2(!line.contains(QStringLiteral("meanwhile")), qPrintable(line));
+    // After a PDF ticket the line names the file.
+    QCOMPARE(screen->LblStatus->text(),
+             QStringLiteral("Ticket No 6 booked. Printed to ") +
+                 QDir::toNativeSeparators(main_->CryRep->lastPrintFile()));
+}
+
 void TestFrmWindow::anotherCountersSaleShowsAtOnce()
 {
     FrmWindow* screen = open();
@@ -464,6 +544,125 @@ void TestFrmWindow::anotherCountersSaleShowsAtOnce()
     QCOMPARE(screen->TxtBook->text(), QStringLiteral("1"));
     QCOMPARE(screen->LblStatus->text(), QStringLiteral("Sold meanwhile at another counter: G 2"));
     QCOMPARE(screen->LblC[1]->text(), QStringLiteral("4/80"));
+}
+
+void TestFrmWindow::screenReaderHearsTheLine()
+{
+    // What the accessibility bridge reads of a control: its name. (The
+    // offscreen platform has no bridge that could be listened to; the labels
+    // announce a change of their name themselves.)
+    const auto hears = [](QWidget* widget) {
+        return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+    };
+    FrmWindow* screen = open();
+    QVERIFY(screen);
+    chooseShow(*screen, QStringLiteral("EVENING"));
+    clickCell(*screen, gold('G', 1));
+    QCOMPARE(hears(screen->LblStatus), screen->LblStatus->text());
+    // A seat of a second class is refused, aloud.
+    clickCell(*screen, cellOf(0, 2));
+    const QString refusal = QStringLiteral(
+        "One ticket holds seats of one class: book or deselect the GOLD seats first.");
+    QCOMPARE(screen->LblStatus->text(), refusal);
+    QCOMPARE(hears(screen->LblStatus), refusal);
+    QCOMPARE(hears(screen->LblMovie), QStringLiteral("Movie: THE LONG QUEUE"));
+    QCOMPARE(hears(screen->LblTotal), QStringLiteral("Total Booked: 5"));
+
+    // The status bar's panels read what they show.
+    emit ConnectionKeeper::instance().lost();
+    QCOMPARE(hears(main_->SBarPanel(3)),
+             QStringLiteral("The database server cannot be reached: reconnecting..."));
+    QCOMPARE(hears(main_->SBarPanel(5)), main_->SBarPanel(5)->text());
+    emit ConnectionKeeper::instance().restored();
+    QCOMPARE(hears(main_->SBarPanel(3)), QStringLiteral("TIRAVO(MULTIPLEX)"));
+}
+
+void TestFrmWindow::reprintByNumber()
+{
+    FrmWindow* screen = open();
+    QVERIFY(screen);
+    chooseShow(*screen, QStringLiteral("EVENING"));
+    clickCell(*screen, gold('G', 1));
+    messenger_.answer(MsgAnswer::Yes);
+    screen->CmdBook->click();
+    QCOMPARE(screen->lastTicket(), qint64(6));
+    const qsizetype printed = QDir(prints_.path()).entryList(QDir::Files).size();
+
+    // Ctrl+P offers the last sale's number; Enter prints it again.
+    QTest::keyClick(screen->ImgSeat, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(screen->FrReprint->isVisible());
+    QCOMPARE(screen->TxtReprint->text(), QStringLiteral("6"));
+    QCOMPARE(screen->TxtReprint->selectedText(), QStringLiteral("6"));
+    QTest::keyClick(screen->TxtReprint, Qt::Key_Return);
+    QVERIFY(!screen->FrReprint->isVisible());
+    QCOMPARE(QDir(prints_.path()).entryList(QDir::Files).size(), printed + 1);
+    QVERIFY(screen->LblStatus->text().startsWith(QStringLiteral("Ticket No 6 printed again.")));
+
+    // Also on a screen opened after this one closed.
+    screen->CmdExit->click();
+    QTRY_VERIFY(openScreens(*main_).isEmpty());
+    screen = open();
+    QVERIFY(screen);
+    QTest::keyClick(screen->ImgSeat, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(screen->TxtReprint->text(), QStringLiteral("6"));
+    // A cancelled ticket was refunded: it is not printed again.
+    messenger_.clear();
+    screen->TxtReprint->setText(QStringLiteral("2"));
+    screen->CmdReprint->click();
+    QCOMPARE(messenger_.texts(), QStringList{"Ticket No 2 is cancelled: it is not printed again."});
+    QVERIFY(screen->FrReprint->isVisible());
+    QTest::keyClick(screen->TxtReprint, Qt::Key_Escape);
+    QVERIFY(!screen->FrReprint->isVisible());
+    QCOMPARE(QDir(prints_.path()).entryList(QDir::Files).size(), printed + 1);
+}
+
+void TestFrmWindow::fitsTheCountersMonitor_data()
+{
+    QTest::addColumn<QSize>("monitor");
+    QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("1024x768") << QSize(1024, 768);
+}
+
+void TestFrmWindow::fitsTheCountersMonitor()
+{
+    QFETCH(QSize, monitor);
+    // The demo's largest hall: 1,000 seats in 20 rows of 50.
+    CloseDatabase();
+    QVERIFY(TestDb::openFresh());
+    QCOMPARE(FillDemoCinema(Today, {}), DemoOutcome::Filled);
+    const qint64 hall =
+        QueryValue(QStringLiteral("select hallid from hall where hallname='SCREEN 3'"))
+            .toLongLong();
+    main_->resize(monitor);
+    FrmWindow* screen = open(hall);
+    QVERIFY(screen);
+    QCOMPARE(screen->ImgSeat->cells().rowCount(), 20);
+    QCoreApplication::processEvents();
+
+    // Every control lies whole within the main window's inner area.
+    const QWidget* area = main_->mdiArea()->viewport();
+    const QRect inner = area->rect();
+    for (QWidget* control :
+         screen->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly) +
+             QList<QWidget*>{screen->CmdBook, screen->CmdDeselect, screen->CmdCancel,
+                             screen->CmdExit, screen->TxtBook, screen->CmbShow, screen->DtpDt,
+                             screen->TxtVacant, screen->LblTotCash, screen->LblStatus}) {
+        if (!control->isVisible())
+            continue;
+        const QRect placed(control->mapTo(area, QPoint(0, 0)), control->size());
+        QVERIFY2(inner.contains(placed),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside %6x%7")
+                                .arg(control->metaObject()->className())
+                                .arg(placed.x())
+                                .arg(placed.y())
+                                .arg(placed.width())
+                                .arg(placed.height())
+                                .arg(inner.width())
+                                .arg(inner.height())));
+    }
+    // The map shrinks to fit across; what does not fit down scrolls.
+    QVERIFY(screen->ImgSeat->width() <= screen->Picture1->viewport()->width());
+    QVERIFY(screen->ImgSeat->cellRect(49).right() < screen->Picture1->viewport()->width());
 }
 
 QTEST_MAIN(TestFrmWindow)

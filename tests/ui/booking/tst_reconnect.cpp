@@ -96,7 +96,8 @@ FrmWindow* TestReconnect::openEvening()
 {
     FrmWindow* screen = OpenBookingScreen(BookingFixture::Hall);
     if (screen)
-        screen->CmbShow->setCurrentIndex(screen->CmbShow->findText(QStringLiteral("EVENING")));
+        screen->CmbShow->setCurrentIndex(
+            screen->CmbShow->findText(QStringLiteral("EVENING"), Qt::MatchStartsWith));
     return screen;
 }
 

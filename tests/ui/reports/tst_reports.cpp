@@ -13,13 +13,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace tiravo;
 using namespace tiravo::test;
@@ -74,6 +78,9 @@ private Q_SLOTS:
     void longReportRunsOverPages();
     void longPrintShowsProgress_data();
     void longPrintShowsProgress();
+    void previewShowsNoProgress_data();
+    void previewShowsNoProgress();
+    void ticketCutShortIsNotPrinted();
     void ticketPrintsOnTicketPage();
     void queryFailurePrintsNothing();
     void kindSwitchesWhileOpen();
@@ -259,6 +266,96 @@ void TestReports::longPrintShowsProgress()
     // A cancelled print leaves no file behind and needs no message.
     QCOMPARE(int(QDir(printDir_.path()).entryList(QDir::Files).size()), before + (cancel ? 0 : 1));
     QCOMPARE(messenger_.texts(), QStringList());
+}
+
+void TestReports::previewShowsNoProgress_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<bool>("ticket");
+    QTest::newRow("a ticket") << "{BookingHdr.TicketNo}=2"
+                              << "/ticket.rpt" << true;
+    QTest::newRow("a report of 101 tickets")
+        << ReportFormulaFor(QStringLiteral("WINDOW"), FixtureFrom, FixtureFrom) << "/general.rpt"
+        << false;
+}
+
+void TestReports::previewShowsNoProgress()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, templateName);
+    QFETCH(bool, ticket);
+    QVERIFY(addWindowTickets(101, 200));
+    qunsetenv("TIRAVO_PRINT_DIR");
+    const auto restore =
+        qScopeGuard([this] { qputenv("TIRAVO_PRINT_DIR", printDir_.path().toLocal8Bit()); });
+    ReportControl& control = *main_->CryRep;
+    control.setDestination(ReportControl::Destination::Window);
+    control.setTicketDestination(ReportControl::Destination::Window);
+    // Every print counts as long: progress shows from the first step.
+    control.setProgressDelay(0);
+    bool progressBefore = false;
+    bool progressOverPreview = false;
+    int previewTicks = 0;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        QPrintPreviewDialog* preview = nullptr;
+        bool progress = false;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* p = qobject_cast<QPrintPreviewDialog*>(w); p && p->isVisible())
+                preview = p;
+            progress = progress || qobject_cast<QProgressDialog*>(w);
+        }
+        if (!preview)
+            return;
+        // Not even a hidden one waits to come back over the preview.
+        progressOverPreview = progressOverPreview || progress;
+        if (++previewTicks == 40)
+            preview->reject();
+    });
+    watch.start();
+    // The work before the preview shows its progress.
+    const QMetaObject::Connection stepped =
+        connect(&control, &ReportControl::progressed, this, [&] {
+            const QList<QProgressDialog*> dialogs = main_->findChildren<QProgressDialog*>();
+            progressBefore = progressBefore || (!dialogs.isEmpty() && dialogs.first()->isVisible());
+        });
+    ResetReport(control);
+    if (ticket)
+        control.setKind(ReportControl::Kind::Ticket);
+    control.setSelectionFormula(formula);
+    control.setReportFileName(QCoreApplication::applicationDirPath() + templateName);
+    QVERIFY(control.PrintReport());
+    watch.stop();
+    disconnect(stepped);
+    QVERIFY(previewTicks >= 40);
+    QVERIFY(!progressOverPreview);
+    QVERIFY(progressBefore);
+    QVERIFY(main_->findChildren<QProgressDialog*>().isEmpty());
+    QCOMPARE(messenger_.texts(), QStringList());
+}
+
+void TestReports::ticketCutShortIsNotPrinted()
+{
+    // A full disk: the file stops growing partway, and nothing says so but
+    // the file itself.
+    rlimit limit{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit before = limit;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const QStringList printed = QDir(printDir_.path()).entryList(QDir::Files);
+    limit.rlim_cur = 3000;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const QString file =
+        print(QStringLiteral("{BookingHdr.TicketNo}=2"), QStringLiteral("/ticket.rpt"));
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(file.isEmpty());
+    QCOMPARE(messenger_.shown.size(), 1);
+    QVERIFY2(messenger_.last().contains(QStringLiteral("could not be written whole")),
+             qPrintable(messenger_.last()));
+    QCOMPARE(QDir(printDir_.path()).entryList(QDir::Files), printed);
 }
 
 void TestReports::ticketPrintsOnTicketPage()

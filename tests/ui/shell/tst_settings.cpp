@@ -3,6 +3,7 @@
 #include "core/db/Common.h"
 #include "core/db/Locations.h"
 #include "core/db/Sql.h"
+#include "core/reports/PrintSettings.h"
 #include "core/sessions/Sessions.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void showsTheDatabaseNeverAPassword();
     void savesTheSettingsFile();
     void refusesARelativeFolder();
+    void ticketsGoWhereTheCounterPrintsThem();
 
 private:
     QTemporaryDir config_;
@@ -185,6 +187,43 @@ void TestSettings::refusesARelativeFolder()
              QStringList(QStringLiteral("Give the PDF folder as a full path!")));
     QVERIFY(
         !QSettings(QStringLiteral("tiravo"), QStringLiteral("tiravo")).contains("print/folder"));
+    QCOMPARE(main.CryRep->destination(), ReportControl::Destination::Window);
+}
+
+void TestSettings::ticketsGoWhereTheCounterPrintsThem()
+{
+    // Without a setting of their own: the printer when one is installed.
+    PrintSettings unset;
+    QCOMPARE(TicketDestination(unset, true), QStringLiteral("printer"));
+    QCOMPARE(TicketDestination(unset, false), QStringLiteral("preview"));
+    unset.ticketDestination = QStringLiteral("pdf");
+    QCOMPARE(TicketDestination(unset, true), QStringLiteral("pdf"));
+
+    // Apart from the reports' destination.
+    MDIMain main;
+    FrmSettings* settings = openSettings(main);
+    QVERIFY(settings);
+    QCOMPARE(settings->CmbTicketDestination->currentData().toString(), QString());
+    QVERIFY(!settings->TxtTicketFolder->isEnabled());
+    const QString folder = config_.filePath(QStringLiteral("tickets"));
+    settings->CmbTicketDestination->setCurrentIndex(
+        settings->CmbTicketDestination->findData("pdf"));
+    settings->TxtTicketFolder->setText(QStringLiteral("tickets"));
+    settings->CmdSave_Click();
+    QCOMPARE(messenger_.texts(),
+             QStringList(QStringLiteral("Give the PDF folder as a full path!")));
+    QVERIFY(!QSettings(QStringLiteral("tiravo"), QStringLiteral("tiravo"))
+                 .contains("ticket/destination"));
+    messenger_.clear();
+    settings->TxtTicketFolder->setText(folder);
+    settings->CmdSave_Click();
+    QCOMPARE(messenger_.texts(), QStringList(QStringLiteral("Settings saved.")));
+    QSettings file(QStringLiteral("tiravo"), QStringLiteral("tiravo"));
+    QCOMPARE(file.value("ticket/destination").toString(), QStringLiteral("pdf"));
+    QCOMPARE(file.value("ticket/folder").toString(), folder);
+    QCOMPARE(file.value("print/destination").toString(), QStringLiteral("preview"));
+    QCOMPARE(main.CryRep->ticketDestination(), ReportControl::Destination::File);
+    QCOMPARE(main.CryRep->ticketFolder(), folder);
     QCOMPARE(main.CryRep->destination(), ReportControl::Destination::Window);
 }
 

@@ -1,0 +1,722 @@
+#include "core/booking/Counter.h"
+
+#include "core/booking/BookingWatcher.h"
+#include "core/db/Common.h"
+#include "core/db/ConnectionKeeper.h"
+#include "core/db/Sql.h"
+
+#include <cmath>
+
+namespace tiravo {
+
+namespace {
+
+// The last ticket sold in this program: Ctrl+P offers it on every booking
+// screen, also one opened after the sale.
+qint64 lastTicketSold = 0;
+
+CounterOutcome refused(const QString& line, bool beep = true)
+{
+    CounterOutcome outcome;
+    outcome.kind = CounterOutcome::Kind::Refused;
+    outcome.line = line;
+    outcome.beep = beep;
+    return outcome;
+}
+
+CounterOutcome refusedBox(const QString& box, const QString& title = AppTitle,
+                          MsgIcon icon = MsgIcon::None)
+{
+    CounterOutcome outcome;
+    outcome.kind = CounterOutcome::Kind::Refused;
+    outcome.box = box;
+    outcome.title = title;
+    outcome.icon = icon;
+    return outcome;
+}
+
+// A selection's seats or a ticket's, as the cashier reads them: "G1, G2".
+QString seatList(const QList<SeatKey>& seats)
+{
+    QStringList names;
+    for (const SeatKey& seat : seats)
+        names.append(seat.row + QString::number(seat.number));
+    return names.join(QStringLiteral(", "));
+}
+
+// Keeps the line of an outcome that came first when a later one has none.
+void keepLine(CounterOutcome& later, const CounterOutcome& first)
+{
+    if (!later.line && first.line)
+        later.line = first.line;
+}
+
+} // namespace
+
+Counter::Counter(qint64 hallId, Clock clock)
+    : hallId_(hallId),
+      clock_(clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); })
+{
+    cells_.setRowCount(1);
+    cells_.fill(SeatPicture::NoSeat);
+}
+
+CounterOutcome Counter::failed(const QString& reason) const
+{
+    CounterOutcome outcome;
+    outcome.kind = CounterOutcome::Kind::Failed;
+    outcome.reason = reason;
+    return outcome;
+}
+
+CounterOutcome Counter::open()
+{
+    std::optional<HallPlan> plan = LoadHallPlan(hallId_);
+    if (!plan)
+        return failed(LastDbError());
+    if (!plan->hasSeats())
+        return refusedBox(QStringLiteral("Seat plan not defined for this hall!"),
+                          QStringLiteral("Sorry"), MsgIcon::Information);
+    plan_ = std::move(*plan);
+    hallLoaded_ = true;
+    LayPlan(plan_, cells_);
+    return setDate(now().date());
+}
+
+CounterOutcome Counter::setDate(const QDate& date)
+{
+    date_ = date;
+    followsToday_ = date == now().date();
+    selection_.clear(cells_);
+    showId_ = 0;
+    shows_.clear();
+    run_ = RunOfDay{};
+    asked_.reset();
+    if (!hallLoaded_)
+        return {};
+    LayPlan(plan_, cells_);
+    bookings_.reset();
+    decidedBy_.clear();
+    const std::optional<RunOfDay> run = FindRun(hallId_, date);
+    if (!run)
+        return failed(LastDbError());
+    if (run->movid == 0)
+        return refusedBox(QStringLiteral("No movie is scheduled for today!"));
+    run_ = *run;
+    shows_ = ShowsToList(run_.shows, date_, now());
+    return {};
+}
+
+CounterOutcome Counter::chooseShow(int showId)
+{
+    showId_ = 0;
+    for (const ShowOfDay& show : std::as_const(shows_)) {
+        if (show.showId == showId)
+            showId_ = showId;
+    }
+    selection_.clear(cells_);
+    asked_.reset();
+    return reload(Refresh::Cashier);
+}
+
+const ShowOfDay* Counter::currentShow() const
+{
+    if (showId_ == 0)
+        return nullptr;
+    for (const ShowOfDay& show : shows_) {
+        if (show.showId == showId_)
+            return &show;
+    }
+    return nullptr;
+}
+
+ShowKey Counter::showKey() const
+{
+    const ShowOfDay* show = currentShow();
+    return {hallId_, date_, showId_, show ? show->showName : QString()};
+}
+
+QString Counter::ShowText(const ShowOfDay& show)
+{
+    if (!show.start.isValid())
+        return show.showName;
+    return show.showName + QLatin1Char(' ') + TimeKey(show.start);
+}
+
+bool Counter::anyShowSelling() const
+{
+    for (const ShowOfDay& show : run_.shows) {
+        if (show.start.isValid() && CheckTime(show.start.hour(), date_, now()).bookingAllowed)
+            return true;
+    }
+    return false;
+}
+
+QString Counter::whyNotSelling() const
+{
+    const QString past =
+        QStringLiteral("%1 is past: its shows are no longer sold.").arg(FormatDate(date_));
+    const ShowOfDay* show = currentShow();
+    if (!show)
+        return date_ < now().date() && !anyShowSelling() ? past : QString();
+    if (CheckTime(show->start.hour(), date_, now()).bookingAllowed)
+        return {};
+    const QDateTime ends = SellingEnds(date_, show->start);
+    if (ends.date() < now().date())
+        return past;
+    return QStringLiteral("Selling for the %1 show ended at %2.")
+        .arg(show->showName, TimeKey(ends.time()));
+}
+
+QString Counter::fareLine() const
+{
+    const ClassInfo* seatClass = plan_.classOf(selection_.classId());
+    if (selection_.isEmpty() || !seatClass)
+        return {};
+    const Fare f = fare();
+    return QStringLiteral("%1 seat(s) of %2: amount %3, tax %4, surcharge %5, total %6")
+        .arg(selection_.count())
+        .arg(seatClass->name, NumberText(f.amount), NumberText(f.tax), NumberText(f.surcharge),
+             NumberText(f.total));
+}
+
+QString Counter::seatName(int cell) const
+{
+    return QStringLiteral("%1 %2").arg(RowLetterOfCell(cell)).arg(cells_[cell].number);
+}
+
+QString Counter::seatOwner(int cell) const
+{
+    if (!bookings_ || cell < 0 || cell >= decidedBy_.size() || !cells_[cell].crossed)
+        return {};
+    return SeatOwnerText(*bookings_, decidedBy_.at(cell));
+}
+
+QString Counter::describeCell(int cell) const
+{
+    const SeatCell& c = cells_[cell];
+    if (c.number == 0 || !hallLoaded_)
+        return QStringLiteral("Row %1, place %2, no seat")
+            .arg(RowLetterOfCell(cell))
+            .arg(PlaceOfCell(cell) + 1);
+    const ClassInfo* seatClass = plan_.classOf(c.classId);
+    QString state;
+    switch (c.picture) {
+    case SeatPicture::Booked:
+        state = QStringLiteral("Booked");
+        break;
+    case SeatPicture::Selected:
+        state = QStringLiteral("Selected");
+        break;
+    case SeatPicture::Telephone:
+        state = QStringLiteral("Telephone");
+        break;
+    case SeatPicture::Complimentary:
+        state = QStringLiteral("Complimentary");
+        break;
+    case SeatPicture::Reserved:
+        state = QStringLiteral("Reserved");
+        break;
+    default:
+        state = QStringLiteral("Blank");
+        break;
+    }
+    QString text = QStringLiteral("Row %1, seat %2, %3, %4")
+                       .arg(RowLetterOfCell(cell))
+                       .arg(c.number)
+                       .arg(seatClass ? seatClass->name : QString(), state);
+    if (c.crossed)
+        text += QStringLiteral(". ") + seatOwner(cell);
+    return text;
+}
+
+CounterOutcome Counter::click(int cell)
+{
+    if (!hallLoaded_ || cell < 0 || cell >= cells_.cellCount())
+        return {};
+    if (!currentShow()) {
+        const QString why = whyNotSelling();
+        if (!why.isEmpty())
+            return refused(why);
+        CounterOutcome outcome = refusedBox(QStringLiteral("Select a show!"));
+        outcome.focusShow = true;
+        return outcome;
+    }
+    if (cells_[cell].picture == SeatPicture::NoSeat)
+        return refused(QStringLiteral("There is no seat at row %1, place %2.")
+                           .arg(RowLetterOfCell(cell))
+                           .arg(PlaceOfCell(cell) + 1),
+                       false);
+    const QString why = whyNotSelling();
+    if (!why.isEmpty())
+        return refused(why);
+    switch (selection_.click(plan_, cells_, cell)) {
+    case Selection::Click::Selected:
+    case Selection::Click::Deselected: {
+        CounterOutcome outcome;
+        outcome.line = fareLine();
+        return outcome;
+    }
+    case Selection::Click::OtherClass: {
+        const ClassInfo* chosen = plan_.classOf(selection_.classId());
+        return refused(QStringLiteral("One ticket holds seats of one class: book or deselect the "
+                                      "%1 seats first.")
+                           .arg(chosen ? chosen->name : QString()));
+    }
+    case Selection::Click::Reserved:
+        return askReservation(cell);
+    case Selection::Click::Ignored:
+        break;
+    }
+    const QString owner = seatOwner(cell);
+    return refused(owner.isEmpty()
+                       ? QStringLiteral("Seat %1 is taken.").arg(seatName(cell))
+                       : QStringLiteral("Seat %1 is taken: %2").arg(seatName(cell), owner),
+                   false);
+}
+
+CounterOutcome Counter::typeCount(const QString& text)
+{
+    if (!hallLoaded_)
+        return {};
+    if (!currentShow()) {
+        const QString why = whyNotSelling();
+        return refused(why.isEmpty() ? QStringLiteral("Select a show!") : why);
+    }
+    const QString why = whyNotSelling();
+    if (!why.isEmpty())
+        return refused(why);
+    const double n = LeadingNumber(text);
+    const int wanted = n > 0 ? int(std::ceil(qMin(n, double(CellCount)))) : 0;
+    const int got = selection_.typeCount(plan_, cells_, n);
+    CounterOutcome outcome;
+    outcome.line = fareLine();
+    if (got < wanted) {
+        const ClassInfo* seatClass = plan_.classOf(selection_.classId());
+        const QString name = seatClass ? seatClass->name + QLatin1Char(' ') : QString();
+        outcome.beep = true;
+        outcome.line = got == 0 ? QStringLiteral("No %1seat is free.").arg(name)
+                                : QStringLiteral("Only %1 %2seat(s) are free: all are selected. ")
+                                          .arg(got)
+                                          .arg(name) +
+                                      fareLine();
+    }
+    return outcome;
+}
+
+CounterOutcome Counter::deselect()
+{
+    selection_.clear(cells_);
+    CounterOutcome outcome;
+    outcome.line = QString();
+    return outcome;
+}
+
+bool Counter::concerns(const ShowKey& changed) const
+{
+    return hallLoaded_ && currentShow() && ConcernsShow(changed, showKey());
+}
+
+CounterOutcome Counter::refresh(Refresh why)
+{
+    if (!hallLoaded_)
+        return {};
+    if (selling_) {
+        refreshDue_ = true;
+        CounterOutcome later;
+        later.kind = CounterOutcome::Kind::Refused;
+        return later;
+    }
+    refreshDue_ = false;
+    return reload(why);
+}
+
+CounterOutcome Counter::reload(Refresh why)
+{
+    std::optional<ShowBookings> loaded;
+    if (currentShow()) {
+        loaded = LoadShowBookings(showKey());
+        if (!loaded) {
+            // Nothing changes: marks, figures and selection stay as they were.
+            const QString reason = LastDbError();
+            if (why == Refresh::Cashier)
+                return failed(reason);
+            return refused(QStringLiteral("The seat map could not be refreshed: ") + reason, false);
+        }
+    }
+    LayPlan(plan_, cells_);
+    bookings_ = std::move(loaded);
+    decidedBy_.clear();
+    if (bookings_) {
+        decidedBy_ = MarkBookings(plan_, *bookings_, cells_);
+        figures_ = ComputeFigures(plan_, *bookings_);
+    }
+    const QList<int> dropped = selection_.reapply(cells_);
+    CounterOutcome outcome;
+    if (!dropped.isEmpty()) {
+        QStringList names;
+        for (int cell : dropped)
+            names.append(seatName(cell));
+        outcome.line = QStringLiteral("Sold meanwhile at another counter: ") +
+                       names.join(QStringLiteral(", "));
+    }
+    return outcome;
+}
+
+CounterOutcome Counter::askSale()
+{
+    if (!hallLoaded_)
+        return {};
+    const ShowOfDay* show = currentShow();
+    if (!show) {
+        const QString why = whyNotSelling();
+        if (!why.isEmpty())
+            return refused(why);
+        CounterOutcome outcome = refusedBox(QStringLiteral("Select a show!"));
+        outcome.focusShow = true;
+        return outcome;
+    }
+    const QString why = whyNotSelling();
+    if (!why.isEmpty())
+        return refused(why);
+    if (selection_.isEmpty())
+        return refused(QStringLiteral("No seat is selected: click the seats on the map, or type "
+                                      "how many into Book Seats."));
+    Asked asked;
+    asked.start = show->start;
+    SaleRequest& r = asked.request;
+    r.show = showKey();
+    r.movid = run_.movid;
+    r.classId = selection_.classId();
+    for (int cell : selection_.cells())
+        r.seats.append({r.classId, RowLetterOfCell(cell), cells_[cell].number});
+    r.fare = fare();
+    r.bookedBy = CurrentUser;
+    asked_ = asked;
+    CounterOutcome outcome;
+    outcome.kind = CounterOutcome::Kind::Ask;
+    outcome.box = QStringLiteral("Book Seat(s) = ") + QString::number(r.seats.size()) +
+                  QLatin1Char('\r') + QStringLiteral("Amount = ") + NumberText(r.fare.total);
+    outcome.title = QStringLiteral("Booking Confirmation");
+    outcome.icon = MsgIcon::Question;
+    return outcome;
+}
+
+CounterOutcome Counter::sell(const LockWait& wait)
+{
+    if (!asked_)
+        return {};
+    const Asked asked = *asked_;
+    asked_.reset();
+    // The answer may come long after the question.
+    const QDateTime at = now();
+    if (!CheckTime(asked.start.hour(), asked.request.show.date, at).bookingAllowed) {
+        CounterOutcome outcome =
+            refusedBox(QStringLiteral("Selling for the %1 show of %2 ended at %3: nothing was "
+                                      "sold.")
+                           .arg(asked.request.show.showName, FormatDate(asked.request.show.date),
+                                TimeKey(SellingEnds(asked.request.show.date, asked.start).time())),
+                       QStringLiteral("Booking"), MsgIcon::Information);
+        return outcome;
+    }
+    SaleRequest request = asked.request;
+    request.soldAt = at;
+    return send(request, wait);
+}
+
+// The one place where a sale goes to the database and its outcome is read.
+CounterOutcome Counter::send(const SaleRequest& request, const LockWait& wait)
+{
+    selling_ = true;
+    const SaleResult sale = Sell(request, wait);
+    selling_ = false;
+    CounterOutcome outcome;
+    switch (sale.outcome) {
+    case SaleOutcome::Booked:
+        return sold(sale.ticketNo, request);
+    case SaleOutcome::SeatTaken:
+        outcome = refusedBox(QStringLiteral("Seat already booked!"), QStringLiteral("Booking"),
+                             MsgIcon::Information);
+        outcome.line = QStringLiteral("Seat %1 %2 was sold meanwhile.")
+                           .arg(sale.takenSeat.row)
+                           .arg(sale.takenSeat.number);
+        if (request.reservation != 0)
+            keepLine(outcome, reload(Refresh::Cashier));
+        return outcome;
+    case SaleOutcome::LockBusy:
+        return refusedBox(QStringLiteral("The other counters are busy booking. Please try again."),
+                          QStringLiteral("Booking"), MsgIcon::Information);
+    case SaleOutcome::ReservationChanged:
+        outcome = refusedBox(QStringLiteral("The reservation was changed meanwhile: nothing was "
+                                            "sold."),
+                             QStringLiteral("Booking"), MsgIcon::Information);
+        keepLine(outcome, reload(Refresh::Cashier));
+        return outcome;
+    case SaleOutcome::Failed:
+        break;
+    }
+    if (ConnectionKeeper::instance().isLost()) {
+        // The commit may or may not have reached the server.
+        cutOff_ = request;
+        return refusedBox(QStringLiteral("The connection to the database was lost during the "
+                                         "sale. Tiravo connects again and then tells whether the "
+                                         "ticket was sold."),
+                          QStringLiteral("Booking"), MsgIcon::Information);
+    }
+    return failed(sale.reason);
+}
+
+CounterOutcome Counter::sold(qint64 ticketNo, const SaleRequest& request)
+{
+    lastTicketSold = ticketNo;
+    // The sold seats leave the selection before anyone hears of the sale: a
+    // refresh that the announcement brings finds nothing of this sale in it.
+    if (request.reservation == 0)
+        selection_.clear(cells_);
+    CounterOutcome outcome = reload(Refresh::Timer);
+    if (outcome.kind != CounterOutcome::Kind::Done && request.show.showId == showId_ &&
+        request.show.date == date_) {
+        // Not refreshed: the map shows the sale all the same.
+        for (const SeatKey& seat : request.seats) {
+            const int cell = plan_.cellOf(seat);
+            if (cell >= 0 && cell < cells_.cellCount()) {
+                cells_[cell].picture = SeatPicture::Booked;
+                cells_[cell].crossed = true;
+            }
+        }
+    }
+    BookingWatcher::instance().announce(request.show);
+    outcome.kind = CounterOutcome::Kind::Done;
+    outcome.ticketNo = ticketNo;
+    outcome.box = QStringLiteral("Seats Booked ") + QLatin1Char('\r') +
+                  QStringLiteral(" Ticket No is ") + QString::number(ticketNo);
+    outcome.title = QStringLiteral("Confirmed");
+    outcome.line = request.reservation == 0
+                       ? QStringLiteral("Ticket No %1 booked.").arg(ticketNo)
+                       : QStringLiteral("Ticket No %1 booked: reservation %2 picked up.")
+                             .arg(ticketNo)
+                             .arg(request.reservation);
+    return outcome;
+}
+
+CounterOutcome Counter::connectionRestored()
+{
+    if (!cutOff_)
+        return {};
+    const SaleRequest request = *cutOff_;
+    const std::optional<qint64> ticket = FindSale(request);
+    if (!ticket)
+        return failed(LastDbError()); // asked again at the next reconnection
+    cutOff_.reset();
+    if (*ticket != 0)
+        return sold(*ticket, request);
+    CounterOutcome outcome = reload(Refresh::Timer);
+    outcome.kind = CounterOutcome::Kind::Refused;
+    outcome.box = QStringLiteral("The sale did not go through: nothing was written. The seats "
+                                 "are still selected.");
+    outcome.title = QStringLiteral("Booking");
+    outcome.icon = MsgIcon::Information;
+    return outcome;
+}
+
+CounterOutcome Counter::askReservation(int cell)
+{
+    reservation_.reset();
+    const SeatCell& c = cells_[cell];
+    Reservation reservation;
+    const LookupOutcome found = FindReservation(
+        showKey(), run_.movid, {c.classId, RowLetterOfCell(cell), c.number}, reservation);
+    if (found == LookupOutcome::Failed)
+        return failed(reservation.reason);
+    if (found == LookupOutcome::NotFound) {
+        CounterOutcome outcome = reload(Refresh::Cashier);
+        outcome.kind = CounterOutcome::Kind::Refused;
+        outcome.box = QStringLiteral("No telephone reservation of this seat was found for this "
+                                     "show!");
+        outcome.title = QStringLiteral("CANCEL");
+        return outcome;
+    }
+    const ClassInfo* seatClass = plan_.classOf(reservation.classId);
+    const Fare f = FareOf(seatClass, int(reservation.reservedSeats.size()));
+    QString text =
+        reservation.callerFound
+            ? QStringLiteral("This seat is reserved for ") + reservation.name +
+                  QStringLiteral(" (") + reservation.phone + QStringLiteral(") ") +
+                  QLatin1Char('\r') + QStringLiteral(" He has ") +
+                  QString::number(reservation.seats) + QStringLiteral(" seats reserved!")
+            : QStringLiteral("This seat is reserved on reservation %1, but its caller is not "
+                             "recorded!")
+                  .arg(reservation.ticketNo);
+    text += QLatin1Char('\r') + QStringLiteral(" Sell its seats (%1 %2, amount %3), cancel the "
+                                               "reservation, or leave it?")
+                                    .arg(seatClass ? seatClass->name : QString(),
+                                         seatList(reservation.reservedSeats), NumberText(f.total));
+    reservation_ = AskedReservation{reservation, showKey(), currentShow()->start, run_.movid};
+    CounterOutcome outcome;
+    outcome.kind = CounterOutcome::Kind::Ask;
+    outcome.box = text;
+    outcome.title = QStringLiteral("CANCEL");
+    outcome.icon = MsgIcon::Question;
+    outcome.choices = {QStringLiteral("&Sell Seats"), QStringLiteral("&Cancel Reservation"),
+                       QStringLiteral("&Leave")};
+    return outcome;
+}
+
+CounterOutcome Counter::answerReservation(int choice, const LockWait& wait)
+{
+    if (!reservation_)
+        return {};
+    const AskedReservation asked = *reservation_;
+    const Reservation& reservation = asked.reservation;
+    reservation_.reset();
+    if (choice == CancelReservation) {
+        QString reason;
+        switch (tiravo::CancelReservation(reservation.ticketNo, &reason)) {
+        case ReservationCancel::Cancelled: {
+            BookingWatcher::instance().announce(showKey());
+            CounterOutcome outcome = reload(Refresh::Cashier);
+            if (!outcome.line)
+                outcome.line =
+                    QStringLiteral("Reservation %1 cancelled.").arg(reservation.ticketNo);
+            return outcome;
+        }
+        case ReservationCancel::Changed: {
+            CounterOutcome outcome = reload(Refresh::Cashier);
+            outcome.kind = CounterOutcome::Kind::Refused;
+            outcome.box =
+                QStringLiteral("The reservation was changed meanwhile; nothing was cancelled.");
+            outcome.title = QStringLiteral("CANCEL");
+            return outcome;
+        }
+        case ReservationCancel::Failed:
+            return failed(reason);
+        }
+    }
+    if (choice != SellReservation)
+        return reload(Refresh::Cashier);
+    // A pick-up is a sale: the show must still be selling at the answer.
+    if (!CheckTime(asked.start.hour(), asked.show.date, now()).bookingAllowed)
+        return refusedBox(QStringLiteral("Selling for the %1 show of %2 ended at %3: nothing was "
+                                         "sold.")
+                              .arg(asked.show.showName, FormatDate(asked.show.date),
+                                   TimeKey(SellingEnds(asked.show.date, asked.start).time())),
+                          QStringLiteral("Booking"), MsgIcon::Information);
+    SaleRequest request;
+    request.show = asked.show;
+    request.movid = asked.movid;
+    request.classId = reservation.classId;
+    request.seats = reservation.reservedSeats;
+    request.fare = FareOf(plan_.classOf(reservation.classId), int(request.seats.size()));
+    request.bookedBy = CurrentUser;
+    request.soldAt = now();
+    request.reservation = reservation.ticketNo;
+    return send(request, wait);
+}
+
+CounterOutcome Counter::askCancel(qint64 ticketNo)
+{
+    const TicketDetails ticket = FindTicket(ticketNo);
+    switch (ticket.found) {
+    case TicketDetails::Found::Failed:
+        return failed(ticket.reason);
+    case TicketDetails::Found::No:
+        return refusedBox(QStringLiteral("Invalid ticket no!"));
+    case TicketDetails::Found::Yes:
+        break;
+    }
+    if (ticket.status == StatusCancel)
+        return refusedBox(QStringLiteral("Ticket No %1 is already cancelled!").arg(ticketNo));
+    if (!ticket.start.isValid())
+        return refusedBox(QStringLiteral("The show of ticket No %1 is no longer in its run: it "
+                                         "cannot be cancelled!")
+                              .arg(ticketNo));
+    if (!CheckTime(ticket.start.hour(), ticket.date, now()).cancelAllowed)
+        return refusedBox(QStringLiteral("Ticket time has expired!"));
+    CounterOutcome outcome;
+    outcome.kind = CounterOutcome::Kind::Ask;
+    outcome.box = QStringLiteral("Cancel Ticket No %1?\r%2, %3\r%4 %5 on %6\r%7 %8\rRefund: %9")
+                      .arg(ticketNo)
+                      .arg(ticket.hallName, ticket.movie, ticket.showName, TimeKey(ticket.start),
+                           FormatDate(ticket.date), ticket.className, seatList(ticket.seats),
+                           NumberText(RefundOf(ticket)));
+    outcome.title = QStringLiteral("Cancel Ticket");
+    outcome.icon = MsgIcon::Question;
+    return outcome;
+}
+
+CounterOutcome Counter::cancelTicket(qint64 ticketNo)
+{
+    const CancelResult result = CancelTicket(ticketNo, now(), CurrentUser);
+    switch (result.outcome) {
+    case CancelOutcome::NotFound:
+        return refusedBox(QStringLiteral("Invalid ticket no!"));
+    case CancelOutcome::Expired:
+        return refusedBox(QStringLiteral("Ticket time has expired!"));
+    case CancelOutcome::AlreadyCancelled:
+        return refusedBox(QStringLiteral("Ticket No %1 is already cancelled!").arg(ticketNo));
+    case CancelOutcome::NoShow:
+        return refusedBox(QStringLiteral("The show of ticket No %1 is no longer in its run: it "
+                                         "cannot be cancelled!")
+                              .arg(ticketNo));
+    case CancelOutcome::Failed:
+        return failed(result.reason);
+    case CancelOutcome::Cancelled:
+        break;
+    }
+    BookingWatcher::instance().announce({}); // its show may be on any screen
+    CounterOutcome outcome = reload(Refresh::Cashier);
+    if (!outcome.line) {
+        outcome.line = result.hallId == hallId_
+                           ? QStringLiteral("Ticket No %1 cancelled.").arg(ticketNo)
+                           : QStringLiteral("Ticket No %1 of %2 cancelled.")
+                                 .arg(ticketNo)
+                                 .arg(result.hallName);
+    }
+    return outcome;
+}
+
+CounterOutcome Counter::reprint(qint64 ticketNo)
+{
+    const TicketDetails ticket = FindTicket(ticketNo);
+    switch (ticket.found) {
+    case TicketDetails::Found::Failed:
+        return failed(ticket.reason);
+    case TicketDetails::Found::No:
+        return refusedBox(QStringLiteral("Invalid ticket no!"));
+    case TicketDetails::Found::Yes:
+        break;
+    }
+    // A cancelled ticket was refunded: printed again it would admit twice.
+    if (ticket.status == StatusCancel)
+        return refusedBox(
+            QStringLiteral("Ticket No %1 is cancelled: it is not printed again.").arg(ticketNo));
+    CounterOutcome outcome;
+    outcome.ticketNo = ticketNo;
+    return outcome;
+}
+
+qint64 Counter::lastTicket() const
+{
+    return lastTicketSold;
+}
+
+CounterOutcome Counter::tick()
+{
+    const QDateTime at = now();
+    if (!hallLoaded_ || !followsToday_ || date_ >= at.date() || asked_ || reservation_ || selling_)
+        return {};
+    // The day that the screen showed has ended. Its late show is sold on
+    // while its selling time runs; then the new day's shows are listed.
+    const ShowOfDay* show = currentShow();
+    if (show && CheckTime(show->start.hour(), date_, at).bookingAllowed)
+        return {};
+    CounterOutcome outcome = setDate(at.date());
+    keepLine(outcome, reload(Refresh::Timer));
+    if (!outcome.line)
+        outcome.line =
+            QStringLiteral("A new day: the shows of %1 are listed.").arg(FormatDate(at.date()));
+    outcome.kind = CounterOutcome::Kind::Done;
+    return outcome;
+}
+
+} // namespace tiravo

@@ -1,0 +1,52 @@
+#include "ui/widgets/SeatLegend.h"
+
+#include "ui/widgets/SeatGrid.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace tiravo {
+
+namespace {
+
+class LegendPicture : public QWidget
+{
+public:
+    explicit LegendPicture(SeatPicture picture) : picture_(picture) { setFixedSize(22, 24); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        PaintSeatPicture(p, QRectF(rect()), picture_);
+    }
+
+private:
+    SeatPicture picture_;
+};
+
+} // namespace
+
+SeatLegend::SeatLegend(QWidget* parent) : QWidget(parent)
+{
+    const std::pair<SeatPicture, const char*> entries[] = {
+        {SeatPicture::Blank, "Blank"},
+        {SeatPicture::Booked, "Booked"},
+        {SeatPicture::Selected, "Selected"},
+        {SeatPicture::Telephone, "Telephone"},
+        {SeatPicture::Complimentary, "Complimentary"},
+        {SeatPicture::Reserved, "Reserved"},
+    };
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 6; ++i) {
+        auto* picture = new LegendPicture(entries[i].first);
+        picture->setAccessibleName(QString::fromLatin1(entries[i].second));
+        grid->addWidget(picture, i % 2, (i / 2) * 2);
+        grid->addWidget(new QLabel(QString::fromLatin1(entries[i].second)), i % 2, (i / 2) * 2 + 1);
+    }
+    grid->setRowStretch(2, 1);
+}
+
+} // namespace tiravo

@@ -1,0 +1,407 @@
+// The counter of a booking screen, without a window: what it refuses and why,
+// what a refresh keeps, midnight, and answers that come long after their
+// question, on a clock of the test's own. Once per engine.
+#include "core/booking/Counter.h"
+#include "core/db/Common.h"
+#include "core/db/Dialect.h"
+#include "core/db/Sql.h"
+#include "support/BookingFixture.h"
+#include "support/ScriptedMessenger.h"
+#include "support/TestDb.h"
+
+#include <QTest>
+
+using namespace tiravo;
+using namespace tiravo::test;
+using F = BookingFixture;
+using Kind = CounterOutcome::Kind;
+
+namespace {
+
+const QDate Today = QDate::currentDate();
+constexpr int Evening = 4;
+constexpr int Night = 5;
+
+QDateTime at(const QDate& day, const QString& time)
+{
+    return QDateTime(day, QTime::fromString(time, QStringLiteral("H:mm")));
+}
+
+// The fixture's seats: GOLD E1 sits in cell E2 (place 2), BALCONY J1 in J10.
+int gold(char row, int number)
+{
+    return CellIndexOf(row - 'A', number + 1);
+}
+int balcony(int number)
+{
+    return CellIndexOf(9, number + 9);
+}
+
+QList<int> goldCells(const QStringList& seats)
+{
+    QList<int> cells;
+    for (const QString& seat : seats)
+        cells.append(gold(seat.at(0).toLatin1(), seat.mid(1).toInt()));
+    return cells;
+}
+
+} // namespace
+
+class TestCounter : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+    void init();
+    void cleanup();
+
+    void refusalsSayWhy_data();
+    void refusalsSayWhy();
+    void refreshKeepsTheSelection();
+    void lateShowSellsPastMidnight();
+    void answerComesLater_data();
+    void answerComesLater();
+    void cancellationShowsWhatItCancels_data();
+    void cancellationShowsWhatItCancels();
+    void reservationOnTheMap();
+
+private:
+    // A counter of hall 1 on the clock's today, the show chosen.
+    std::unique_ptr<Counter> openOn(int showId, const QDate& date = Today);
+
+    QDateTime now_;
+    ScriptedMessenger messenger_;
+};
+
+void TestCounter::init()
+{
+    messenger_.clear();
+    now_ = at(Today, QStringLiteral("9:00"));
+    CurrentUser = QStringLiteral("JOHN");
+    QVERIFY(TestDb::openFresh());
+    QVERIFY(FillBookingFixture(Today.addDays(-1)));
+    QVERIFY(AddShowBookings(Today));
+}
+
+void TestCounter::cleanup()
+{
+    CloseDatabase();
+    CurrentUser.clear();
+}
+
+std::unique_ptr<Counter> TestCounter::openOn(int showId, const QDate& date)
+{
+    auto counter = std::make_unique<Counter>(F::Hall, [this] { return now_; });
+    if (counter->open().kind != Kind::Done)
+        return nullptr;
+    if (date != counter->date() && counter->setDate(date).kind != Kind::Done)
+        return nullptr;
+    if (counter->chooseShow(showId).kind != Kind::Done || !counter->currentShow())
+        return nullptr;
+    return counter;
+}
+
+void TestCounter::refusalsSayWhy_data()
+{
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<int>("day"); // the show date, days from today
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("line");
+    const QString yesterday = FormatDate(Today.addDays(-1));
+    QTest::newRow("a date in the past, click")
+        << "9:00" << -1 << ""
+        << "click G1" << yesterday + " is past: its shows are no longer sold.";
+    QTest::newRow("a date in the past, typed count")
+        << "9:00" << -1 << ""
+        << "type 2" << yesterday + " is past: its shows are no longer sold.";
+    // Listed up to 21:59, sold up to 20:59.
+    QTest::newRow("listed, past its selling time")
+        << "21:30" << 0 << ""
+        << "click G1"
+        << "Selling for the EVENING show ended at 21:00.";
+    QTest::newRow("listed, past its selling time, Book")
+        << "21:30" << 0 << ""
+        << "book"
+        << "Selling for the EVENING show ended at 21:00.";
+    QTest::newRow("a class with no free seat") << "9:00" << 0 << "BALCONY"
+                                               << "type 2"
+                                               << "No BALCONY seat is free.";
+    QTest::newRow("fewer free than typed")
+        << "9:00" << 0 << ""
+        << "type 25"
+        << "Only 19 BALCONY seat(s) are free: all are selected. 19 seat(s) of BALCONY: amount "
+           "2850, tax 475, surcharge 95, total 3420";
+    QTest::newRow("a second class") << "9:00" << 0 << ""
+                                    << "click G1"
+                                    << "One ticket holds seats of one class: book or deselect the "
+                                       "BALCONY seats first.";
+    QTest::newRow("a taken seat")
+        << "9:00" << 0 << ""
+        << "click E5"
+        << "Seat E 5 is taken: Ticket No 1 (ONLINE), sold by JOHN: E5, E6, E7, total 375";
+    QTest::newRow("Book without seats")
+        << "9:00" << 0 << ""
+        << "book"
+        << "No seat is selected: click the seats on the map, or type how many into Book Seats.";
+}
+
+void TestCounter::refusalsSayWhy()
+{
+    QFETCH(QString, now);
+    QFETCH(int, day);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, action);
+    QFETCH(QString, line);
+    now_ = at(Today, now);
+    std::unique_ptr<Counter> counter = openOn(Evening, Today.addDays(day));
+    QVERIFY(counter);
+    // A BALCONY seat clicked (and freed again) makes BALCONY the class of a count.
+    if (day == 0 && now == QLatin1String("9:00") && !action.startsWith(QLatin1String("book"))) {
+        QCOMPARE(counter->click(balcony(1)).kind, Kind::Done);
+        if (!action.startsWith(QLatin1String("click")))
+            counter->click(balcony(1));
+    }
+    if (meanwhile == QLatin1String("BALCONY")) {
+        QStringList all;
+        for (int n = 1; n <= 20; ++n)
+            all.append(QStringLiteral("J%1").arg(n));
+        QVERIFY(AddTicket(40, QStringLiteral("ONLINE"), F::Balcony, Today, Evening,
+                          all.join(QLatin1Char(' '))));
+        QCOMPARE(counter->refresh(Counter::Refresh::Timer).kind, Kind::Done);
+    }
+    const QString argument = action.section(QLatin1Char(' '), 1);
+    CounterOutcome outcome;
+    if (action.startsWith(QLatin1String("click")))
+        outcome = counter->click(gold(argument.at(0).toLatin1(), argument.mid(1).toInt()));
+    else if (action.startsWith(QLatin1String("type")))
+        outcome = counter->typeCount(argument);
+    else
+        outcome = counter->askSale();
+    QVERIFY(outcome.kind != Kind::Ask);
+    QCOMPARE(outcome.line.value_or(QString()), line);
+    QVERIFY(outcome.box.isEmpty());
+}
+
+void TestCounter::refreshKeepsTheSelection()
+{
+    std::unique_ptr<Counter> counter = openOn(Evening);
+    QVERIFY(counter);
+    for (int cell : goldCells({"G1", "G2", "G3"}))
+        QCOMPARE(counter->click(cell).kind, Kind::Done);
+
+    // The 20 s refresh while the customer decides: only the seat that
+    // another counter sold meanwhile leaves the selection.
+    CounterOutcome refreshed = counter->refresh(Counter::Refresh::Timer);
+    QVERIFY(!refreshed.line);
+    QCOMPARE(counter->selection().cells(), goldCells({"G1", "G2", "G3"}));
+    QVERIFY(AddTicket(60, QStringLiteral("ONLINE"), F::Gold, Today, Evening, QStringLiteral("G2")));
+    refreshed = counter->refresh(Counter::Refresh::Timer);
+    QCOMPARE(refreshed.line.value_or(QString()),
+             QStringLiteral("Sold meanwhile at another counter: G 2"));
+    QCOMPARE(counter->selection().cells(), goldCells({"G1", "G3"}));
+    QCOMPARE(counter->cells()[gold('G', 2)].picture, SeatPicture::Booked);
+    QCOMPARE(counter->figures().classes.at(1).booked, 4);
+
+    // A refresh that fails changes nothing: the seats still selected are
+    // still what Book sells.
+    QVERIFY(ExecuteSql(QStringLiteral("alter table telebookdtl rename to telebookdtl_away")));
+    refreshed = counter->refresh(Counter::Refresh::Timer);
+    QVERIFY(refreshed.line->startsWith(QStringLiteral("The seat map could not be refreshed: ")));
+    QCOMPARE(counter->selection().cells(), goldCells({"G1", "G3"}));
+    QCOMPARE(counter->cells()[gold('G', 1)].picture, SeatPicture::Selected);
+    QCOMPARE(counter->cells()[gold('G', 2)].picture, SeatPicture::Booked);
+    QCOMPARE(counter->refresh(Counter::Refresh::Cashier).kind, Kind::Failed);
+    QVERIFY(ExecuteSql(QStringLiteral("alter table telebookdtl_away rename to telebookdtl")));
+    QCOMPARE(counter->askSale().kind, Kind::Ask);
+    const CounterOutcome sold = counter->sell();
+    QCOMPARE(sold.kind, Kind::Done);
+    QCOMPARE(TestDb::rows(QStringLiteral("select row,seatno from bookingdtl where ticketno=%1")
+                              .arg(sold.ticketNo)),
+             (QStringList{"G|1", "G|3"}));
+    QVERIFY(counter->selection().isEmpty());
+}
+
+void TestCounter::lateShowSellsPastMidnight()
+{
+    // The NIGHT show starts at 23:00 on a day that ends while the screen is open.
+    QVERIFY(ExecuteSql(QStringLiteral("update moviedetail set timefrom='23:00' where showid=5")));
+    now_ = at(Today.addDays(-1), QStringLiteral("23:50"));
+    std::unique_ptr<Counter> counter = openOn(Night, Today.addDays(-1));
+    QVERIFY(counter);
+    QCOMPARE(counter->click(gold('G', 1)).kind, Kind::Done);
+
+    // Past midnight it stays on the show and sells it.
+    now_ = at(Today, QStringLiteral("0:30"));
+    QVERIFY(!counter->tick().line);
+    QCOMPARE(counter->date(), Today.addDays(-1));
+    QCOMPARE(counter->askSale().kind, Kind::Ask);
+    const CounterOutcome sold = counter->sell();
+    QCOMPARE(sold.kind, Kind::Done);
+    QCOMPARE(QueryValue(QStringLiteral("select showdt from bookinghdr where ticketno=?"),
+                        {sold.ticketNo})
+                 .toDate(),
+             Today.addDays(-1));
+
+    // A question answered No holds nothing back.
+    now_ = at(Today, QStringLiteral("0:45"));
+    QCOMPARE(counter->click(gold('G', 3)).kind, Kind::Done);
+    QCOMPARE(counter->askSale().kind, Kind::Ask);
+    counter->declineSale();
+
+    // Once its selling time is over, the new day's shows are offered.
+    now_ = at(Today, QStringLiteral("1:00"));
+    const CounterOutcome day = counter->tick();
+    QCOMPARE(day.line.value_or(QString()),
+             QStringLiteral("A new day: the shows of %1 are listed.").arg(FormatDate(Today)));
+    QCOMPARE(counter->date(), Today);
+    QCOMPARE(counter->shows().size(), 5);
+    QCOMPARE(counter->currentShow(), nullptr);
+    QVERIFY(counter->chooseShow(Evening).kind == Kind::Done);
+    QCOMPARE(counter->cells()[gold('E', 5)].picture, SeatPicture::Booked);
+    QVERIFY(!counter->tick().line);
+
+    // A screen opened on the old day with no show chosen moves on at midnight.
+    now_ = at(Today.addDays(-1), QStringLiteral("23:59"));
+    Counter idle(F::Hall, [this] { return now_; });
+    QCOMPARE(idle.open().kind, Kind::Done);
+    now_ = at(Today, QStringLiteral("0:00"));
+    QVERIFY(idle.tick().line);
+    QCOMPARE(idle.date(), Today);
+}
+
+void TestCounter::answerComesLater_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("answered");
+    QTest::addColumn<bool>("sold");
+    QTest::newRow("sold at the time of the answer") << "9:00"
+                                                    << "9:07" << true;
+    QTest::newRow("selling ended meanwhile") << "20:55"
+                                             << "21:01" << false;
+}
+
+void TestCounter::answerComesLater()
+{
+    QFETCH(QString, asked);
+    QFETCH(QString, answered);
+    QFETCH(bool, sold);
+    now_ = at(Today, asked);
+    std::unique_ptr<Counter> counter = openOn(Evening);
+    QVERIFY(counter);
+    counter->click(gold('G', 1));
+    counter->click(gold('G', 2));
+    QCOMPARE(counter->askSale().box, QStringLiteral("Book Seat(s) = 2\rAmount = 250"));
+    // Meanwhile G3 joins the selection: the answer sells what was asked.
+    counter->click(gold('G', 3));
+    now_ = at(Today, answered);
+    const qint64 before =
+        QueryValue(QStringLiteral("select count(*) from bookinghdr")).toLongLong();
+    const CounterOutcome outcome = counter->sell();
+    if (!sold) {
+        QCOMPARE(outcome.kind, Kind::Refused);
+        QCOMPARE(outcome.box, QStringLiteral("Selling for the EVENING show of %1 ended at 21:00: "
+                                             "nothing was sold.")
+                                  .arg(FormatDate(Today)));
+        QCOMPARE(QueryValue(QStringLiteral("select count(*) from bookinghdr")).toLongLong(),
+                 before);
+        return;
+    }
+    QCOMPARE(outcome.kind, Kind::Done);
+    QCOMPARE(TestDb::rows(QStringLiteral("select noofseats,total from bookinghdr where ticketno=%1")
+                              .arg(outcome.ticketNo)),
+             QStringList{"2|250"});
+    QCOMPARE(
+        Dialect::readTimestamp(QueryValue(
+            QStringLiteral("select soldat from bookinghdr where ticketno=?"), {outcome.ticketNo})),
+        now_);
+}
+
+void TestCounter::cancellationShowsWhatItCancels_data()
+{
+    QTest::addColumn<qint64>("ticket");
+    QTest::addColumn<QString>("question");
+    const QString day = FormatDate(Today);
+    QTest::newRow("a counter ticket")
+        << qint64(1)
+        << "Cancel Ticket No 1?\rSCREEN 1, THE LONG QUEUE\rEVENING 19:00 on " + day +
+               "\rGOLD E5, E6, E7\rRefund: 375";
+    // Given away: nothing goes back.
+    QTest::newRow("a complimentary ticket")
+        << qint64(70)
+        << "Cancel Ticket No 70?\rSCREEN 1, THE LONG QUEUE\rEVENING 19:00 on " + day +
+               "\rBALCONY J1, J2\rRefund: 0";
+}
+
+void TestCounter::cancellationShowsWhatItCancels()
+{
+    QFETCH(qint64, ticket);
+    QFETCH(QString, question);
+    QVERIFY(AddTicket(70, QStringLiteral("COMPLIMENT"), F::Balcony, Today, Evening,
+                      QStringLiteral("J1 J2"), 360));
+    std::unique_ptr<Counter> counter = openOn(Evening);
+    QVERIFY(counter);
+    const CounterOutcome asked = counter->askCancel(ticket);
+    QCOMPARE(asked.kind, Kind::Ask);
+    QCOMPARE(asked.box, question);
+    // Nothing is cancelled before the answer, which comes at its own time.
+    QVERIFY(QueryValue(QStringLiteral("select status from bookinghdr where ticketno=?"), {ticket})
+                .toString() != QLatin1String("CANCEL"));
+    now_ = at(Today, QStringLiteral("19:00"));
+    QCOMPARE(counter->cancelTicket(ticket).box, QStringLiteral("Ticket time has expired!"));
+    now_ = at(Today, QStringLiteral("18:59"));
+    const CounterOutcome cancelled = counter->cancelTicket(ticket);
+    QCOMPARE(cancelled.kind, Kind::Done);
+    QCOMPARE(cancelled.line.value_or(QString()),
+             QStringLiteral("Ticket No %1 cancelled.").arg(ticket));
+    QCOMPARE(counter->askCancel(ticket).box,
+             QStringLiteral("Ticket No %1 is already cancelled!").arg(ticket));
+    QCOMPARE(counter->askCancel(999).box, QStringLiteral("Invalid ticket no!"));
+}
+
+void TestCounter::reservationOnTheMap()
+{
+    QVERIFY(AddTicket(102, QStringLiteral("RESERVE"), F::Gold, Today, Evening,
+                      QStringLiteral("G10 G11"), 0, 1, QStringLiteral("TOM"),
+                      QStringLiteral("555-0100")));
+    std::unique_ptr<Counter> counter = openOn(Evening);
+    QVERIFY(counter);
+    QCOMPARE(counter->click(gold('G', 1)).kind, Kind::Done);
+
+    CounterOutcome asked = counter->click(gold('H', 11));
+    QCOMPARE(asked.kind, Kind::Ask);
+    QCOMPARE(asked.box,
+             QStringLiteral("This seat is reserved for MARY SMITH (555-0142) \r He has 2 "
+                            "seats reserved!\r Sell its seats (GOLD H10, H11, amount "
+                            "250), cancel the reservation, or leave it?"));
+    QCOMPARE(asked.choices.size(), 3);
+    // Left alone: nothing changes, the selection stays.
+    QCOMPARE(counter->answerReservation(Counter::LeaveReservation).kind, Kind::Done);
+    QCOMPARE(counter->cells()[gold('H', 10)].picture, SeatPicture::Reserved);
+
+    // Picked up: sold as a ticket of the cashier, Booked on the map and in the figures.
+    counter->click(gold('H', 10));
+    const CounterOutcome picked = counter->answerReservation(Counter::SellReservation);
+    QCOMPARE(picked.kind, Kind::Done);
+    QCOMPARE(
+        picked.line.value_or(QString()),
+        QStringLiteral("Ticket No %1 booked: reservation 101 picked up.").arg(picked.ticketNo));
+    for (int cell : goldCells({"H10", "H11"})) {
+        QCOMPARE(counter->cells()[cell].picture, SeatPicture::Booked);
+        QVERIFY(counter->cells()[cell].crossed);
+    }
+    QCOMPARE(counter->figures().classes.at(1).booked, 5);
+    QCOMPARE(counter->selection().cells(), goldCells({"G1"}));
+    QCOMPARE(counter->lastTicket(), picked.ticketNo);
+
+    // Cancelled: its seats are free again, the selection stays.
+    counter->click(gold('G', 10));
+    const CounterOutcome cancelled = counter->answerReservation(Counter::CancelReservation);
+    QCOMPARE(cancelled.line.value_or(QString()), QStringLiteral("Reservation 102 cancelled."));
+    QCOMPARE(counter->cells()[gold('G', 10)].picture, SeatPicture::Blank);
+    QCOMPARE(counter->selection().cells(), goldCells({"G1"}));
+    QVERIFY(messenger_.shown.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestCounter)
+#include "tst_counter.moc"
