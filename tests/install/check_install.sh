@@ -2,7 +2,9 @@
 # Installs a build tree into a temporary prefix and checks it as a desktop
 # uses it: both validators pass, every file is in its place, and the program
 # started by its desktop entry finds its templates and keeps its database in
-# the user's data folder, not beside the program.
+# the user's data folder, not beside the program. The tree is first brought to
+# what ./run leaves: only the program's target built, so that an install right
+# after ./run works.
 # Usage: check_install.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -11,6 +13,10 @@ trap 'rm -rf "$root"' EXIT
 prefix=$root/prefix
 id=org.tiravo.Tiravo
 
+# What the installation takes from the build tree besides the program is made
+# again by building the program's target alone, as ./run does.
+rm -rf "$build/data/icons"
+cmake --build "$build" --target tiravo >/dev/null
 cmake --install "$build" --prefix "$prefix" >/dev/null
 desktop=$prefix/share/applications/$id.desktop
 desktop-file-validate "$desktop"
