@@ -7,6 +7,7 @@
 #include "ui/widgets/BusyPointer.h"
 #include "ui/widgets/FormHelpers.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,6 +18,20 @@
 #include <QVBoxLayout>
 
 namespace tiravo {
+
+namespace {
+
+QList<int> seatCells(const SeatCells& cells)
+{
+    QList<int> seats;
+    for (int cell = 0; cell < cells.cellCount(); ++cell) {
+        if (cells.holdsSeat(cell))
+            seats.append(cell);
+    }
+    return seats;
+}
+
+} // namespace
 
 FrmSeatPlan::FrmSeatPlan(QWidget* parent) : QWidget(parent)
 {
@@ -113,7 +128,37 @@ void FrmSeatPlan::CmbClass_Click()
         // Without the stored plan on the grid a save would overwrite it.
         CmbClass->setCurrentIndex(-1);
     }
+    keepAsStored();
     Picture1->refresh();
+}
+
+void FrmSeatPlan::keepAsStored()
+{
+    stored_ = CmbClass->currentIndex() < 0 ? QList<int>() : seatCells(Picture1->cells());
+}
+
+bool FrmSeatPlan::HasUnsavedChanges() const
+{
+    return CmbClass->currentIndex() >= 0 && seatCells(Picture1->cells()) != stored_;
+}
+
+void FrmSeatPlan::closeEvent(QCloseEvent* event)
+{
+    if (!HasUnsavedChanges()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    enum { Save, Discard, Keep };
+    const int choice =
+        MsgChoice(tr("The seat plan of class %1 in %2 has changes that are not saved. Save them "
+                     "before the screen closes?")
+                      .arg(CmbClass->currentText(), CmbHall->currentText()),
+                  AppTitle, {tr("&Save"), tr("&Discard"), tr("Cancel")}, Save, Keep);
+    if (choice == Discard || (choice == Save && CmdSave_Click())) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
 }
 
 void FrmSeatPlan::ImgSeat_MouseDown(int Index, bool range)
@@ -140,18 +185,19 @@ void FrmSeatPlan::ArrangeSeatNo(int Index)
     Picture1->refresh();
 }
 
-void FrmSeatPlan::CmdSave_Click()
+bool FrmSeatPlan::CmdSave_Click()
 {
     if (CmbHall->currentIndex() < 0 || CmbClass->currentIndex() < 0)
-        return;
+        return false;
     const SeatPlanSave saved = [&] {
         const BusyPointer busy;
         return SaveSeatPlan(HallId, CmbClass->currentData().toLongLong(), Picture1->cells());
     }();
     switch (saved.outcome) {
     case PlanSaveOutcome::Saved:
+        keepAsStored();
         MsgBox(QStringLiteral("Seat Plan saved!"), QStringLiteral("Saved"), MsgIcon::Information);
-        break;
+        return true;
     case PlanSaveOutcome::Conflict:
         MsgBox(QStringLiteral("The seats are already booked in this row!"),
                QStringLiteral("Redundancy"), MsgIcon::Critical);
@@ -175,6 +221,7 @@ void FrmSeatPlan::CmdSave_Click()
         ShowDbError();
         break;
     }
+    return false;
 }
 
 void FrmSeatPlan::CmdExit_Click()

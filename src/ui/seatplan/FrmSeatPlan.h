@@ -35,16 +35,25 @@ public:
     void ImgSeat_MouseDown(int Index, bool range);
     void ArrangeSeatNo(int Index);
 
+    // The grid differs from the plan of the class as it was loaded or saved.
+    bool HasUnsavedChanges() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    // Exit, the window's close button and a Log Off ask before unsaved
+    // changes are lost: save, discard, or keep the screen open.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CmbHall_Click();
     void CmbClass_Click();
-    void CmdSave_Click();
+    // True when the plan was saved.
+    bool CmdSave_Click();
     void CmdExit_Click();
+    void keepAsStored();
 
     bool placed_ = false;
+    QList<int> stored_; // the seat cells of the class as loaded or saved
 };
 
 } // namespace tiravo

@@ -236,11 +236,17 @@ bool MDIMain::ShowLogin()
 
 void MDIMain::LogOff()
 {
-    CloseAllScreens();
+    if (!CloseAllScreens())
+        return; // the session goes on with the screen that was kept
     if (!LogOut(CurrentUserId)) {
         ShowDbError();
         return; // the session goes on
     }
+    // Nobody is logged in while the login waits: the status bar says so.
+    CurrentUser.clear();
+    CurrentUserId = 0;
+    panels_.at(4)->clear();
+    MnuLogOff->setText(QStringLiteral("Log Off"));
     if (!ShowLogin())
         EndProgram();
 }
@@ -321,13 +327,16 @@ void MDIMain::hallsChanged()
     LoadHallMenu();
 }
 
-void MDIMain::CloseAllScreens()
+bool MDIMain::CloseAllScreens()
 {
-    mdiArea_->closeAllSubWindows();
+    bool closed = true;
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList())
+        closed = sub->close() && closed;
     for (auto& [type, screen] : screens_) {
         if (screen && screen->isWindow())
-            screen->close();
+            closed = screen->close() && closed;
     }
+    return closed;
 }
 
 void LoadHallMenu()

@@ -67,8 +67,9 @@ public:
     // open several times, such as the booking screen).
     QMdiSubWindow* AddChild(QWidget* screen);
 
-    // Closes every window of the program but the main window.
-    void CloseAllScreens();
+    // Closes every window of the program but the main window. False when a
+    // screen stayed open because its user kept unsaved work.
+    bool CloseAllScreens();
 
     // What the booking screens need of the main window.
     ReportControl* ticketPrinter() override { return CryRep; }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 using namespace tiravo;
 using namespace tiravo::test;
@@ -23,16 +24,19 @@ namespace {
 
 // Answers the next modal login with a name and a password, or presses Cancel
 // when name is null. A login that stays open after OK is cancelled, so that a
-// failing test cannot hang.
-void answerLogin(const QString& name, const QString& password, int tries = 200)
+// failing test cannot hang. seen runs when the login is on screen.
+void answerLogin(const QString& name, const QString& password, int tries = 200,
+                 const std::function<void()>& seen = {})
 {
     QTimer::singleShot(10, [=] {
         auto* login = qobject_cast<frmLogin*>(QApplication::activeModalWidget());
         if (!login) {
             if (tries > 0)
-                answerLogin(name, password, tries - 1);
+                answerLogin(name, password, tries - 1, seen);
             return;
         }
+        if (seen)
+            seen();
         if (name.isNull()) {
             login->cmdCancel->click();
             return;
@@ -310,8 +314,13 @@ void TestShell::rightsFollowTheUser()
     QVERIFY(main.ShowLogin());
     QVERIFY(adminMenusVisible(main));
 
-    answerLogin(QStringLiteral("JOHN"), QStringLiteral("JOHNS PW"));
+    // While the login waits, nobody is named as logged in.
+    QStringList whileAsked;
+    answerLogin(QStringLiteral("JOHN"), QStringLiteral("JOHNS PW"), 200, [&] {
+        whileAsked = {main.SBarPanel(5)->text(), main.MnuLogOff->text(), CurrentUser};
+    });
     main.MnuLogOff->trigger();
+    QCOMPARE(whileAsked, (QStringList{QString(), QStringLiteral("Log Off"), QString()}));
     QCOMPARE(CurrentUser, QStringLiteral("JOHN"));
     QVERIFY(adminMenusHidden(main));
     // Log Off and Exit stay, and the other menus too.
