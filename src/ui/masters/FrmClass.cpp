@@ -43,7 +43,7 @@ FrmClass::FrmClass(QWidget* parent)
     LvwClass = createList(QStringLiteral("Classes"),
                           {QStringLiteral("Class Name"), QStringLiteral("Hall Name"),
                            QStringLiteral("Charge"), QStringLiteral("Tax"), QStringLiteral("Sur.")},
-                          {2, 3});
+                          {2, 3, 4});
     placeButtons({CmdDelete, CmdSave, CmdExit});
     setTabChain({TxtName, CmbHall, TxtCharge, TxtTax, TxtSurcharge});
     setPreferredSize(QSize(820, 440));

@@ -32,7 +32,7 @@ FrmDistributor::FrmDistributor(QWidget* parent)
     addField(QStringLiteral("  Address"), TxtAdd1);
     addField(QStringLiteral("  City"), txtcity);
     addField(QStringLiteral("  State"), CmbState);
-    addField(QStringLiteral(" (Res)"), TxtRes, QStringLiteral("Phone (Res)"));
+    addField(QStringLiteral("  Phone (Res)"), TxtRes);
     addField(QStringLiteral("  Phone (Off)"), TxtOff);
     addField(QStringLiteral("  Mobile"), TxtMobile);
     addField(QStringLiteral("  Charge"), TxtAmt);
@@ -51,7 +51,7 @@ FrmDistributor::FrmDistributor(QWidget* parent)
     LvwDist = createList(QStringLiteral("Distributors"),
                          {QStringLiteral("Name"), QStringLiteral("Company"),
                           QStringLiteral("Phone(Res)"), QStringLiteral("Phone(Off)")});
-    placeButtons({CmdSave, CmdDelete, CmdExit});
+    placeButtons({CmdDelete, CmdSave, CmdExit});
     setTabChain({TxtName, TxtCompany, TxtAdd1, txtcity, CmbState, TxtRes, TxtOff, TxtMobile, TxtAmt,
                  txtmail});
     setPreferredSize(QSize(900, 520));

@@ -84,10 +84,11 @@ FrmMovie::FrmMovie(QWidget* parent)
     LvwMovie = createList(QStringLiteral("Movie runs"),
                           {QStringLiteral("Movie Name"), QStringLiteral("Distributor"),
                            QStringLiteral("Hall Name"), QStringLiteral("No of Shows"),
-                           QStringLiteral("Date From")});
+                           QStringLiteral("Date From")},
+                          {3});
     CmdClear = new QPushButton(QStringLiteral("C&lear (F2)"), this);
     connect(CmdClear, &QPushButton::clicked, this, &FrmMovie::Clear);
-    placeButtons({CmdSave, CmdDelete, CmdClear, CmdExit});
+    placeButtons({CmdClear, CmdDelete, CmdSave, CmdExit});
     QList<QWidget*> tabChain{TxtMovie, CmbDistributor, CmbHall, DTP};
     for (int slot = 0; slot < ShowSlots; ++slot)
         tabChain << ChkShow.at(slot) << DtpTime.at(slot);

@@ -73,13 +73,12 @@ private:
     bool busy_ = false;
 };
 
-QFont headingFont(int pointSize)
+// The heading in the program's own font, larger and bold: the serif face it
+// once had is not on the counters' desktops and fell back to a foreign one.
+QFont headingFont(qreal scale)
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("Bookman Old Style"), QStringLiteral("URW Bookman"),
-                      QStringLiteral("TeX Gyre Bonum"), QStringLiteral("DejaVu Serif"),
-                      QStringLiteral("serif")});
-    font.setPointSize(pointSize);
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() * scale);
     font.setBold(true);
     return font;
 }
@@ -100,9 +99,9 @@ MasterScreen::MasterScreen(const QString& subject, const ButtonCaptions& caption
     heading->setFrameShadow(QFrame::Sunken);
     auto* headingRow = new QHBoxLayout(heading);
     auto* product = new QLabel(AppTitle, heading);
-    product->setFont(headingFont(20));
+    product->setFont(headingFont(2.0));
     auto* title = new QLabel(subject, heading);
-    title->setFont(headingFont(16));
+    title->setFont(headingFont(1.6));
     headingRow->addWidget(product);
     headingRow->addStretch(1);
     headingRow->addWidget(title);
