@@ -52,9 +52,15 @@ FrmReport::FrmReport(QWidget* parent) : QWidget(parent)
                                       "spreadsheet"));
     CmdExit = new QPushButton(QStringLiteral("E&xit"));
 
+    LblAllDates = new QLabel(tr("The General Report lists the tickets of every show date: "
+                                "these dates are not used."));
+    LblAllDates->setWordWrap(true);
+    LblAllDates->hide();
+
     auto* form = new QFormLayout;
     form->addRow(LblFrom, DTPFrom);
     form->addRow(LblTo, DTPTo);
+    form->addRow(LblAllDates);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(CmdPrint);
     buttons->addWidget(CmdCsv);
@@ -81,6 +87,17 @@ FrmReport::FrmReport(QWidget* parent) : QWidget(parent)
     connect(CmdCsv, &QPushButton::clicked, this, &FrmReport::CmdCsv_Click);
     connect(CmdExit, &QPushButton::clicked, this, [this] { CloseScreen(this); });
     DTPFrom->setFocus();
+    ShowKind();
+}
+
+void FrmReport::ShowKind()
+{
+    // The dates keep their values for the next report that uses them.
+    const bool dated = !ReportFormulaFor(ReportKind, DTPFrom->date(), DTPTo->date()).isEmpty() ||
+                       ReportTemplateFor(ReportKind).isEmpty();
+    for (QWidget* w : std::initializer_list<QWidget*>{LblFrom, DTPFrom, LblTo, DTPTo})
+        w->setEnabled(dated);
+    LblAllDates->setVisible(!dated);
 }
 
 void FrmReport::showEvent(QShowEvent* event)
@@ -154,7 +171,7 @@ void ShowReports(const QString& kind)
 {
     ReportKind = kind;
     if (MDIMain* main = MDIMain::instance())
-        main->ShowScreen<FrmReport>();
+        main->ShowScreen<FrmReport>()->ShowKind();
 }
 
 } // namespace tiravo

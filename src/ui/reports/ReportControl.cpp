@@ -154,8 +154,10 @@ void ReportControl::setAction(int action)
 
 bool ReportControl::fail(const QString& reason)
 {
-    MsgBox(QStringLiteral("Cannot print the report: ") + reason + QLatin1Char('.'), AppTitle,
-           MsgIcon::Critical);
+    // The cashier is told what did not come out: the ticket or the report.
+    const QString what = kind_ == Kind::Ticket ? QStringLiteral("Cannot print the ticket: ")
+                                               : QStringLiteral("Cannot print the report: ");
+    MsgBox(what + reason + QLatin1Char('.'), AppTitle, MsgIcon::Critical);
     return false;
 }
 

@@ -58,13 +58,10 @@ public:
         rowHeight_ = std::ceil(fm.height() * 1.45);
         footerHeight_ = report.page.footer.isEmpty() ? 0 : std::ceil(fm.height() * 2);
         height_ = paint.height() - footerHeight_;
-        qreal weights = 0;
-        for (const ReportColumn& c : report.columns)
-            weights += c.width;
         qreal x = 0;
-        for (const ReportColumn& c : report.columns) {
+        for (const qreal w : fittedWidths()) {
             columnX_.push_back(x);
-            x += weights > 0 ? width_ * c.width / weights : 0;
+            x += w;
         }
         columnX_.push_back(width_);
     }
@@ -109,6 +106,62 @@ public:
     }
 
 private:
+    // The template's relative widths, moved towards what the report's texts
+    // need: a column whose names would be cut (a class called EXECUTIVE)
+    // takes room from columns that have more than they need. The page width
+    // stays; only when no column has room to give are names shortened.
+    std::vector<qreal> fittedWidths() const
+    {
+        const QList<ReportColumn>& columns = report_.columns;
+        const std::size_t n = std::size_t(columns.size());
+        std::vector<qreal> widths(n, 0);
+        qreal weights = 0;
+        for (const ReportColumn& c : columns)
+            weights += c.width;
+        for (std::size_t i = 0; i < n; ++i)
+            widths[i] = weights > 0 ? width_ * columns.at(int(i)).width / weights : 0;
+
+        std::vector<qreal> needed(n, 0);
+        const qreal pad = 2 * mm(1.2);
+        auto measure = [&](RowKind kind, const QList<ReportCell>& cells) {
+            QFont font = font_;
+            font.setBold(style(kind).bold);
+            font.setItalic(style(kind).italic);
+            const QFontMetricsF fm(font, &printer_);
+            for (const ReportCell& cell : cells) {
+                if (cell.span == 1 && cell.column >= 0 && cell.column < int(n))
+                    needed[std::size_t(cell.column)] =
+                        std::max(needed[std::size_t(cell.column)],
+                                 std::ceil(fm.horizontalAdvance(cell.text)) + pad);
+            }
+        };
+        QList<ReportCell> captions;
+        for (int c = 0; c < columns.size(); ++c)
+            captions.append({columns.at(c).caption, c, 1});
+        measure(RowKind::Columns, captions);
+        for (const ReportBlock& block : report_.blocks) {
+            for (const ReportRow& row : block.rows)
+                measure(row.kind, row.cells);
+        }
+
+        qreal lacking = 0; // what the cut columns lack
+        qreal spare = 0;   // what the others have beyond their texts
+        for (std::size_t i = 0; i < n; ++i) {
+            lacking += std::max<qreal>(0, needed[i] - widths[i]);
+            spare += std::max<qreal>(0, widths[i] - needed[i]);
+        }
+        if (lacking <= 0 || spare <= 0)
+            return widths;
+        const qreal moved = std::min(lacking, spare);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (needed[i] > widths[i])
+                widths[i] += (needed[i] - widths[i]) * moved / lacking;
+            else
+                widths[i] -= (widths[i] - needed[i]) * moved / spare;
+        }
+        return widths;
+    }
+
     // <img src="qr:TEXT"> becomes a QR code object of the page's qr-size.
     void replaceQrImages(QTextDocument& doc) const
     {
