@@ -91,8 +91,7 @@ int main(int argc, char* argv[])
     });
     if (!opened.ok) {
         QTextStream(stderr) << opened.error << Qt::endl;
-        if (!opened.cancelled)
-            MsgBox(opened.error, AppTitle, MsgIcon::Critical);
+        ShowOpenFailure(opened);
         return 1;
     }
     // Another counter that started at the same moment created the database

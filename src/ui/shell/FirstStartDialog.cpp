@@ -1,10 +1,12 @@
 #include "ui/shell/FirstStartDialog.h"
 
+#include "core/db/Database.h"
 #include "core/db/Messages.h"
 #include "core/sessions/Sessions.h"
 #include "ui/widgets/FormHelpers.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -96,6 +98,20 @@ void FirstStartDialog::accept()
         return;
     }
     QDialog::accept();
+}
+
+void ShowOpenFailure(const OpenResult& opened)
+{
+    if (!opened.cancelled) {
+        MsgBox(opened.error, AppTitle, MsgIcon::Critical);
+        return;
+    }
+    // Not a fault: the user stopped it. The next start asks again.
+    MsgBox(opened.error + QLatin1Char(' ') +
+               QCoreApplication::translate("tiravo::FirstStartDialog",
+                                           "Start Tiravo again to give the password of ADMIN, "
+                                           "or to choose the demo cinema."),
+           AppTitle, MsgIcon::Information);
 }
 
 } // namespace tiravo
