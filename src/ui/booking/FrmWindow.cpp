@@ -15,6 +15,7 @@
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/SeatGrid.h"
 #include "ui/widgets/SeatLegend.h"
+#include "ui/widgets/SeatMapView.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -102,6 +102,7 @@ void FrmWindow::openHall()
         for (const SeatInfo& seat : plan.seats)
             places = qMax(places, PlaceOfCell(seat.cell) + 1);
         ImgSeat->setPlaceCount(places);
+        Picture1->setZoom(StoredZoom(QStringLiteral("map"), HallId));
         // The cursor starts on the first seat of row A (or the first seat of all).
         ImgSeat->setCursorCell(plan.seats.first().cell);
         Figures->setClasses(plan.classes);
@@ -166,15 +167,13 @@ void FrmWindow::buildControls()
         const QString owner = counter_.seatOwner(cell);
         return owner.isEmpty() ? RowLetterOfCell(cell) : owner;
     });
-    // The map shrinks with the window down to its smallest legible size, and
-    // scrolls below it; the buttons stay in view.
-    Picture1 = new QScrollArea;
-    Picture1->setWidget(ImgSeat);
-    Picture1->setWidgetResizable(true);
-    Picture1->setFrameShape(QFrame::NoFrame);
-    Picture1->setFocusPolicy(Qt::NoFocus);
+    // The map fits the window at first, down to its smallest legible size,
+    // and scrolls below it or when zoomed; the buttons stay in view.
+    Picture1 = new SeatMapView(ImgSeat);
     Picture1->setMinimumSize(200, 120);
-    Picture1->setStyleSheet(QStringLiteral("QScrollArea { background: black; }"));
+    Picture1->addZoomKeys(this);
+    connect(Picture1, &SeatMapView::zoomChanged, this,
+            [this](int pitch) { StoreZoom(QStringLiteral("map"), HallId, pitch); });
 
     FrCancel = new TicketFrame(QStringLiteral(" Cancel Booking "), QStringLiteral("Cancel Ticket"),
                                QStringLiteral("&Yes"), QStringLiteral("&No"), Picture1->viewport());
@@ -200,6 +199,8 @@ void FrmWindow::buildControls()
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(Figures);
     bottom->addStretch(1);
+    bottom->addWidget(Picture1->createZoomButtons(), 0, Qt::AlignTop);
+    bottom->addSpacing(12);
     bottom->addWidget(new SeatLegend);
 
     LblStatus = new QLabel;

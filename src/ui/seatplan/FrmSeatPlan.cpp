@@ -6,6 +6,7 @@
 #include "ui/shell/MDIMain.h"
 #include "ui/widgets/BusyPointer.h"
 #include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/SeatMapView.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -66,17 +67,25 @@ FrmSeatPlan::FrmSeatPlan(QWidget* parent) : QWidget(parent)
     band->addSpacing(16);
     band->addWidget(LblClass);
     band->addWidget(CmbClass);
+    Picture1 = new SeatGrid;
+    PlanView = new SeatMapView(Picture1, this);
+    PlanView->addZoomKeys(this);
+    connect(PlanView, &SeatMapView::zoomChanged, this, [this](int pitch) {
+        if (HallId != 0)
+            StoreZoom(QStringLiteral("plan"), HallId, pitch);
+    });
+
     band->addStretch(1);
+    band->addWidget(PlanView->createZoomButtons());
+    band->addSpacing(12);
     band->addWidget(CmdSave);
     band->addWidget(CmdExit);
-
-    Picture1 = new SeatGrid(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(Image1);
-    layout->addWidget(Picture1, 1);
+    layout->addWidget(PlanView, 1);
 
     // Choose, lay out, then save.
     setTabOrder(CmbHall, CmbClass);
@@ -115,6 +124,7 @@ void FrmSeatPlan::CmbHall_Click()
     if (CmbHall->currentIndex() < 0)
         return;
     HallId = CmbHall->currentData().toLongLong();
+    PlanView->setZoom(StoredZoom(QStringLiteral("plan"), HallId));
     const QSignalBlocker quiet(CmbClass);
     FillCombo(CmbClass, ClassChoices(HallId));
 }

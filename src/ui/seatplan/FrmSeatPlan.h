@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace tiravo {
 
+class SeatMapView;
+
 // The seat plan designer: the seats of one class of a hall are laid out on
 // the grid and saved as that class's plan.
 class FrmSeatPlan : public QWidget
@@ -26,7 +28,8 @@ public:
     QComboBox* CmbClass = nullptr;
     QPushButton* CmdSave = nullptr;
     QPushButton* CmdExit = nullptr;
-    SeatGrid* Picture1 = nullptr; // the grid
+    SeatGrid* Picture1 = nullptr;    // the grid
+    SeatMapView* PlanView = nullptr; // the grid's zoom, as its user left it per hall
 
     qint64 HallId = 0; // the hall chosen last
     int LastCell = 0;  // the cell clicked last; not reset by a change of hall or class

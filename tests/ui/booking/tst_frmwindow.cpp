@@ -10,6 +10,7 @@
 #include "ui/reports/ReportControl.h"
 #include "ui/shell/MDIMain.h"
 #include "ui/widgets/SeatGrid.h"
+#include "ui/widgets/SeatMapView.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -95,6 +97,7 @@ private Q_SLOTS:
     void reprintByNumber();
     void fitsTheCountersMonitor_data();
     void fitsTheCountersMonitor();
+    void largeHallZoomsAsLeftPerHall();
 
 private:
     FrmWindow* open(qint64 hallId = F::Hall);
@@ -102,11 +105,14 @@ private:
     ScriptedMessenger messenger_;
     std::unique_ptr<MDIMain> main_;
     QTemporaryDir prints_;
+    QTemporaryDir config_;
 };
 
 void TestFrmWindow::initTestCase()
 {
     qputenv("TIRAVO_PRINT_DIR", prints_.path().toUtf8());
+    // The zoom each map was left at: this test's settings file, not the user's.
+    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
     // Nine in the morning: every show of today can be sold.
     FrmWindow::SetClock([] { return QDateTime(Today, QTime(9, 0)); });
 }
@@ -663,6 +669,68 @@ void TestFrmWindow::fitsTheCountersMonitor()
     // The map shrinks to fit across; what does not fit down scrolls.
     QVERIFY(screen->ImgSeat->width() <= screen->Picture1->viewport()->width());
     QVERIFY(screen->ImgSeat->cellRect(49).right() < screen->Picture1->viewport()->width());
+    // The screen is across the top, on the side of row A.
+    QVERIFY(screen->ImgSeat->screenRect().bottom() < screen->ImgSeat->cellRect(0).top());
+    QVERIFY(screen->ImgSeat->screenRect().right() >= screen->ImgSeat->cellRect(49).right() - 1);
+}
+
+void TestFrmWindow::largeHallZoomsAsLeftPerHall()
+{
+    CloseDatabase();
+    QVERIFY(TestDb::openFresh());
+    QCOMPARE(FillDemoCinema(Today, {}), DemoOutcome::Filled);
+    auto hallNamed = [](const char* name) {
+        return QueryValue(QStringLiteral("select hallid from hall where hallname='?'"),
+                          {QString::fromLatin1(name)})
+            .toLongLong();
+    };
+    const qint64 large = hallNamed("SCREEN 3");
+    const qint64 small = hallNamed("SCREEN 1");
+    QSettings(QStringLiteral("tiravo"), QStringLiteral("tiravo")).remove(QStringLiteral("zoom"));
+    main_->resize(1024, 768);
+    FrmWindow* screen = open(large);
+    QVERIFY(screen);
+    QCoreApplication::processEvents();
+    QCOMPARE(screen->Picture1->zoom(), 0);
+    const int fitted = screen->ImgSeat->columnPitch();
+
+    // Ctrl+plus twice from the date box: larger seats, the map scrolls, and a
+    // click still lands on the seat clicked.
+    screen->DtpDt->setFocus();
+    QTest::keyClick(screen->DtpDt, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(screen->DtpDt, Qt::Key_Plus, Qt::ControlModifier);
+    const int zoomed = screen->Picture1->zoom();
+    QVERIFY(zoomed > fitted);
+    QVERIFY(screen->ImgSeat->width() > screen->Picture1->viewport()->width());
+    const int seat = CellIndexOf(0, 2);
+    const QPoint centre = screen->ImgSeat->pictureRect(seat).center();
+    screen->Picture1->ensureVisible(centre.x(), centre.y());
+    QVERIFY(screen->Picture1->viewport()->rect().contains(screen->ImgSeat->mapTo(
+        screen->Picture1->viewport(), screen->ImgSeat->pictureRect(seat).center())));
+    clickCell(*screen, seat);
+    QCOMPARE(screen->ImgSeat->cursorCell(), seat);
+    messenger_.clear(); // no show chosen: nothing to select
+    // Every button stays in view.
+    const QRect inner = main_->mdiArea()->viewport()->rect();
+    for (QWidget* control :
+         QList<QWidget*>{screen->CmdBook, screen->CmdExit, screen->CmdCancel, screen->LblStatus}) {
+        QVERIFY(inner.contains(
+            QRect(control->mapTo(main_->mdiArea()->viewport(), QPoint(0, 0)), control->size())));
+    }
+    screen->CmdExit->click();
+    QTRY_VERIFY(openScreens(*main_).isEmpty());
+
+    // The hall opens again as it was left; another hall fits.
+    screen = open(large);
+    QCOMPARE(screen->Picture1->zoom(), zoomed);
+    FrmWindow* other = open(small);
+    QCOMPARE(other->Picture1->zoom(), 0);
+    // Ctrl+0 fits the hall again, and so it opens next time.
+    screen->DtpDt->setFocus();
+    QTest::keyClick(screen->DtpDt, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(screen->Picture1->zoom(), 0);
+    QCOMPARE(open(large)->Picture1->zoom(), 0);
+    QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
 }
 
 QTEST_MAIN(TestFrmWindow)
