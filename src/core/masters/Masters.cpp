@@ -127,6 +127,24 @@ std::optional<Choices> DistributorChoices()
     return choicesOf(QStringLiteral("select did,name from distributor order by name,did"));
 }
 
+std::optional<FirstSteps> LoadFirstSteps()
+{
+    FirstSteps steps;
+    const std::pair<const char*, bool*> tables[] = {{"hall", &steps.hall},
+                                                    {"class", &steps.classes},
+                                                    {"seat", &steps.seatPlan},
+                                                    {"distributor", &steps.distributor},
+                                                    {"movie", &steps.run}};
+    for (const auto& [table, done] : tables) {
+        const std::optional<bool> any =
+            rowExists(QStringLiteral("select 1 from %1 limit 1").arg(QLatin1String(table)), {});
+        if (!any)
+            return std::nullopt;
+        *done = *any;
+    }
+    return steps;
+}
+
 std::optional<bool> HoldHall(qint64 hallId)
 {
     return rowExists(QStringLiteral("select hallid from hall where hallid=?") +

@@ -20,6 +20,7 @@
 #include "ui/shell/FrmChangePwd.h"
 #include "ui/shell/FrmCloseSession.h"
 #include "ui/shell/FrmCreate.h"
+#include "ui/shell/FrmFirstSteps.h"
 #include "ui/shell/FrmSettings.h"
 #include "ui/shell/ShellWidgets.h"
 #include "ui/shell/frmAbout.h"
@@ -352,6 +353,9 @@ void LoadHallMenu()
     if (entries->isEmpty()) {
         MsgBox(QStringLiteral("Currently no hall configured!"), QStringLiteral("No Record"),
                MsgIcon::Information);
+        // The administrator is shown the way to a first hall.
+        if (CurrentUser == AdminUser)
+            main->ShowScreen<FrmFirstSteps>();
         return;
     }
     for (int i = 0; i < entries->size(); ++i) {

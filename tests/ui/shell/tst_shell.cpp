@@ -4,6 +4,7 @@
 #include "support/RefuseWrites.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
+#include "ui/shell/FrmFirstSteps.h"
 #include "ui/shell/MDIMain.h"
 #include "ui/shell/frmLogin.h"
 
@@ -292,6 +293,7 @@ void TestShell::loginOutcomes()
 
 void TestShell::startUpLogsInThenLoadsHalls()
 {
+    const DataSource source = openSource();
     MDIMain main;
     answerLogin(QStringLiteral("ADMIN"), TestDb::AdminPassword);
     QVERIFY(main.Load());
@@ -304,7 +306,35 @@ void TestShell::startUpLogsInThenLoadsHalls()
     QCOMPARE(main.MnuHall1.at(0)->text(), QStringLiteral("Hall1"));
     QVERIFY(main.MnuHall1.at(0)->isVisible());
     messenger_.clear();
+
+    // ADMIN also gets the first steps, none of them ticked; each opens its
+    // screen and is ticked once its data is there.
+    auto* steps = main.findChild<FrmFirstSteps*>();
+    QVERIFY(steps);
+    QVERIFY(steps->isVisible());
+    QCOMPARE(steps->CmdStep.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(!steps->isDone(i));
+    steps->CmdStep.at(1)->click();
+    QCOMPARE(main.mdiArea()->activeSubWindow()->widget()->metaObject()->className(),
+             "tiravo::FrmClass");
+    QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'A')")));
+    steps->Refresh();
+    QVERIFY(steps->isDone(0));
+    QVERIFY(!steps->isDone(1));
+    QVERIFY(messenger_.shown.isEmpty());
     main.EndProgram();
+
+    // Another user is only told.
+    QVERIFY(OpenDatabase(source, NewDatabase::Refused, [] { return std::nullopt; }).ok);
+    QVERIFY(ExecuteSql(QStringLiteral("delete from hall")));
+    MDIMain cashier;
+    answerLogin(QStringLiteral("JOHN"), QStringLiteral("JOHNS PW"));
+    QVERIFY(cashier.Load());
+    QCOMPARE(messenger_.texts(), QStringList{QStringLiteral("Currently no hall configured!")});
+    QVERIFY(!cashier.findChild<FrmFirstSteps*>());
+    messenger_.clear();
+    cashier.EndProgram();
 }
 
 void TestShell::rightsFollowTheUser()
