@@ -23,7 +23,7 @@ desktop-file-validate "$desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
 
 for file in bin/tiravo share/tiravo/ticket.rpt share/tiravo/general.rpt \
-    share/tiravo/cancel.rpt share/icons/hicolor/scalable/apps/$id.svg \
+    share/tiravo/cancel.rpt share/tiravo/shift.rpt share/icons/hicolor/scalable/apps/$id.svg \
     share/icons/hicolor/16x16/apps/$id.png share/icons/hicolor/48x48/apps/$id.png \
     share/icons/hicolor/256x256/apps/$id.png; do
     [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }

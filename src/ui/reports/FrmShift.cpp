@@ -1,6 +1,7 @@
 #include "ui/reports/FrmShift.h"
 
 #include "core/db/Common.h"
+#include "core/db/Locations.h"
 #include "core/db/Messages.h"
 #include "core/sessions/Sessions.h"
 #include "ui/reports/ReportControl.h"
@@ -8,7 +9,6 @@
 #include "ui/widgets/FormHelpers.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -155,7 +155,7 @@ void FrmShift::CmdPrint_Click()
         return;
     ReportControl& report = *main->CryRep;
     ResetReport();
-    report.setReportFileName(QCoreApplication::applicationDirPath() + QStringLiteral("/shift.rpt"));
+    report.setReportFileName(TemplatePath(QStringLiteral("shift.rpt")));
     report.setConnect(QStringLiteral("uid=admin"));
     report.PrintShift(Shift());
 }
