@@ -21,6 +21,7 @@
 #include "ui/shell/FrmCloseSession.h"
 #include "ui/shell/FrmCreate.h"
 #include "ui/shell/FrmFirstSteps.h"
+#include "ui/shell/FrmHelp.h"
 #include "ui/shell/FrmSettings.h"
 #include "ui/shell/ShellWidgets.h"
 #include "ui/shell/frmAbout.h"
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -72,6 +74,7 @@ MDIMain::MDIMain(QWidget* parent) : QMainWindow(parent)
     CryRep = new ReportControl(this);
     buildMenus();
     buildStatusBar();
+    qApp->installEventFilter(this);
 }
 
 MDIMain::~MDIMain()
@@ -153,6 +156,11 @@ void MDIMain::buildMenus()
     connect(MnuShift, &QAction::triggered, this, [] { ShowShift(); });
 
     MnuHelp = menuBar()->addMenu(QStringLiteral("Tiravo &Help"));
+    MnuGuide = MnuHelp->addAction(tr("User Guide"));
+    MnuGuide->setShortcut(QKeySequence::HelpContents);
+    // F1 also from the screens that are windows of their own (the hall screen).
+    MnuGuide->setShortcutContext(Qt::ApplicationShortcut);
+    connect(MnuGuide, &QAction::triggered, this, &MDIMain::ShowGuide);
     MnuAbout = MnuHelp->addAction(QStringLiteral("About Tiravo"));
     connect(MnuAbout, &QAction::triggered, this, [this] { ShowScreen<frmAbout>(); });
 }
@@ -326,6 +334,39 @@ void MDIMain::showBookingScreen(QWidget* screen)
 void MDIMain::hallsChanged()
 {
     LoadHallMenu();
+}
+
+void MDIMain::ShowGuide()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    QString page = HelpPageFor(focus);
+    if (page == GuideContents && mdiArea_->activeSubWindow())
+        page = HelpPageFor(mdiArea_->activeSubWindow()->widget());
+    // F1 within the guide stays on its page.
+    if (focus && qobject_cast<const FrmHelp*>(focus->window()))
+        return;
+    // A modal dialog blocks every other window: the guide belongs to it then,
+    // and closes with it.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        auto* help = new FrmHelp(modal);
+        help->setWindowFlag(Qt::Window);
+        help->setAttribute(Qt::WA_DeleteOnClose);
+        help->ShowPage(page);
+        help->show();
+        return;
+    }
+    ShowScreen<FrmHelp>(false)->ShowPage(page);
+}
+
+bool MDIMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::HelpContents) &&
+        QApplication::activeModalWidget() && watched == QApplication::focusWidget()) {
+        ShowGuide();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool MDIMain::CloseAllScreens()

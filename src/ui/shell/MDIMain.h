@@ -67,6 +67,10 @@ public:
     // open several times, such as the booking screen).
     QMdiSubWindow* AddChild(QWidget* screen);
 
+    // The user guide, at the page of the screen that has the focus (or of the
+    // active child screen), else at its contents.
+    void ShowGuide();
+
     // Closes every window of the program but the main window. False when a
     // screen stayed open because its user kept unsaved work.
     bool CloseAllScreens();
@@ -103,6 +107,7 @@ public:
     QAction* MnuCancel = nullptr;
     QAction* MnuShift = nullptr; // Cashier Shift
     QMenu* MnuHelp = nullptr;
+    QAction* MnuGuide = nullptr; // User Guide, F1
     QAction* MnuAbout = nullptr;
 
     // The report control that every print goes through.
@@ -111,6 +116,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // F1 in a modal dialog (the login, Cashier Shift), where the menu's
+    // shortcut does not reach.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();

@@ -1,10 +1,13 @@
 #include "core/db/Common.h"
 #include "core/db/Sql.h"
 #include "core/sessions/Sessions.h"
+#include "support/BookingFixture.h"
 #include "support/RefuseWrites.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
+#include "ui/masters/FrmHall.h"
 #include "ui/shell/FrmFirstSteps.h"
+#include "ui/shell/FrmHelp.h"
 #include "ui/shell/MDIMain.h"
 #include "ui/shell/frmLogin.h"
 
@@ -16,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 using namespace tiravo;
@@ -82,6 +86,63 @@ bool adminMenusHidden(const MDIMain& main)
            !main.MnuMaster->menuAction()->isVisible();
 }
 
+// Every entry of the menus that opens a screen, and the page of the guide that
+// F1 on that screen opens. "" is F1 with no screen open, "login" the login.
+const QList<std::pair<QString, QString>>& screenPages()
+{
+    static const QList<std::pair<QString, QString>> pages = {
+        {QString(), "index.html"},
+        {"login", "counter.html#login"},
+        {"Create User", "admin.html#users"},
+        {"Change Password", "admin.html#passwords"},
+        {"Terminate Session", "admin.html#sessions"},
+        {"Settings...", "admin.html#settings"},
+        {"Hall", "admin.html#halls"},
+        {"Class", "admin.html#classes"},
+        {"Seat", "admin.html#seat-plan"},
+        {"Distributor", "admin.html#distributors"},
+        {"Movie", "admin.html#runs"},
+        {"SCREEN 1 - Window Booking", "counter.html"},
+        {"General Report", "admin.html#reports"},
+        {"Window Booking", "admin.html#reports"},
+        {"Tele Booking", "admin.html#reports"},
+        {"Compliment Booking", "admin.html#reports"},
+        {"Cancel Ticket", "admin.html#reports"},
+        {"Cashier &Shift", "counter.html#shift"},
+        {"About Tiravo", "index.html"},
+    };
+    return pages;
+}
+
+// The entries of the main window's menus by their captions, but those that
+// open no screen.
+QHash<QString, QAction*> menuEntries(const MDIMain& main)
+{
+    QHash<QString, QAction*> entries;
+    for (QMenu* menu :
+         {main.MnuAdmin, main.MnuMaster, main.MnuBooking, main.mnureports, main.MnuHelp}) {
+        for (QAction* entry : menu->actions()) {
+            // The other halls' entries open the same screen as the first.
+            const bool otherHall = menu == main.MnuBooking && entry != main.MnuHall1.value(0);
+            if (entry->isSeparator() || !entry->isVisible() || entry == main.MnuLogOff ||
+                entry == main.MnuExit || entry == main.MnuGuide || otherHall)
+                continue;
+            entries.insert(entry->text(), entry);
+        }
+    }
+    return entries;
+}
+
+// The page of the guide on screen, "" when none is.
+QString guidePage()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* help = qobject_cast<FrmHelp*>(window); help && help->isVisible())
+            return help->currentPage();
+    }
+    return {};
+}
+
 } // namespace
 
 class TestShell : public QObject
@@ -103,6 +164,8 @@ private Q_SLOTS:
     void loadHallMenu();
     void bookSeatsOpensAWindowPerChoice();
     void screensOpenOnce();
+    void f1OpensThePageOfEachScreen_data();
+    void f1OpensThePageOfEachScreen();
 
 private:
     ScriptedMessenger messenger_;
@@ -531,6 +594,69 @@ void TestShell::screensOpenOnce()
     main.MnuLogOff->trigger();
     QTRY_COMPARE(main.mdiArea()->subWindowList().size(), 0);
     QVERIFY(messenger_.shown.isEmpty());
+}
+
+void TestShell::f1OpensThePageOfEachScreen_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("page");
+    for (const auto& [entry, page] : screenPages())
+        QTest::newRow(entry.isEmpty() ? "no screen" : qPrintable(entry)) << entry << page;
+}
+
+void TestShell::f1OpensThePageOfEachScreen()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, page);
+    QVERIFY(FillBookingFixture(QDate::currentDate()));
+    MDIMain main;
+    main.resize(1280, 900);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    CurrentUser = AdminUser;
+    ApplyUserRights();
+    LoadHallMenu();
+    // Every screen of the menus has its row here.
+    const QHash<QString, QAction*> entries = menuEntries(main);
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        QVERIFY2(std::any_of(screenPages().cbegin(), screenPages().cend(),
+                             [&](const auto& row) { return row.first == it.key(); }),
+                 qPrintable(it.key()));
+
+    QString shown;
+    auto pressF1 = [&] {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : QApplication::activeWindow(), Qt::Key_F1);
+        shown = guidePage();
+    };
+    // The modal dialogs: F1 while they wait.
+    auto whileModal = [&] {
+        QTimer::singleShot(50, [&] {
+            pressF1();
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+    };
+    if (entry.isEmpty()) {
+        pressF1();
+    } else if (entry == QLatin1String("login")) {
+        whileModal();
+        QVERIFY(!main.ShowLogin());
+    } else if (entry == QLatin1String("Cashier &Shift")) {
+        whileModal();
+        entries.value(entry)->trigger();
+    } else {
+        QVERIFY(entries.contains(entry));
+        entries.value(entry)->trigger();
+        // A screen that is a window of its own (the hall screen) has the keyboard.
+        if (QWidget* window = main.findChild<FrmHall*>(); window && window->isVisible()) {
+            QApplication::setActiveWindow(window);
+            QVERIFY(QTest::qWaitForWindowActive(window));
+        }
+        pressF1();
+    }
+    QCOMPARE(shown, page);
+    messenger_.clear();
 }
 
 QTEST_MAIN(TestShell)
