@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <ctime>
 
 using namespace tiravo;
 using namespace tiravo::test;
@@ -43,6 +44,39 @@ qint64 count(const QString& query, const QVariantList& values = {})
     return QueryValue(query, values).toLongLong();
 }
 
+// A time as the tickets keep it: the wall clock, to the second, as text that
+// sorts as time does.
+QString wallClock(const QDateTime& time)
+{
+    return Dialect::timestampValue(time).toString();
+}
+
+// The local time follows the rule of a zone whose clocks go back an hour on
+// the last Sunday of October, until the end of the scope.
+class ClocksGoBack
+{
+public:
+    ClocksGoBack() : before_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", "GMT0BST,M3.5.0/1,M10.5.0");
+        tzset();
+    }
+    ~ClocksGoBack()
+    {
+        if (had_)
+            qputenv("TZ", before_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    ClocksGoBack(const ClocksGoBack&) = delete;
+    ClocksGoBack& operator=(const ClocksGoBack&) = delete;
+
+private:
+    QByteArray before_;
+    bool had_;
+};
+
 } // namespace
 
 class TestSale : public QObject
@@ -57,6 +91,8 @@ private Q_SLOTS:
     void reservationLookupUsesTheShownDate();
     void saleOutcomes_data();
     void saleOutcomes();
+    void saleKeepsTheWallClock_data();
+    void saleKeepsTheWallClock();
     void numbering_data();
     void numbering();
     void failedStatementWritesNothing_data();
@@ -222,8 +258,9 @@ void TestSale::saleOutcomes()
     wait.between = [&] {
         ++between;
     };
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const QString before = wallClock(QDateTime::currentDateTime());
     const SaleResult result = Sell(request(classId, seats), wait);
+    const QString after = wallClock(QDateTime::currentDateTime());
     QCOMPARE(int(result.outcome), outcome);
     QVERIFY(messenger_.shown.isEmpty());
     // What a counter cut off by a dropped connection finds out afterwards.
@@ -244,11 +281,13 @@ void TestSale::saleOutcomes()
                             {result.ticketNo})
                      .toDate(),
                  Today);
-        // Stamped with the time of the sale, to the second.
-        const QDateTime soldAt = Dialect::readTimestamp(QueryValue(
-            QStringLiteral("select soldat from bookinghdr where ticketno=?"), {result.ticketNo}));
-        QVERIFY2(soldAt >= before && soldAt <= QDateTime::currentDateTime(),
-                 qPrintable(soldAt.toString()));
+        // Stamped with the wall-clock time of the sale, to the second; the
+        // clock may have gone back meanwhile.
+        const QString soldAt = wallClock(Dialect::readTimestamp(QueryValue(
+            QStringLiteral("select soldat from bookinghdr where ticketno=?"), {result.ticketNo})));
+        QVERIFY2(before <= after ? before <= soldAt && soldAt <= after
+                                 : before <= soldAt || soldAt <= after,
+                 qPrintable(before + QStringLiteral(" ") + soldAt + QStringLiteral(" ") + after));
         QCOMPARE(count(QStringLiteral("select count(*) from bookingdtl where ticketno=?"),
                        {result.ticketNo}),
                  qint64(seats.size()));
@@ -265,6 +304,43 @@ void TestSale::saleOutcomes()
     } else {
         QCOMPARE(count(QStringLiteral("select \"full\" from permission")), qint64(0));
     }
+}
+
+void TestSale::saleKeepsTheWallClock_data()
+{
+    // The time that the counter gives, in UTC, and the wall clock kept.
+    QTest::addColumn<QDateTime>("given");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("an evening") << QDateTime(QDate(2026, 3, 14), QTime(18, 45, 9), Qt::UTC)
+                                << "2026-03-14 18:45:09";
+    QTest::newRow("summer time") << QDateTime(QDate(2026, 7, 1), QTime(11, 0, 1), Qt::UTC)
+                                 << "2026-07-01 12:00:01";
+    QTest::newRow("the hour that repeats, first time")
+        << QDateTime(QDate(2026, 10, 25), QTime(0, 30, 15), Qt::UTC) << "2026-10-25 01:30:15";
+    QTest::newRow("the hour that repeats, second time")
+        << QDateTime(QDate(2026, 10, 25), QTime(1, 30, 15), Qt::UTC) << "2026-10-25 01:30:15";
+}
+
+void TestSale::saleKeepsTheWallClock()
+{
+    QFETCH(QDateTime, given);
+    QFETCH(QString, kept);
+    const ClocksGoBack zone;
+    SaleRequest r = request(F::Gold, {QStringLiteral("G1")});
+    r.soldAt = given.toLocalTime();
+    const SaleResult result = Sell(r);
+    QCOMPARE(result.outcome, SaleOutcome::Booked);
+    // The ticket keeps the time as the counter's clock showed it; read back
+    // it shows the same, whichever of the two times of a repeated hour it was.
+    QCOMPARE(TestDb::rows(QStringLiteral("select %1 from bookinghdr where ticketno=%2")
+                              .arg(IsPostgres() ? QStringLiteral("to_char(soldat, "
+                                                                 "'YYYY-MM-DD HH24:MI:SS')")
+                                                : QStringLiteral("soldat"))
+                              .arg(result.ticketNo)),
+             QStringList{kept});
+    const QDateTime read = Dialect::readTimestamp(QueryValue(
+        QStringLiteral("select soldat from bookinghdr where ticketno=?"), {result.ticketNo}));
+    QCOMPARE(wallClock(read), kept);
 }
 
 void TestSale::numbering_data()
