@@ -1,4 +1,5 @@
 // The booking screen's reads and the sale and cancellation, once per engine.
+#include "core/booking/BookingWatcher.h"
 #include "core/booking/Sale.h"
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
@@ -100,6 +101,8 @@ private Q_SLOTS:
     void lockHeldByAnotherCounter();
     void cancellation_data();
     void cancellation();
+    void watcherNamesTheShow_data();
+    void watcherNamesTheShow();
 
 private:
     ScriptedMessenger messenger_;
@@ -494,6 +497,57 @@ void TestSale::cancellation()
                                                                 : QStringLiteral("SCREEN 2"));
     }
     QVERIFY(messenger_.shown.isEmpty());
+}
+
+void TestSale::watcherNamesTheShow_data()
+{
+    // What the telephone program writes on a connection of its own; the
+    // triggers name the show on PostgreSQL, whatever its name holds.
+    // TODAY: today's date.
+    QTest::addColumn<QStringList>("statements");
+    QTest::newRow("a reservation") << QStringList{
+        "insert into telebookhdr (ticketno,hallid,showdt,showname,classid,movid,status) values "
+        "(70,1,'TODAY','LATE|NIGHT',2,1,'RESERVE')"};
+    QTest::newRow("a seat of a reservation")
+        << QStringList{"insert into telebookhdr (ticketno,hallid,showdt,showname,classid,movid,"
+                       "status) values (70,1,'TODAY','LATE|NIGHT',2,1,'RESERVE')",
+                       "insert into telebookdtl (ticketno,row,seatno) values (70,'G',9)"};
+    QTest::newRow("a telephone ticket")
+        << QStringList{"insert into bookinghdr (ticketno,showdt,showid,hallid,showname,classid,"
+                       "movid,noofseats,status) values (70,'TODAY',4,1,'LATE|NIGHT',2,1,1,'TELE')"};
+}
+
+void TestSale::watcherNamesTheShow()
+{
+    QFETCH(QStringList, statements);
+    BookingWatcher& watcher = BookingWatcher::instance();
+    watcher.start();
+    QList<ShowKey> heard;
+    const QMetaObject::Connection listening =
+        connect(&watcher, &BookingWatcher::bookingsChanged, this,
+                [&](const ShowKey& show) { heard.append(show); });
+    {
+        QSqlDatabase other = TestDb::otherCounter(QStringLiteral("TELE"), 5000);
+        for (const QString& statement : std::as_const(statements)) {
+            QSqlQuery query(other);
+            QVERIFY2(query.exec(QString(statement).replace(QStringLiteral("TODAY"),
+                                                           Today.toString(Qt::ISODate))),
+                     qPrintable(query.lastError().text()));
+            // Each change on its own, as the telephone program commits them.
+            QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 1, 10000);
+            const ShowKey show = heard.takeFirst();
+            if (IsPostgres()) {
+                QCOMPARE(show.hallId, F::Hall);
+                QCOMPARE(show.date, Today);
+                QCOMPARE(show.showName, QStringLiteral("LATE|NIGHT"));
+            } else {
+                QCOMPARE(show.hallId, qint64(0)); // a change, of some show
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("TELE"));
+    disconnect(listening);
+    watcher.stop();
 }
 
 QTEST_GUILESS_MAIN(TestSale)
