@@ -96,6 +96,8 @@ private Q_SLOTS:
     void saleKeepsTheWallClock();
     void numbering_data();
     void numbering();
+    void takenNumberIsTriedAgain_data();
+    void takenNumberIsTriedAgain();
     void failedStatementWritesNothing_data();
     void failedStatementWritesNothing();
     void lockHeldByAnotherCounter();
@@ -376,6 +378,70 @@ void TestSale::numbering()
     }
     QCOMPARE(QStringLiteral("%1|%2").arg(result.ticketNo).arg(snos.join(QLatin1Char(','))),
              expected);
+}
+
+void TestSale::takenNumberIsTriedAgain_data()
+{
+    // Another writer takes the number that the sale has just read (the
+    // telephone program writes tickets without the lock): at "numbered" the
+    // ticket number, at "header" the seat row's. The sale runs again with
+    // fresh numbers, six attempts at most.
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("taken"); // how many attempts find the number taken
+    QTest::addColumn<int>("attempts");
+    QTest::addColumn<bool>("booked");
+    QTest::newRow("ticket number taken once") << "numbered" << 1 << 2 << true;
+    QTest::newRow("ticket number taken five times") << "numbered" << 5 << 6 << true;
+    QTest::newRow("ticket number always taken: given up") << "numbered" << 100 << 6 << false;
+    QTest::newRow("seat row number taken once") << "header" << 1 << 2 << true;
+    QTest::newRow("seat row number always taken: given up") << "header" << 100 << 6 << false;
+}
+
+void TestSale::takenNumberIsTriedAgain()
+{
+    QFETCH(QString, step);
+    QFETCH(int, taken);
+    QFETCH(int, attempts);
+    QFETCH(bool, booked);
+    QVERIFY(AddTicket(40, QStringLiteral("ONLINE"), F::Gold, Today, Evening, QStringLiteral("H1")));
+    // Taken inside the sale's own transaction, so that it is gone with each
+    // attempt's rollback, as if the other writer's row had come first.
+    int reached = 0;
+    SaleTestHooks hooks;
+    hooks.atStep = [&](const char* at) {
+        if (step != QLatin1String(at) || ++reached > taken)
+            return;
+        const bool ticket = step == QLatin1String("numbered");
+        const QString next = ticket ? QStringLiteral("select max(ticketno)+1 from bookinghdr")
+                                    : QStringLiteral("select max(sno)+1 from bookingdtl");
+        const qint64 number = QueryValue(next).toLongLong();
+        QVERIFY(ticket ? ExecuteSql(QStringLiteral("insert into bookinghdr (ticketno,showdt,"
+                                                   "hallid,status) values (?,#?#,1,'TELE')"),
+                                    {number, Today.addDays(30)})
+                       : ExecuteSql(QStringLiteral("insert into bookingdtl (sno,ticketno,row,"
+                                                   "seatno) values (?,40,'H',2)"),
+                                    {number}));
+    };
+    SetSaleTestHooks(hooks);
+    const SaleResult result = Sell(request(F::Gold, {QStringLiteral("G1"), QStringLiteral("G2")}));
+    SetSaleTestHooks({});
+    QCOMPARE(reached, attempts);
+    QVERIFY(messenger_.shown.isEmpty());
+    QCOMPARE(count(QStringLiteral("select \"full\" from permission")), qint64(0));
+    if (!booked) {
+        QCOMPARE(result.outcome, SaleOutcome::Failed);
+        QVERIFY(!result.reason.isEmpty());
+        QCOMPARE(TestDb::rows(QStringLiteral("select ticketno from bookinghdr")),
+                 QStringList{"40"});
+        QCOMPARE(count(QStringLiteral("select count(*) from bookingdtl")), qint64(1));
+        return;
+    }
+    // Sold once, whole, under the number that was free.
+    QCOMPARE(result.outcome, SaleOutcome::Booked);
+    QCOMPARE(result.ticketNo, qint64(41));
+    QCOMPARE(TestDb::rows(QStringLiteral("select h.ticketno,d.row,d.seatno from bookinghdr h join "
+                                         "bookingdtl d on d.ticketno=h.ticketno order by 1,3")),
+             (QStringList{"40|H|1", "41|G|1", "41|G|2"}));
 }
 
 void TestSale::failedStatementWritesNothing_data()
