@@ -81,6 +81,8 @@ bool createOldDatabase(const DataSource& source, int version)
 // the first release's index stays. Each difference comes back as a text.
 QStringList differencesFromFresh(const QStringList& fresh, const QStringList& upgraded)
 {
+    // An index of PostgreSQL is listed with its owner.
+    const QString owner = ConnectedRole();
     const QStringList leftOut =
         IsPostgres()
             ? QStringList{"class constraint class_classid_hallid_key UNIQUE (classid, hallid)",
@@ -90,8 +92,8 @@ QStringList differencesFromFresh(const QStringList& fresh, const QStringList& up
                           "public.class USING btree (classid, hallid)",
                           "class index CREATE UNIQUE INDEX class_slot ON public.class USING "
                           "btree (hallid, colorid)",
-                          "class_classid_hallid_key kind i tiravo",
-                          "class_slot kind i tiravo",
+                          "class_classid_hallid_key kind i " + owner,
+                          "class_slot kind i " + owner,
                           "movie constraint movie_did_fkey FOREIGN KEY (did) REFERENCES "
                           "distributor(did)",
                           "movie constraint movie_hallid_fkey FOREIGN KEY (hallid) REFERENCES "
@@ -114,7 +116,7 @@ QStringList differencesFromFresh(const QStringList& fresh, const QStringList& up
         IsPostgres()
             ? QStringList{"class index CREATE INDEX class_hall ON public.class USING btree "
                           "(hallid)",
-                          "class_hall kind i tiravo"}
+                          "class_hall kind i " + owner}
             : QStringList{"class index class_hall unique=0 origin=c (hallid) CREATE INDEX "
                           "class_hall on class (hallid)"};
     QStringList differences;
