@@ -234,6 +234,17 @@ SchemaOutcome CreateSchema(const QString& adminPasswordHash)
     return transaction.commit() ? SchemaOutcome::Created : failed;
 }
 
+namespace {
+
+std::function<void()> upgradeTestHook;
+
+} // namespace
+
+void SetUpgradeTestHook(std::function<void()> foundEarlier)
+{
+    upgradeTestHook = std::move(foundEarlier);
+}
+
 UpgradeResult UpgradeSchema()
 {
     UpgradeResult result;
@@ -254,6 +265,8 @@ UpgradeResult UpgradeSchema()
     // current layout.
     if (settled(StoredSchemaVersion()))
         return result;
+    if (upgradeTestHook)
+        upgradeTestHook();
 
     Transaction transaction;
     if (!transaction.ok())

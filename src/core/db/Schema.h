@@ -3,6 +3,7 @@
 #include "core/db/Database.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace tiravo {
 
@@ -64,6 +65,12 @@ struct UpgradeResult
 // a counter that is upgrading at the same moment. A failure leaves the
 // database exactly as it was.
 UpgradeResult UpgradeSchema();
+
+// For the test of counters that upgrade one database at once only: runs when
+// UpgradeSchema has found an earlier version, before its transaction, so that
+// the test can let several counters on from there together. The program
+// never sets it.
+void SetUpgradeTestHook(std::function<void()> foundEarlier);
 
 // ---- Rights of the connected role (PostgreSQL) ----
 

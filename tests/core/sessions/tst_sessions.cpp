@@ -22,6 +22,7 @@ private Q_SLOTS:
     void passwordFits();
     void adminPasswordFromSetting_data();
     void adminPasswordFromSetting();
+    void hashCost();
 };
 
 class TestSessions : public QObject
@@ -144,6 +145,27 @@ void TestSessionRules::adminPasswordFromSetting()
     QCOMPARE(AdminPasswordFromSetting(&why), password);
     QCOMPARE(why, refusal);
     qunsetenv("TIRAVO_ADMIN_PASSWORD");
+}
+
+void TestSessionRules::hashCost()
+{
+    // The program hashes at libsodium's interactive cost (64 MiB, two passes);
+    // the tests' lower cost applies only while it is set, and every hash
+    // verifies whatever the cost of the day.
+    const QString cheap = HashPassword(QStringLiteral("PW"));
+    SetPasswordCostForTests(std::nullopt);
+    const QString production = HashPassword(QStringLiteral("PW"));
+    const PasswordCost lowest{1, 8192};
+    SetPasswordCostForTests(lowest);
+    QVERIFY2(production.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$")),
+             qPrintable(production));
+    QVERIFY2(cheap.startsWith(QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$")), qPrintable(cheap));
+    QCOMPARE(ProductionPasswordCost().opsLimit, quint64(2));
+    QCOMPARE(ProductionPasswordCost().memLimit, quint64(64) << 20);
+    for (const QString& hash : {production, cheap}) {
+        QVERIFY(VerifyPassword(hash, QStringLiteral("PW")));
+        QVERIFY(!VerifyPassword(hash, QStringLiteral("pw")));
+    }
 }
 
 void TestSessions::addAndUpdateUsers()
