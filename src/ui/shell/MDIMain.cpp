@@ -185,8 +185,12 @@ void MDIMain::buildStatusBar()
         panels_.at(2)->setText(QStringLiteral("The database server cannot be reached: "
                                               "reconnecting..."));
     });
-    connect(&ConnectionKeeper::instance(), &ConnectionKeeper::restored, this,
-            [this] { panels_.at(2)->setText(QStringLiteral("TIRAVO(MULTIPLEX)")); });
+    connect(&ConnectionKeeper::instance(), &ConnectionKeeper::restored, this, [this] {
+        panels_.at(2)->setText(QStringLiteral("TIRAVO(MULTIPLEX)"));
+        // The session now runs on a new server backend.
+        if (CurrentUserId > 0)
+            RenewSessionPlace(CurrentUserId);
+    });
     clock_ = new QTimer(this);
     connect(clock_, &QTimer::timeout, this, &MDIMain::updateClock);
     clock_->start(1000);
