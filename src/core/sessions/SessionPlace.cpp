@@ -131,14 +131,21 @@ std::optional<QList<OpenSession>> OpenSessions()
     return sessions;
 }
 
-QString DescribePlace(const SessionPlace& place)
+QString DescribeProgram(const SessionPlace& place)
 {
     if (!place.isKnown())
         return {};
-    const QString process = (SqlDialect().isPostgres() ? QStringLiteral("server backend %1")
-                                                       : QStringLiteral("process %1"))
-                                .arg(place.process);
-    return place.host.isEmpty() ? process : place.host + QStringLiteral(" (") + process + ')';
+    return (SqlDialect().isPostgres() ? QStringLiteral("server backend %1")
+                                      : QStringLiteral("process %1"))
+        .arg(place.process);
+}
+
+QString DescribePlace(const SessionPlace& place)
+{
+    const QString program = DescribeProgram(place);
+    if (program.isEmpty() || place.host.isEmpty())
+        return program;
+    return place.host + QStringLiteral(" (") + program + QLatin1Char(')');
 }
 
 } // namespace tiravo

@@ -47,8 +47,10 @@ struct OpenSession
 // Every user marked "IN", by name; std::nullopt when the query failed (kept).
 std::optional<QList<OpenSession>> OpenSessions();
 
-// "COUNTER-2 (process 4242)" or "COUNTER-2 (server backend 12345)"; empty for a
-// place that was not recorded.
+// "process 4242" or "server backend 12345"; empty for a place that was not
+// recorded.
+QString DescribeProgram(const SessionPlace& place);
+// The same after the computer: "COUNTER-2 (process 4242)".
 QString DescribePlace(const SessionPlace& place);
 
 } // namespace tiravo
