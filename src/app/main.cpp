@@ -115,6 +115,7 @@ int main(int argc, char* argv[])
     // Shows the main window, asks for the login and fills the Book Seats menu;
     // Cancel at the login ends the program here.
     MDIMain window;
+    window.setDailyBackup(true);
     if (!window.Load()) {
         CloseDatabase();
         return 0;

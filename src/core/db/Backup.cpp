@@ -394,7 +394,8 @@ QStringList DailyBackups(const QString& databasePath)
     return found;
 }
 
-DailyBackupResult MakeDailyBackup(const QString& databasePath, const QDate& today, int keep)
+DailyBackupResult MakeDailyBackup(const QString& databasePath, const QDate& today, int keep,
+                                  const CopyProgress& progress)
 {
     using Outcome = DailyBackupResult::Outcome;
     DailyBackupResult result;
@@ -419,7 +420,11 @@ DailyBackupResult MakeDailyBackup(const QString& databasePath, const QDate& toda
         result.outcome = Outcome::AlreadyMade;
         return result;
     }
-    const BackupResult backup = BackupSqlite(databasePath, result.file);
+    const BackupResult backup = BackupSqlite(databasePath, result.file, progress);
+    if (backup.cancelled) {
+        result.outcome = Outcome::Stopped;
+        return result;
+    }
     if (!backup.ok) {
         result.error = backup.error;
         return result;

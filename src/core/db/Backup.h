@@ -105,6 +105,7 @@ struct DailyBackupResult
     enum class Outcome {
         Made,        // today's backup was written
         AlreadyMade, // by this or another counter, earlier today
+        Stopped,     // the progress asked to stop: nothing was written
         Failed,
     };
     Outcome outcome = Outcome::Failed;
@@ -116,10 +117,11 @@ struct DailyBackupResult
 // The first log-in of the day makes the day's backup: unless the day's file
 // exists, or another counter is making it at this moment, writes it and then
 // removes the oldest daily backups beyond `keep`.
-DailyBackupResult MakeDailyBackup(const QString& databasePath, const QDate& today, int keep);
+DailyBackupResult MakeDailyBackup(const QString& databasePath, const QDate& today, int keep,
+                                  const CopyProgress& progress = {});
 
-// A failed daily backup is kept in the settings file until ADMIN has seen it
-// and a later one has succeeded: "31/01/2025: the reason". Empty when none.
+// A failed daily backup is kept in the settings file, to be shown to ADMIN,
+// until a later one succeeds: "31/01/2025: the reason". Empty when none.
 QString DailyBackupFailure();
 void RecordDailyBackupFailure(const QDate& day, const QString& reason);
 void ClearDailyBackupFailure();

@@ -1,5 +1,6 @@
 #include "ui/shell/FrmSettings.h"
 
+#include "core/db/Backup.h"
 #include "core/db/Locations.h"
 #include "core/db/Messages.h"
 #include "core/reports/PrintSettings.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace tiravo {
@@ -37,6 +39,13 @@ FrmSettings::FrmSettings(QWidget* parent) : QWidget(parent)
     TxtTheatre = new QLineEdit;
     TxtTheatre->setPlaceholderText(QStringLiteral("TIRAVO MULTIPLEX"));
     TxtTheatre->setMaxLength(60);
+
+    SpnBackups = new QSpinBox;
+    SpnBackups->setRange(1, MaxDailyBackupsKept);
+    SpnBackups->setValue(DailyBackupsKept());
+    SpnBackups->setToolTip(QStringLiteral("A SQLite database is backed up at the first log-in of "
+                                          "each day into the folder backups beside it; this many "
+                                          "days are kept, the oldest removed."));
 
     const PrintSettings settings = ReadPrintSettings();
     const int destination = CmbDestination->findData(settings.destination);
@@ -77,6 +86,8 @@ FrmSettings::FrmSettings(QWidget* parent) : QWidget(parent)
     fields->addLayout(folderRow, 2, 1);
     fields->addWidget(CaptionFor(QStringLiteral("  &Theatre on tickets"), TxtTheatre), 3, 0);
     fields->addWidget(TxtTheatre, 3, 1);
+    fields->addWidget(CaptionFor(QStringLiteral("  Daily &backups kept"), SpnBackups), 4, 0);
+    fields->addWidget(SpnBackups, 4, 1, Qt::AlignLeft);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(CmdSave);
@@ -90,7 +101,8 @@ FrmSettings::FrmSettings(QWidget* parent) : QWidget(parent)
     setTabOrder(CmbDestination, TxtFolder);
     setTabOrder(TxtFolder, CmdBrowse);
     setTabOrder(CmdBrowse, TxtTheatre);
-    setTabOrder(TxtTheatre, CmdSave);
+    setTabOrder(TxtTheatre, SpnBackups);
+    setTabOrder(SpnBackups, CmdSave);
     setTabOrder(CmdSave, CmdExit);
     setFocusProxy(CmbDestination);
     destinationChanged();
@@ -136,7 +148,8 @@ void FrmSettings::CmdSave_Click()
         return;
     }
     QString error;
-    if (!WritePrintSettings(settings, &error)) {
+    if (!WritePrintSettings(settings, &error) ||
+        !WriteDailyBackupsKept(SpnBackups->value(), &error)) {
         MsgBox(QStringLiteral("Cannot save the settings: %1.").arg(error), AppTitle,
                MsgIcon::Critical);
         return;

@@ -6,12 +6,14 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace tiravo {
 
 // The administrator's view of where the program works: the database in use
 // (never with a password), where prints go, and the theatre's name on the
-// tickets. Saves into the settings file and applies the print settings at once.
+// tickets, and how many daily backups of a SQLite database are kept. Saves
+// into the settings file and applies the print settings at once.
 class FrmSettings : public QWidget
 {
     Q_OBJECT
@@ -23,6 +25,7 @@ public:
     QLineEdit* TxtFolder = nullptr;
     QPushButton* CmdBrowse = nullptr;
     QLineEdit* TxtTheatre = nullptr;
+    QSpinBox* SpnBackups = nullptr; // daily backups kept
     QLabel* LblNote = nullptr;
     QPushButton* CmdSave = nullptr;
     QPushButton* CmdExit = nullptr;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,6 +142,8 @@ void TestSettings::savesTheSettingsFile()
     QVERIFY(settings->TxtFolder->isEnabled());
     settings->TxtFolder->setText(folder);
     settings->TxtTheatre->setText(QStringLiteral("  GRAND MULTIPLEX "));
+    QCOMPARE(settings->SpnBackups->value(), 14);
+    settings->SpnBackups->setValue(30);
     settings->CmdSave_Click();
     QCOMPARE(messenger_.texts(), QStringList(QStringLiteral("Settings saved.")));
 
@@ -149,6 +152,7 @@ void TestSettings::savesTheSettingsFile()
     QCOMPARE(file.value("print/destination").toString(), QStringLiteral("pdf"));
     QCOMPARE(file.value("print/folder").toString(), folder);
     QCOMPARE(file.value("ticket/theatre").toString(), QStringLiteral("GRAND MULTIPLEX"));
+    QCOMPARE(file.value("backup/keep").toInt(), 30);
     // The prints follow at once, without a new start.
     QCOMPARE(main.CryRep->destination(), ReportControl::Destination::File);
     QCOMPARE(main.CryRep->printFolder(), folder);
@@ -161,6 +165,8 @@ void TestSettings::savesTheSettingsFile()
     QVERIFY(settings);
     QCOMPARE(settings->TxtFolder->text(), QDir::toNativeSeparators(folder));
     QCOMPARE(settings->TxtTheatre->text(), QStringLiteral("GRAND MULTIPLEX"));
+    QCOMPARE(settings->SpnBackups->value(), 30);
+    settings->SpnBackups->setValue(14);
     settings->CmbDestination->setCurrentIndex(settings->CmbDestination->findData("printer"));
     settings->TxtFolder->clear();
     settings->TxtTheatre->clear();
@@ -169,6 +175,7 @@ void TestSettings::savesTheSettingsFile()
     QCOMPARE(file.value("print/destination").toString(), QStringLiteral("printer"));
     QVERIFY(!file.contains("print/folder"));
     QVERIFY(!file.contains("ticket/theatre"));
+    QVERIFY(!file.contains("backup/keep"));
     QCOMPARE(main.CryRep->destination(), ReportControl::Destination::Printer);
     QCOMPARE(main.CryRep->printFolder(), DefaultPrintFolder());
 }
