@@ -66,6 +66,7 @@ std::optional<QString> askAdminPassword(const QString& databaseName, bool demo, 
 
 int main(int argc, char* argv[])
 {
+    ReadSystemTimeZoneOnce();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tiravo"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.1"));
