@@ -278,7 +278,8 @@ int main(int argc, char** argv)
             saleToMark(driver, database, parser.value(salesOption).toInt());
         std::printf("  sale on another counter to the mark here: p50 %.1f ms, p99 %.1f ms (%zu "
                     "sales)\n",
-                    bench::Percentile(latencies, 0.5), bench::Percentile(latencies, 0.99), latencies.size());
+                    bench::Percentile(latencies, 0.5), bench::Percentile(latencies, 0.99),
+                    latencies.size());
         const double listening = idleCpuPercent(app.applicationFilePath(), database, true, seconds);
         const double bare = idleCpuPercent(app.applicationFilePath(), database, false, seconds);
         std::printf("  idle CPU per counter, 8 counters: %.2f %% with a booking screen, %.2f %% "
