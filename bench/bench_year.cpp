@@ -254,6 +254,10 @@ void BM_Sale(benchmark::State& state)
     ExecuteSql(QStringLiteral("delete from bookingdtl where ticketno in (select ticketno from "
                               "bookinghdr where bookedby='BENCHSALE')"));
     ExecuteSql(QStringLiteral("delete from bookinghdr where bookedby='BENCHSALE'"));
+    // As the server's autovacuum would: the deleted rows at the end of the
+    // ticket numbers would slow the next run's largest-number-plus-one.
+    if (UsesPostgres(state))
+        ExecuteSql(QStringLiteral("vacuum bookinghdr, bookingdtl"));
     CloseDatabase();
 }
 
