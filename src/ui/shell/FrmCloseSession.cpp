@@ -114,16 +114,23 @@ bool FrmCloseSession::FillSessions()
     LvwSession->clear();
     for (const OpenSession& s : *sessions) {
         QString state;
+        QString why;
         switch (s.state) {
         case SessionState::Running:
             state = QStringLiteral("running");
+            why = QStringLiteral("The program of this session is running.");
             break;
         case SessionState::Ended:
-            state = QStringLiteral("ended: released at the next login");
+            state = QStringLiteral("ended");
+            why = QStringLiteral("The program of this session has ended without logging off; "
+                                 "the session is released when the user logs in again.");
             break;
         case SessionState::Unknown:
-            state = s.place.isKnown() ? QStringLiteral("cannot be seen from here")
-                                      : QStringLiteral("not recorded");
+            state = s.place.isKnown() ? QStringLiteral("unknown") : QStringLiteral("not recorded");
+            why = s.place.isKnown() ? QStringLiteral("The program runs on another computer and "
+                                                     "cannot be looked at from here.")
+                                    : QStringLiteral("The session was opened by an earlier "
+                                                     "release, which did not record where.");
             break;
         }
         const QString since = s.since.isValid() ? FormatDate(s.since.date()) +
@@ -132,6 +139,7 @@ bool FrmCloseSession::FillSessions()
         auto* item = new QTreeWidgetItem(
             LvwSession, {s.user, s.place.host, DescribeProgram(s.place), since, state});
         item->setData(0, Qt::UserRole, s.userId);
+        item->setToolTip(4, why);
     }
     return true;
 }
