@@ -295,22 +295,13 @@ public:
         if (k.style.lineBelow)
             painter.drawLine(full.bottomLeft(), full.bottomRight());
         const qreal pad = page_.mm(1.2);
-        // A print preview records texts, not glyphs: glyphs would be kept as
-        // outlines there.
-        const bool glyphs = painter.paintEngine()->type() == QPaintEngine::Pdf;
         for (const ReportCell& cell : cells) {
             if (cell.text.isEmpty())
                 continue;
             const qreal x0 = page_.columnX(cell.column) + pad;
             const Laid& laid = laidOut(kind, k, cell);
-            const qreal top = y + (page_.rowHeight() - laid.height) / 2;
-            if (glyphs) {
-                for (const QGlyphRun& run : laid.runs)
-                    painter.drawGlyphRun(QPointF(x0 + laid.x, top), run);
-            } else {
-                painter.setFont(laid.font);
-                painter.drawText(QPointF(x0 + laid.x, top + laid.ascent), laid.text);
-            }
+            laid.layout->draw(&painter,
+                              QPointF(x0 + laid.x, y + (page_.rowHeight() - laid.height) / 2));
         }
     }
 
@@ -327,12 +318,11 @@ private:
     // the height of their line.
     struct Laid
     {
-        QList<QGlyphRun> runs;
-        QString text; // as painted: shortened when it did not fit
-        QFont font;
+        // Kept laid out: painting it again shapes nothing, on a PDF file, a
+        // printer or a preview alike.
+        std::shared_ptr<QTextLayout> layout;
         qreal x = 0;
         qreal height = 0;
-        qreal ascent = 0;
     };
     struct Key
     {
@@ -367,16 +357,13 @@ private:
     // The text laid out on one line in the font, on the printer.
     void layOut(const QString& text, const QFont& font, Laid& laid, qreal* width) const
     {
-        QTextLayout layout(text, font, &page_.printer());
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
+        laid.layout = std::make_shared<QTextLayout>(text, font, &page_.printer());
+        laid.layout->setCacheEnabled(true);
+        laid.layout->beginLayout();
+        QTextLine line = laid.layout->createLine();
         line.setLineWidth(std::numeric_limits<int>::max() / 4.0);
-        layout.endLayout();
-        laid.runs = layout.glyphRuns();
-        laid.text = text;
-        laid.font = font;
+        laid.layout->endLayout();
         laid.height = line.height();
-        laid.ascent = line.ascent();
         *width = line.naturalTextWidth();
     }
 
