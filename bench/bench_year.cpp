@@ -512,7 +512,10 @@ void BM_Backup(benchmark::State& state)
         size = QFileInfo(source.path).size();
     const QString target = QDir(sqliteFolder()).filePath(QStringLiteral("backup.copy"));
     qint64 copy = 0;
+    double seconds = 0;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         if (postgres) {
             QProcess dump;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -520,9 +523,10 @@ void BM_Backup(benchmark::State& state)
             env.insert(QStringLiteral("PGPORT"), QString::number(source.url.port(5432)));
             env.insert(QStringLiteral("PGUSER"), source.url.userName());
             dump.setProcessEnvironment(env);
+            // As the nightly script of docs/postgresql.md runs it.
             dump.start(QStringLiteral("pg_dump"),
-                       {QStringLiteral("--format=custom"), QStringLiteral("--file=") + target,
-                        source.url.path().mid(1)});
+                       {QStringLiteral("--format=custom"), QStringLiteral("--compress=1"),
+                        QStringLiteral("--file=") + target, source.url.path().mid(1)});
             if (!dump.waitForFinished(600000) || dump.exitCode() != 0) {
                 state.SkipWithError("pg_dump failed");
                 break;
@@ -531,6 +535,7 @@ void BM_Backup(benchmark::State& state)
             state.SkipWithError("the backup failed");
             break;
         }
+        seconds += double(clock.nsecsElapsed()) / 1e9;
         state.PauseTiming();
         copy = QFileInfo(target).size();
         QFile::remove(target);
@@ -538,9 +543,8 @@ void BM_Backup(benchmark::State& state)
     }
     state.counters["db_MB"] = double(size) / 1e6;
     state.counters["copy_MB"] = double(copy) / 1e6;
-    state.counters["s_per_GB"] =
-        benchmark::Counter(double(size) / 1e9, benchmark::Counter::kIsIterationInvariantRate |
-                                                   benchmark::Counter::kInvert);
+    // Wall-clock time: pg_dump works in processes of its own.
+    state.counters["s_per_GB"] = seconds / double(state.iterations()) / (double(size) / 1e9);
 }
 
 void bothEngines(benchmark::internal::Benchmark* b)
