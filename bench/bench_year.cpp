@@ -461,6 +461,54 @@ void BM_MonthReportPreview(benchmark::State& state)
     CloseDatabase();
 }
 
+// How soon the year's report stops when it is cancelled a second into
+// reading the tickets, and a second into filling the template: the time from
+// the answer "stop" to the return.
+void BM_YearReportCancel(benchmark::State& state)
+{
+    if (!openData(state))
+        return;
+    const ReportFilter filter = ParseFormula(QString()).filter;
+    const LoadedTemplate loaded =
+        LoadReportTemplate(QStringLiteral(TIRAVO_REPORTS_DIR "/general.rpt"));
+    QElapsedTimer clock;
+    QElapsedTimer stopped;
+    // Answers "stop" once the stage has run a second.
+    auto stopAfterASecond = [&](qint64, qint64) {
+        if (clock.elapsed() < 1000)
+            return true;
+        if (!stopped.isValid())
+            stopped.start();
+        return false;
+    };
+    double readMs = 0;
+    double fillMs = 0;
+    for (auto _ : state) {
+        clock.start();
+        stopped.invalidate();
+        const ReportTickets cancelled = LoadReportTickets(filter, stopAfterASecond);
+        readMs = double(stopped.nsecsElapsed()) / 1e6;
+        if (!cancelled.cancelled)
+            state.SkipWithError("reading was not stopped");
+        state.PauseTiming();
+        const ReportTickets data = LoadReportTickets(filter);
+        state.ResumeTiming();
+        clock.start();
+        stopped.invalidate();
+        const RenderedReport report =
+            RenderReport(loaded.report, filter, data.tickets,
+                         {QStringLiteral("TIRAVO MULTIPLEX"), QStringLiteral("ADMIN"),
+                          QDateTime::currentDateTime()},
+                         stopAfterASecond);
+        fillMs = double(stopped.nsecsElapsed()) / 1e6;
+        if (!report.cancelled)
+            state.SkipWithError("filling was not stopped");
+    }
+    state.counters["read_stop_ms"] = readMs;
+    state.counters["fill_stop_ms"] = fillMs;
+    CloseDatabase();
+}
+
 // The General Report: every ticket there is, a year of them.
 void BM_YearReport(benchmark::State& state)
 {
@@ -565,6 +613,12 @@ BENCHMARK(BM_MonthReport)->Apply(bothEngines)->Iterations(1)->Unit(benchmark::kM
 BENCHMARK(BM_MonthReportPreview)->Apply(bothEngines)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthReportStages)->Apply(bothEngines)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Backup)->Apply(bothEngines)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YearReportCancel)
+    ->ArgNames({"postgres", "year"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_YearReportStages)
     ->ArgNames({"postgres", "year"})
     ->Args({0, 1})
