@@ -180,6 +180,12 @@ void RestoreDatabase(MDIMain& main)
                   QStringLiteral("Restore Database")))
         return;
 
+    // The day's backup reads the file through a connection of its own.
+    if (main.dailyBackup() && main.dailyBackup()->isRunning()) {
+        MsgBox(QStringLiteral("The daily backup is being made at this moment. Try again in a "
+                              "minute."));
+        return;
+    }
     // Nothing of this program may use the connection while it is closed.
     main.CloseAllScreens();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
