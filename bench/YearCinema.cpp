@@ -307,7 +307,7 @@ bool FillYear(const YearPlan& plan, YearFigures* figures, QString* error)
                         const int f = int(random.bounded(hall.seatsPerRow - count + 1));
                         bool free = true;
                         for (int k = 0; k < count && free; ++k)
-                            free = !taken[std::size_t(r)][std::size_t(f + k)];
+                            free = !taken[std::size_t(r)][std::size_t(f) + std::size_t(k)];
                         if (free) {
                             *row = r;
                             *first = f;
@@ -349,7 +349,7 @@ bool FillYear(const YearPlan& plan, YearFigures* figures, QString* error)
                         return failed();
                     for (int n = 0; n < count; ++n) {
                         if (!called)
-                            taken[std::size_t(row)][std::size_t(first + n)] = true;
+                            taken[std::size_t(row)][std::size_t(first) + std::size_t(n)] = true;
                         if (!reservedSeats.add(
                                 {reservationNo, QString(QChar('A' + row)), first + n + 1}))
                             return failed();
@@ -394,7 +394,7 @@ bool FillYear(const YearPlan& plan, YearFigures* figures, QString* error)
                     } else {
                         // A cancelled ticket's seats are sold again.
                         for (int n = 0; n < count; ++n)
-                            taken[std::size_t(row)][std::size_t(first + n)] = true;
+                            taken[std::size_t(row)][std::size_t(first) + std::size_t(n)] = true;
                         sold += count;
                     }
                     ++ticketNo;

@@ -401,7 +401,7 @@ private:
         // from time to time, so that a year's report does not keep them all.
         if (laid_.size() >= 20000)
             laid_.clear();
-        return *laid_.insert(key, std::move(laid));
+        return *laid_.insert(key, laid);
     }
 
     const Page& page_;
