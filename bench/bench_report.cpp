@@ -4,6 +4,7 @@
 // SQLite always; PostgreSQL too when TIRAVO_TEST_PG names a server.
 
 #include "BenchDb.h"
+#include "core/db/Common.h"
 #include "core/db/Database.h"
 #include "core/db/Sql.h"
 #include "core/reports/ReportData.h"
@@ -228,10 +229,28 @@ void BM_PaintMonthPdf(benchmark::State& state)
 }
 BENCHMARK(BM_PaintMonthPdf)->Arg(0)->ArgNames({"postgres"})->Unit(benchmark::kMillisecond);
 
+// What the columns' widths cost of that painting: every text of the month's
+// report looked at, each distinct one measured (compare BM_PaintMonthPdf).
+void BM_FitMonthColumns(benchmark::State& state)
+{
+    Month month;
+    if (!loadMonth(state, month))
+        return;
+    const RenderedReport report =
+        RenderReport(month.loaded.report, month.filter, month.tickets, Context);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    SetupPrinter(printer, report);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReportColumnWidths(report, printer));
+}
+BENCHMARK(BM_FitMonthColumns)->Arg(0)->ArgNames({"postgres"})->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    ReadSystemTimeZoneOnce(); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

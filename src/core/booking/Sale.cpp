@@ -185,6 +185,7 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
         result = failed();
         return Step::Done;
     }
+    reachStep("numbered");
     auto insertFailed = [&] {
         result = failed();
         return dialect.isDuplicateKey(LastDbErrorCode()) ? Step::Again : Step::Done;

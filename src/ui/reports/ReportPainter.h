@@ -2,6 +2,7 @@
 
 #include "core/reports/ReportTemplate.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -24,6 +25,11 @@ void SetupPrinter(QPrinter& printer, const RenderedReport& report);
 using PageProgress = std::function<bool(int page, int pages)>;
 bool PaintReport(const RenderedReport& report, QPrinter& printer, QString* error,
                  const PageProgress& progress = {});
+
+// The widths that the report's columns get on the printer, in its pixels: the
+// template's shares, moved towards what the report's texts need so that no
+// name is cut while another column has room to spare.
+QList<qreal> ReportColumnWidths(const RenderedReport& report, QPrinter& printer);
 
 // Paints the QR code of text into the square rect, with its quiet zone; false
 // when the text cannot be encoded.

@@ -76,13 +76,15 @@ QString statusOf(const QString& user)
 bool adminMenusVisible(const MDIMain& main)
 {
     return main.MnuUser->isVisible() && main.MnuChange->isVisible() && main.mnuSep2->isVisible() &&
-           main.MnuTerminate->isVisible() && main.MnuMaster->menuAction()->isVisible();
+           main.MnuTerminate->isVisible() && main.MnuBackup->isVisible() &&
+           main.MnuRestore->isVisible() && main.MnuMaster->menuAction()->isVisible();
 }
 
 bool adminMenusHidden(const MDIMain& main)
 {
     return !main.MnuUser->isVisible() && !main.MnuChange->isVisible() &&
            !main.mnuSep2->isVisible() && !main.MnuTerminate->isVisible() &&
+           !main.MnuBackup->isVisible() && !main.MnuRestore->isVisible() &&
            !main.MnuMaster->menuAction()->isVisible();
 }
 
@@ -115,7 +117,7 @@ const QList<std::pair<QString, QString>>& screenPages()
 }
 
 // The entries of the main window's menus by their captions, but those that
-// open no screen.
+// open no screen (Back Up and Restore ask for a file, then work).
 QHash<QString, QAction*> menuEntries(const MDIMain& main)
 {
     QHash<QString, QAction*> entries;
@@ -125,7 +127,8 @@ QHash<QString, QAction*> menuEntries(const MDIMain& main)
             // The other halls' entries open the same screen as the first.
             const bool otherHall = menu == main.MnuBooking && entry != main.MnuHall1.value(0);
             if (entry->isSeparator() || !entry->isVisible() || entry == main.MnuLogOff ||
-                entry == main.MnuExit || entry == main.MnuGuide || otherHall)
+                entry == main.MnuExit || entry == main.MnuGuide || entry == main.MnuBackup ||
+                entry == main.MnuRestore || otherHall)
                 continue;
             entries.insert(entry->text(), entry);
         }
