@@ -155,7 +155,7 @@ void ReportControl::setAction(int action)
 bool ReportControl::fail(const QString& reason)
 {
     // The cashier is told what did not come out: the ticket or the report.
-    const QString what = kind_ == Kind::Ticket ? QStringLiteral("Cannot print the ticket: ")
+    const QString what = kind_ == Kind::Ticket ? tr("Cannot print the ticket: ")
                                                : QStringLiteral("Cannot print the report: ");
     MsgBox(what + reason + QLatin1Char('.'), AppTitle, MsgIcon::Critical);
     return false;
