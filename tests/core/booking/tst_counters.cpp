@@ -254,13 +254,14 @@ void TestCounters::pickUpShowsOnEveryCounter()
 {
     // A telephone reservation, seen by another counter process that watches
     // the show; this counter picks it up.
-    QVERIFY(AddTicket(101, QStringLiteral("RESERVE"), BookingFixture::Gold, QDate::currentDate(), 4,
+    QVERIFY(AddTicket(101, QStringLiteral("RESERVE"), BookingFixture::Gold, Now.date(), 4,
                       QStringLiteral("H10 H11"), 0, 1, QStringLiteral("MARY SMITH"),
                       QStringLiteral("555-0142")));
     QProcess other;
     other.start(driverPath(),
-                {QStringLiteral("--database"), database_, QStringLiteral("--watch"),
-                 QStringLiteral("H10 H11"), QStringLiteral("--for"), QStringLiteral("30000")});
+                {QStringLiteral("--database"), database_, QStringLiteral("--now"),
+                 Now.toString(Qt::ISODate), QStringLiteral("--watch"), QStringLiteral("H10 H11"),
+                 QStringLiteral("--for"), QStringLiteral("30000")});
     QStringList lines;
     auto read = [&] {
         while (other.canReadLine())
@@ -272,8 +273,7 @@ void TestCounters::pickUpShowsOnEveryCounter()
              (QStringList{"MARK H10 reserved", "MARK H11 reserved"}));
 
     CurrentUser = QStringLiteral("JOHN");
-    Counter counter(BookingFixture::Hall,
-                    [] { return QDateTime(QDate::currentDate(), QTime(9, 0)); });
+    Counter counter(BookingFixture::Hall, [] { return Now; });
     QCOMPARE(counter.open().kind, CounterOutcome::Kind::Done);
     QCOMPARE(counter.chooseShow(4).kind, CounterOutcome::Kind::Done);
     const int h10 = counter.plan().cellOf({BookingFixture::Gold, QStringLiteral("H"), 10});
