@@ -18,7 +18,8 @@ using Kind = CounterOutcome::Kind;
 
 namespace {
 
-const QDate Today = QDate::currentDate();
+// The counter's day, not the computer's: midnight during a run changes nothing.
+const QDate Today(2031, 5, 16);
 constexpr int Evening = 4;
 constexpr int Night = 5;
 

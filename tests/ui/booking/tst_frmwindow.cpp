@@ -35,7 +35,10 @@ using F = BookingFixture;
 
 namespace {
 
-const QDate Today = QDate::currentDate();
+// The screens' day and time, not the computer's: midnight during a run changes
+// nothing. Nine in the morning, when every show of the day can be sold.
+const QDate Today(2031, 5, 16);
+QDateTime clockNow;
 
 int cellOf(int row, int place)
 {
@@ -107,13 +110,13 @@ private:
 void TestFrmWindow::initTestCase()
 {
     qputenv("TIRAVO_PRINT_DIR", prints_.path().toUtf8());
-    // Nine in the morning: every show of today can be sold.
-    FrmWindow::SetClock([] { return QDateTime(Today, QTime(9, 0)); });
+    FrmWindow::SetClock([] { return clockNow; });
 }
 
 void TestFrmWindow::init()
 {
     messenger_.clear();
+    clockNow = QDateTime(Today, QTime(9, 0));
     QVERIFY(TestDb::openFresh());
     QVERIFY(FillBookingFixture(Today));
     QVERIFY(AddShowBookings(Today));
