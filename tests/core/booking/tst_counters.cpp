@@ -273,7 +273,7 @@ void TestCounters::pickUpShowsOnEveryCounter()
              (QStringList{"MARK H10 reserved", "MARK H11 reserved"}));
 
     CurrentUser = QStringLiteral("JOHN");
-    Counter counter(BookingFixture::Hall, [] { return Now; });
+    Counter counter(BookingFixture::Hall, [] { return QDateTime(Now.date(), QTime(9, 0)); });
     QCOMPARE(counter.open().kind, CounterOutcome::Kind::Done);
     QCOMPARE(counter.chooseShow(4).kind, CounterOutcome::Kind::Done);
     const int h10 = counter.plan().cellOf({BookingFixture::Gold, QStringLiteral("H"), 10});
