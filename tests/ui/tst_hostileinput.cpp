@@ -439,6 +439,7 @@ void TestHostileInput::passwordBoxes()
     {
         FrmCloseSession close;
         showOn(&close);
+        close.CmbUser->setCurrentIndex(0); // nobody is chosen at first
         close.CmdOK->click();
         enter(close.TxtPAss, text);
         close.CmdOK1->click();

@@ -351,6 +351,22 @@ bool ForEachRow(const QString& query, const QVariantList& values,
     return true;
 }
 
+bool ForEachRowWhile(const QString& query, const QVariantList& values,
+                     const std::function<bool(const QSqlQuery&)>& row, bool* stopped)
+{
+    *stopped = false;
+    QSqlQuery q(DbConnection());
+    if (!runQuery(q, query, values))
+        return false;
+    while (q.next()) {
+        if (!row(q)) {
+            *stopped = true;
+            break;
+        }
+    }
+    return true;
+}
+
 std::optional<int> ExecuteSqlRows(const QString& statement, const QVariantList& values)
 {
     QSqlQuery query(DbConnection());

@@ -82,6 +82,9 @@ bool ExecuteSql(const QString& statement, const QVariantList& values, int* rowsA
 // more than the query. False when the query failed (LastDbError).
 bool ForEachRow(const QString& query, const QVariantList& values,
                 const std::function<void(const QSqlQuery&)>& row);
+// The same while `row` answers true; *stopped tells that it answered false.
+bool ForEachRowWhile(const QString& query, const QVariantList& values,
+                     const std::function<bool(const QSqlQuery&)>& row, bool* stopped);
 
 // The same two for the few statements that run on every sale: each is
 // prepared once on the connection and kept, saving the engine's parsing and,

@@ -11,6 +11,9 @@ namespace {
 
 const QString StatusIn = QStringLiteral("IN");
 
+// Where this program's session was recorded at its login.
+SessionPlace loggedInPlace;
+
 // The stored hash of a new password; empty (and reported) when it cannot be made.
 QString hashFor(const QString& password)
 {
@@ -74,44 +77,97 @@ LoginResult LogIn(const QString& userName, const QString& password)
         return result;
     }
 
+    const SessionPlace here = ThisSessionPlace();
     Transaction transaction;
     if (!transaction.ok())
         return result;
     // Read again under the write lock: another counter may have logged the
     // user in since the first read.
-    bool ok = false;
-    const QString status = QueryValue(QStringLiteral("select status from admin where userid=?") +
-                                          SqlDialect().forUpdate(),
-                                      {result.userId}, &ok)
-                               .toString();
-    if (!ok)
+    enum { Status, Host, Process, Started, Since };
+    const Recordset session = OpenRecordset(
+        QStringLiteral("select status,sessionhost,sessionprocess,sessionstart,loginat from admin "
+                       "where userid=?") +
+            SqlDialect().forUpdate(),
+        {result.userId});
+    if (!session.ok())
         return result;
-    if (status == StatusIn) {
+    if (session.value(Status).toString() == StatusIn) {
         if (userName != AdminUser) {
-            result.check = LoginCheck::AlreadyLoggedIn;
+            result.place = {session.value(Host).toString(), session.value(Process).toLongLong(),
+                            session.value(Started).toString()};
+            result.since = Dialect::readTimestamp(session.value(Since));
+            // Only a session whose program is known to have ended is taken
+            // over; one that cannot be looked at may still be selling.
+            if (StateOf(result.place) != SessionState::Ended) {
+                result.check = LoginCheck::AlreadyLoggedIn;
+                return result;
+            }
+            result.releasedEnded = true;
+        } else if (!ExecuteSql(
+                       QStringLiteral("update admin set status='OUT' where \"user\"='ADMIN'"))) {
             return result;
         }
-        if (!ExecuteSql(QStringLiteral("update admin set status='OUT' where \"user\"='ADMIN'")))
-            return result;
     }
-    if (!ExecuteSql(QStringLiteral("update admin set status='IN' where userid=?"), {result.userId}))
+    if (!ExecuteSql(QStringLiteral("update admin set status='IN',sessionhost='?',sessionprocess=?,"
+                                   "sessionstart='?',loginat=? where userid=?"),
+                    {here.host, here.process, here.started,
+                     Dialect::timestampValue(QDateTime::currentDateTime()), result.userId}))
         return result;
     if (!transaction.commit())
         return result;
+    loggedInPlace = here;
     result.check = LoginCheck::LoggedIn;
+    result.place = {};
+    result.since = {};
     return result;
+}
+
+QString AlreadyLoggedInMessage(const LoginResult& result)
+{
+    QString text = QStringLiteral("User has already logged in!");
+    const QString where = DescribePlace(result.place);
+    if (!where.isEmpty()) {
+        text += QStringLiteral("\n\nThe session is open on %1").arg(where);
+        if (result.since.isValid())
+            text += QStringLiteral(" since %1 %2")
+                        .arg(FormatDate(result.since.date()),
+                             result.since.time().toString(QStringLiteral("HH:mm")));
+        text += QLatin1Char('.');
+    }
+    return text + QStringLiteral("\nADMIN can end it under Admin > Terminate Session.");
+}
+
+bool RenewSessionPlace(int userId)
+{
+    const SessionPlace here = ThisSessionPlace();
+    if (!loggedInPlace.isKnown() || here == loggedInPlace)
+        return true;
+    // Only while the row still names this program's earlier place: another
+    // counter may have taken the session over while the old one was gone.
+    if (!ExecuteSql(QStringLiteral("update admin set sessionhost='?',sessionprocess=?,"
+                                   "sessionstart='?' where userid=? and status='IN' and "
+                                   "sessionprocess=? and sessionstart='?'"),
+                    {here.host, here.process, here.started, userId, loggedInPlace.process,
+                     loggedInPlace.started}))
+        return false;
+    loggedInPlace = here;
+    return true;
 }
 
 bool LogOut(int userId)
 {
-    return ExecuteSql(QStringLiteral("update admin set status='OUT' where userid=?"), {userId});
+    return ExecuteSql(QStringLiteral("update admin set status='OUT',sessionhost=null,"
+                                     "sessionprocess=null,sessionstart=null,loginat=null where "
+                                     "userid=?"),
+                      {userId});
 }
 
 bool TerminateSession(std::optional<int> userId)
 {
     if (userId)
         return LogOut(*userId);
-    return ExecuteSql(QStringLiteral("update admin set status='OUT'"));
+    return ExecuteSql(QStringLiteral("update admin set status='OUT',sessionhost=null,"
+                                     "sessionprocess=null,sessionstart=null,loginat=null"));
 }
 
 bool CheckAdminPassword(const QString& password, bool* ok)

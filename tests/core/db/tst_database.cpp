@@ -431,7 +431,7 @@ void TestDatabase::firstReleaseIsUpgraded()
 {
     QVERIFY(TestDb::openFresh());
     QMap<QString, QStringList> fresh;
-    for (const QString table : {"bookinghdr", "schemaversion"})
+    for (const QString table : {"admin", "bookinghdr", "schemaversion"})
         fresh.insert(table, columnsOf(table));
     QCOMPARE(StoredSchemaVersion(), CurrentSchemaVersion);
     CloseDatabase();
