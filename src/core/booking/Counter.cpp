@@ -335,6 +335,7 @@ CounterOutcome Counter::reload(Refresh why)
 {
     std::optional<ShowBookings> loaded;
     if (currentShow()) {
+        ++mapLoads_;
         loaded = LoadShowBookings(showKey());
         if (!loaded) {
             // Nothing changes: marks, figures and selection stay as they were.
