@@ -36,6 +36,8 @@ xvfb=$!
 sleep 1
 export DISPLAY=$display
 # Settings, data and prints of this run only; every print goes to a PDF file.
+# The pictures show the English texts, whatever the desktop speaks.
+export LANGUAGE=en
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data TIRAVO_PRINT_DIR=$work/prints
 # The demo's cashiers get passwords of their own; ADMIN takes this one.
 letters=ABCDEFGHJKMNPQRSTUVWXYZ

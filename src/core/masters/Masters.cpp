@@ -3,9 +3,18 @@
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 namespace tiravo {
+
+namespace {
+// This file's texts, translated under the context Masters.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(Masters)
+};
+} // namespace
 
 namespace {
 
@@ -337,7 +346,7 @@ SaveOutcome saveClassOnce(ClassRecord& record)
         if (!ok)
             return SaveOutcome::Failed;
         if (code.isNull()) {
-            SetDbError(QStringLiteral("no colour is defined for slot %1").arg(slot));
+            SetDbError(Tr::tr("no colour is defined for slot %1").arg(slot));
             return SaveOutcome::Failed;
         }
         if (!ExecuteSql(QStringLiteral("insert into class (classid,class,hallid,colorid,colorcode,"

@@ -330,24 +330,23 @@ void MasterScreen::Delete()
 
 void MasterScreen::RecordGone()
 {
-    MsgBox(QStringLiteral("This record no longer exists! Save again to add it as a new one."),
-           QStringLiteral("Error"), MsgIcon::Critical);
+    MsgBox(tr("This record no longer exists! Save again to add it as a new one."), tr("Error"),
+           MsgIcon::Critical);
     setRecordId(0);
     canAdd_ = true;
 }
 
 void MasterScreen::HallGone(QComboBox* halls)
 {
-    MsgBox(QStringLiteral("This hall no longer exists! Select another hall."),
-           QStringLiteral("Error"), MsgIcon::Critical);
+    MsgBox(tr("This hall no longer exists! Select another hall."), tr("Error"), MsgIcon::Critical);
     FillCombo(halls, HallChoices());
     halls->setFocus();
 }
 
 void MasterScreen::DistributorGone(QComboBox* distributors)
 {
-    MsgBox(QStringLiteral("This distributor no longer exists! Select another distributor."),
-           QStringLiteral("Error"), MsgIcon::Critical);
+    MsgBox(tr("This distributor no longer exists! Select another distributor."), tr("Error"),
+           MsgIcon::Critical);
     FillCombo(distributors, DistributorChoices());
     distributors->setFocus();
 }

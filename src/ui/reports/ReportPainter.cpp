@@ -1,6 +1,7 @@
 #include "ui/reports/ReportPainter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPaintEngine>
@@ -20,6 +21,14 @@
 #include <vector>
 
 namespace tiravo {
+
+namespace {
+// This file's texts, translated under the context ReportPainter.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(ReportPainter)
+};
+} // namespace
 
 namespace {
 
@@ -613,10 +622,9 @@ bool PaintReport(const RenderedReport& report, QPrinter& printer, QString* error
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error) {
-            *error =
-                printer.outputFileName().isEmpty()
-                    ? QStringLiteral("the printer %1 cannot be used").arg(printer.printerName())
-                    : QStringLiteral("the file %1 cannot be written").arg(printer.outputFileName());
+            *error = printer.outputFileName().isEmpty()
+                         ? Tr::tr("the printer %1 cannot be used").arg(printer.printerName())
+                         : Tr::tr("the file %1 cannot be written").arg(printer.outputFileName());
         }
         return false;
     }
@@ -629,14 +637,14 @@ bool PaintReport(const RenderedReport& report, QPrinter& printer, QString* error
         }
         if (p > 0 && !printer.newPage()) {
             if (error)
-                *error = QStringLiteral("the printer stopped at page %1").arg(p + 1);
+                *error = Tr::tr("the printer stopped at page %1").arg(p + 1);
             return false;
         }
         pages.paint(painter, p);
     }
     if (!painter.end()) {
         if (error)
-            *error = QStringLiteral("the output could not be finished");
+            *error = Tr::tr("the output could not be finished");
         return false;
     }
     return true;

@@ -36,7 +36,7 @@ QList<int> seatCells(const SeatCells& cells)
 
 FrmSeatPlan::FrmSeatPlan(QWidget* parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Tiravo - Seat Plan "));
+    setWindowTitle(tr("Tiravo - Seat Plan "));
 
     Image1 = new QFrame(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -45,20 +45,20 @@ FrmSeatPlan::FrmSeatPlan(QWidget* parent) : QWidget(parent)
         "stop:0.55 #2a1420, stop:1 #101018); }"
         "QFrame#Image1 QLabel { color: #fff6d8; font-weight: bold; }"));
 
-    LblHall = new QLabel(QStringLiteral("  Hall Name"), Image1);
+    LblHall = new QLabel(tr("  Hall Name"), Image1);
     CmbHall = new QComboBox(Image1);
-    CmbHall->setAccessibleName(QStringLiteral("Hall Name"));
+    CmbHall->setAccessibleName(tr("Hall Name"));
     CmbHall->setMinimumWidth(245);
     LblHall->setBuddy(CmbHall);
 
-    LblClass = new QLabel(QStringLiteral("  Class"), Image1);
+    LblClass = new QLabel(tr("  Class"), Image1);
     CmbClass = new QComboBox(Image1);
-    CmbClass->setAccessibleName(QStringLiteral("Class"));
+    CmbClass->setAccessibleName(tr("Class"));
     CmbClass->setMinimumWidth(200);
     LblClass->setBuddy(CmbClass);
 
-    CmdSave = new QPushButton(QStringLiteral("&Save Plan"), Image1);
-    CmdExit = new QPushButton(QStringLiteral("E&xit"), Image1);
+    CmdSave = new QPushButton(tr("&Save Plan"), Image1);
+    CmdExit = new QPushButton(tr("E&xit"), Image1);
 
     auto* band = new QHBoxLayout(Image1);
     band->setContentsMargins(8, 8, 8, 8);
@@ -174,14 +174,12 @@ void FrmSeatPlan::closeEvent(QCloseEvent* event)
 void FrmSeatPlan::ImgSeat_MouseDown(int Index, bool range)
 {
     if (CmbHall->currentIndex() < 0) {
-        MsgBox(QStringLiteral("Please select any hall!"), QStringLiteral("Empty"),
-               MsgIcon::Information);
+        MsgBox(tr("Please select any hall!"), tr("Empty"), MsgIcon::Information);
         CmbHall->setFocus();
         return;
     }
     if (CmbClass->currentIndex() < 0) {
-        MsgBox(QStringLiteral("Please select any class!"), QStringLiteral("Empty"),
-               MsgIcon::Information);
+        MsgBox(tr("Please select any class!"), tr("Empty"), MsgIcon::Information);
         CmbClass->setFocus();
         return;
     }
@@ -206,24 +204,24 @@ bool FrmSeatPlan::CmdSave_Click()
     switch (saved.outcome) {
     case PlanSaveOutcome::Saved:
         keepAsStored();
-        MsgBox(QStringLiteral("Seat Plan saved!"), QStringLiteral("Saved"), MsgIcon::Information);
+        MsgBox(tr("Seat Plan saved!"), tr("Saved"), MsgIcon::Information);
         return true;
     case PlanSaveOutcome::Conflict:
-        MsgBox(QStringLiteral("The seats are already booked in this row!"),
-               QStringLiteral("Redundancy"), MsgIcon::Critical);
+        MsgBox(tr("The seats are already booked in this row!"), tr("Redundancy"),
+               MsgIcon::Critical);
         Picture1->cells().clearRow(RowOfCell(saved.conflictCell));
         Picture1->refresh();
         break;
     case PlanSaveOutcome::SeatBooked:
-        MsgBox(QStringLiteral("Seat ") + saved.bookedSeat +
-                   QStringLiteral(" has tickets for a show today or later! The plan cannot move "
-                                  "or remove it."),
-               QStringLiteral("Redundancy"), MsgIcon::Critical);
+        MsgBox(tr("Seat %1 has tickets for a show today or later! The plan cannot move or "
+                  "remove it.")
+                   .arg(saved.bookedSeat),
+               tr("Redundancy"), MsgIcon::Critical);
         break;
     case PlanSaveOutcome::ClassGone:
-        MsgBox(QStringLiteral("This class is no longer a class of this hall! Select the class "
-                              "again."),
-               QStringLiteral("Error"), MsgIcon::Critical);
+        MsgBox(tr("This class is no longer a class of this hall! Select the class "
+                  "again."),
+               tr("Error"), MsgIcon::Critical);
         CmbHall_Click(); // the classes the hall has now
         CmbClass->setFocus();
         break;

@@ -93,18 +93,18 @@ MDIMain* MDIMain::instance()
 
 void MDIMain::buildMenus()
 {
-    MnuAdmin = menuBar()->addMenu(QStringLiteral("&Admin"));
+    MnuAdmin = menuBar()->addMenu(tr("&Admin"));
     MnuUser = MnuAdmin->addAction(QStringLiteral("Create User"));
-    MnuChange = MnuAdmin->addAction(QStringLiteral("Change Password"));
+    MnuChange = MnuAdmin->addAction(tr("Change Password"));
     mnuSep2 = MnuAdmin->addSeparator();
-    MnuTerminate = MnuAdmin->addAction(QStringLiteral("Terminate Session"));
-    MnuSettings = MnuAdmin->addAction(QStringLiteral("Settings..."));
+    MnuTerminate = MnuAdmin->addAction(tr("Terminate Session"));
+    MnuSettings = MnuAdmin->addAction(tr("Settings..."));
     connect(MnuSettings, &QAction::triggered, this, [this] {
         if (CurrentUser == AdminUser)
             ShowScreen<FrmSettings>();
     });
-    MnuBackup = MnuAdmin->addAction(QStringLiteral("Back Up Database..."));
-    MnuRestore = MnuAdmin->addAction(QStringLiteral("Restore..."));
+    MnuBackup = MnuAdmin->addAction(tr("Back Up Database..."));
+    MnuRestore = MnuAdmin->addAction(tr("Restore..."));
     connect(MnuBackup, &QAction::triggered, this, [this] {
         if (CurrentUser == AdminUser)
             BackUpDatabase(this);
@@ -113,8 +113,8 @@ void MDIMain::buildMenus()
         if (CurrentUser == AdminUser)
             RestoreDatabase(*this);
     });
-    MnuLogOff = MnuAdmin->addAction(QStringLiteral("Log Off"));
-    MnuExit = MnuAdmin->addAction(QStringLiteral("E&xit Application"));
+    MnuLogOff = MnuAdmin->addAction(tr("Log Off"));
+    MnuExit = MnuAdmin->addAction(tr("E&xit Application"));
     MnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     connect(MnuUser, &QAction::triggered, this, [this] { ShowScreen<FrmCreate>(); });
     connect(MnuChange, &QAction::triggered, this, [this] { ShowScreen<FrmChangePwd>(); });
@@ -123,20 +123,20 @@ void MDIMain::buildMenus()
     // Exactly the window's close button: the question comes from closeEvent.
     connect(MnuExit, &QAction::triggered, this, &QWidget::close);
 
-    MnuMaster = menuBar()->addMenu(QStringLiteral("&Masters"));
-    MnuHall = MnuMaster->addAction(QStringLiteral("Hall"));
-    MnuClass = MnuMaster->addAction(QStringLiteral("Class"));
-    MnuSeat = MnuMaster->addAction(QStringLiteral("Seat"));
+    MnuMaster = menuBar()->addMenu(tr("&Masters"));
+    MnuHall = MnuMaster->addAction(tr("Hall"));
+    MnuClass = MnuMaster->addAction(tr("Class"));
+    MnuSeat = MnuMaster->addAction(tr("Seat"));
     connect(MnuSeat, &QAction::triggered, this, [this] { ShowScreen<FrmSeatPlan>(); });
     mnuSep = MnuMaster->addSeparator();
-    MnuDistributor = MnuMaster->addAction(QStringLiteral("Distributor"));
-    MnuMovie = MnuMaster->addAction(QStringLiteral("Movie"));
+    MnuDistributor = MnuMaster->addAction(tr("Distributor"));
+    MnuMovie = MnuMaster->addAction(tr("Movie"));
     connect(MnuHall, &QAction::triggered, this, [this] { ShowScreen<FrmHall>(false); });
     connect(MnuClass, &QAction::triggered, this, [this] { ShowScreen<FrmClass>(); });
     connect(MnuDistributor, &QAction::triggered, this, [this] { ShowScreen<FrmDistributor>(); });
     connect(MnuMovie, &QAction::triggered, this, [this] { ShowScreen<FrmMovie>(); });
 
-    MnuBooking = menuBar()->addMenu(QStringLiteral("&Book Seats"));
+    MnuBooking = menuBar()->addMenu(tr("&Book Seats"));
     for (int i = 0; i < 5; ++i) {
         QAction* entry = MnuBooking->addAction(QStringLiteral("Hall%1").arg(i + 1));
         entry->setVisible(i == 0);
@@ -149,13 +149,13 @@ void MDIMain::buildMenus()
             OpenBooking(index);
     });
 
-    mnureports = menuBar()->addMenu(QStringLiteral("Reports"));
-    mnuGen = mnureports->addAction(QStringLiteral("General Report"));
+    mnureports = menuBar()->addMenu(tr("Reports"));
+    mnuGen = mnureports->addAction(tr("General Report"));
     mnuSep1 = mnureports->addSeparator();
-    MnuRepWindow = mnureports->addAction(QStringLiteral("Window Booking"));
-    MnuRepTele = mnureports->addAction(QStringLiteral("Tele Booking"));
-    MnuRepComp = mnureports->addAction(QStringLiteral("Compliment Booking"));
-    MnuCancel = mnureports->addAction(QStringLiteral("Cancel Ticket"));
+    MnuRepWindow = mnureports->addAction(tr("Window Booking"));
+    MnuRepTele = mnureports->addAction(tr("Tele Booking"));
+    MnuRepComp = mnureports->addAction(tr("Compliment Booking"));
+    MnuCancel = mnureports->addAction(tr("Cancel Ticket"));
     connect(mnuGen, &QAction::triggered, this, [] { ShowReports(QStringLiteral("GENERAL")); });
     connect(MnuRepWindow, &QAction::triggered, this, [] { ShowReports(QStringLiteral("WINDOW")); });
     connect(MnuRepTele, &QAction::triggered, this, [] { ShowReports(QStringLiteral("TELE")); });
@@ -163,16 +163,16 @@ void MDIMain::buildMenus()
             [] { ShowReports(QStringLiteral("COMPLIMENT")); });
     connect(MnuCancel, &QAction::triggered, this, [] { ShowReports(QStringLiteral("CANCEL")); });
     // Open to every user: a cashier prints the own shift, ADMIN anyone's.
-    MnuShift = mnureports->addAction(QStringLiteral("Cashier &Shift"));
+    MnuShift = mnureports->addAction(tr("Cashier &Shift"));
     connect(MnuShift, &QAction::triggered, this, [] { ShowShift(); });
 
-    MnuHelp = menuBar()->addMenu(QStringLiteral("Tiravo &Help"));
+    MnuHelp = menuBar()->addMenu(tr("Tiravo &Help"));
     MnuGuide = MnuHelp->addAction(tr("User Guide"));
     MnuGuide->setShortcut(QKeySequence::HelpContents);
     // F1 also from the screens that are windows of their own (the hall screen).
     MnuGuide->setShortcutContext(Qt::ApplicationShortcut);
     connect(MnuGuide, &QAction::triggered, this, &MDIMain::ShowGuide);
-    MnuAbout = MnuHelp->addAction(QStringLiteral("About Tiravo"));
+    MnuAbout = MnuHelp->addAction(tr("About Tiravo"));
     connect(MnuAbout, &QAction::triggered, this, [this] { ShowScreen<frmAbout>(); });
 }
 
@@ -185,16 +185,11 @@ void MDIMain::buildStatusBar()
                        "QStatusBar QLabel { border: 1px solid palette(mid); border-radius: 2px; "
                        "padding: 1px 6px; margin: 1px 1px; }"));
     // The last panel tells where this counter sells: its database.
-    const QStringList texts = {QString(),
-                               QString(),
-                               QStringLiteral("TIRAVO(MULTIPLEX)"),
-                               QStringLiteral("USER :"),
-                               QString(),
-                               QStringLiteral("DATABASE : ") + DatabaseInUse()};
+    const QStringList texts = {QString(),    QString(), QStringLiteral("TIRAVO(MULTIPLEX)"),
+                               tr("USER :"), QString(), tr("DATABASE : ") + DatabaseInUse()};
     // What each panel is; a screen reader reads (and hears change) the text.
-    const QStringList roles = {QStringLiteral("Date"),    QStringLiteral("Time"),
-                               QStringLiteral("Program"), QStringLiteral("User caption"),
-                               QStringLiteral("User"),    QStringLiteral("Database")};
+    const QStringList roles = {tr("Date"),         tr("Time"), tr("Program"),
+                               tr("User caption"), tr("User"), tr("Database")};
     for (int i = 0; i < texts.size(); ++i) {
         auto* panel = new QLabel(texts.at(i));
         panel->setAccessibleDescription(roles.at(i));
@@ -206,8 +201,8 @@ void MDIMain::buildStatusBar()
     // A dropped database server is said once, in the program's panel, until
     // the connection is back.
     connect(&ConnectionKeeper::instance(), &ConnectionKeeper::lost, this, [this] {
-        panels_.at(2)->setText(QStringLiteral("The database server cannot be reached: "
-                                              "reconnecting..."));
+        panels_.at(2)->setText(tr("The database server cannot be reached: "
+                                  "reconnecting..."));
     });
     connect(&ConnectionKeeper::instance(), &ConnectionKeeper::restored, this, [this] {
         panels_.at(2)->setText(QStringLiteral("TIRAVO(MULTIPLEX)"));
@@ -288,7 +283,7 @@ void MDIMain::ClearSession()
     CurrentUser.clear();
     CurrentUserId = 0;
     panels_.at(4)->clear();
-    MnuLogOff->setText(QStringLiteral("Log Off"));
+    MnuLogOff->setText(tr("Log Off"));
 }
 
 void MDIMain::OpenBooking(int index)
@@ -316,8 +311,7 @@ void MDIMain::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (!AskYesNo(QStringLiteral("Do you really want to exit from application"),
-                  QStringLiteral("Exit Application"))) {
+    if (!AskYesNo(tr("Do you really want to exit from application"), tr("Exit Application"))) {
         event->ignore();
         return;
     }
@@ -423,7 +417,7 @@ void LoadHallMenu()
         return;
     }
     if (entries->isEmpty()) {
-        MsgBox(QStringLiteral("Currently no hall configured!"), QStringLiteral("No Record"),
+        MsgBox(MDIMain::tr("Currently no hall configured!"), MDIMain::tr("No Record"),
                MsgIcon::Information);
         // The administrator is shown the way to a first hall.
         if (CurrentUser == AdminUser)

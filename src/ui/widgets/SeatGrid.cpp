@@ -277,7 +277,7 @@ SeatGrid::SeatGrid(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::PreventContextMenu);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAccessibleName(QStringLiteral("Seat plan"));
+    setAccessibleName(tr("Seat plan"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layoutCells();
     announceCursor(QAccessible::Focus);

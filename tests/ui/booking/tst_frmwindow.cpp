@@ -908,7 +908,7 @@ void TestFrmWindow::failedPrintIsPrintedAgain()
     screen->CmdBook->click();
     // Sold all the same, and the cashier is told how to print it.
     const QString cannot =
-        QStringLiteral("Cannot print the report: the folder %1 cannot be created.").arg(blocked);
+        QStringLiteral("Cannot print the ticket: the folder %1 cannot be created.").arg(blocked);
     QCOMPARE(
         messenger_.texts(),
         (QStringList{"Book Seat(s) = 1\rAmount = 125", cannot, "Seats Booked \r Ticket No is 6",
