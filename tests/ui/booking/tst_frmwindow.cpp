@@ -2,6 +2,7 @@
 #include "core/booking/BookingWatcher.h"
 #include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
+#include "core/db/Language.h"
 #include "core/db/Sql.h"
 #include "core/demo/DemoCinema.h"
 #include "support/BookingFixture.h"
@@ -948,13 +949,19 @@ void TestFrmWindow::failedPrintIsPrintedAgain()
 void TestFrmWindow::fitsTheCountersMonitor_data()
 {
     QTest::addColumn<QSize>("monitor");
-    QTest::newRow("1366x768") << QSize(1366, 768);
-    QTest::newRow("1024x768") << QSize(1024, 768);
+    QTest::addColumn<QString>("language");
+    QTest::newRow("1366x768") << QSize(1366, 768) << "en";
+    QTest::newRow("1024x768") << QSize(1024, 768) << "en";
+    // German captions are longer.
+    QTest::newRow("1024x768 German") << QSize(1024, 768) << "de";
 }
 
 void TestFrmWindow::fitsTheCountersMonitor()
 {
     QFETCH(QSize, monitor);
+    QFETCH(QString, language);
+    QCOMPARE(InstallTranslations(language), language);
+    const auto english = qScopeGuard([] { InstallTranslations(QStringLiteral("en")); });
     // The demo's largest hall: 1,000 seats in 20 rows of 50.
     CloseDatabase();
     QVERIFY(TestDb::openFresh());
@@ -966,6 +973,9 @@ void TestFrmWindow::fitsTheCountersMonitor()
     FrmWindow* screen = open(hall);
     QVERIFY(screen);
     QCOMPARE(screen->ImgSeat->cells().rowCount(), 20);
+    QCOMPARE(screen->CmdBook->text(), language == QLatin1String("de")
+                                          ? QStringLiteral("Plätze &buchen")
+                                          : QStringLiteral("&Book Seats"));
     QCoreApplication::processEvents();
 
     // Every control lies whole within the main window's inner area.
@@ -979,6 +989,9 @@ void TestFrmWindow::fitsTheCountersMonitor()
         if (!control->isVisible())
             continue;
         const QRect placed(control->mapTo(area, QPoint(0, 0)), control->size());
+        // A button shows its whole caption.
+        if (const auto* button = qobject_cast<QPushButton*>(control))
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
         QVERIFY2(inner.contains(placed),
                  qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside %6x%7")
                                 .arg(control->metaObject()->className())
