@@ -985,7 +985,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation>&amp;Abbrechen</translation>
+        <translation>Abbre&amp;chen</translation>
     </message>
     <message>
         <source>  Admin Password</source>
@@ -1360,7 +1360,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>C&amp;lose</source>
-        <translation>Schl&amp;ießen</translation>
+        <translation>&amp;Schließen</translation>
     </message>
 </context>
 <context>
@@ -1716,7 +1716,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>  &amp;Prints go to</source>
-        <translation>  &amp;Drucke gehen an</translation>
+        <translation>  Dru&amp;cke gehen an</translation>
     </message>
     <message>
         <source>  PDF &amp;folder</source>
@@ -1728,7 +1728,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>  Daily &amp;backups kept</source>
-        <translation>  Tägliche &amp;Sicherungen</translation>
+        <translation>  Tägliche Sicherun&amp;gen</translation>
     </message>
     <message>
         <source>  &amp;Language</source>
@@ -1744,7 +1744,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>B&amp;rowse...</source>
-        <translation>Durch&amp;suchen...</translation>
+        <translation>D&amp;urchsuchen...</translation>
     </message>
     <message>
         <source>Tickets</source>
@@ -1756,7 +1756,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>  Ticket PDF f&amp;older</source>
-        <translation>  Ticket-PDF-Ordn&amp;er</translation>
+        <translation>  Ticket-PDF-Ord&amp;ner</translation>
     </message>
     <message>
         <source>Give the PDF folder as a full path!</source>
@@ -1874,7 +1874,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>&amp;Deselect</source>
-        <translation>Auswahl &amp;aufheben</translation>
+        <translation>A&amp;uswahl aufheben</translation>
     </message>
     <message>
         <source>Time</source>
@@ -1882,7 +1882,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>&amp;Cancel Ticket</source>
-        <translation>Ticket &amp;stornieren</translation>
+        <translation>Ti&amp;cket stornieren</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
@@ -1906,7 +1906,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source> &amp;Show</source>
-        <translation> &amp;Vorstellung</translation>
+        <translation> Vor&amp;stellung</translation>
     </message>
     <message>
         <source> Time</source>
@@ -1989,7 +1989,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     <name>tiravo::MDIMain</name>
     <message>
         <source>&amp;Admin</source>
-        <translation>&amp;Verwaltung</translation>
+        <translation>Verw&amp;altung</translation>
     </message>
     <message>
         <source>Change Password</source>
@@ -2021,7 +2021,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>&amp;Masters</source>
-        <translation>&amp;Stammdaten</translation>
+        <translation>Sta&amp;mmdaten</translation>
     </message>
     <message>
         <source>Hall</source>
@@ -2229,7 +2229,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     <name>tiravo::ReportPreview</name>
     <message>
         <source>&amp;Print...</source>
-        <translation>&amp;Drucken...</translation>
+        <translation>Dr&amp;ucken...</translation>
     </message>
     <message>
         <source>Save as P&amp;DF...</source>

@@ -10,6 +10,8 @@
 #include "ui/widgets/FormHelpers.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMap>
 #include <QMenuBar>
 #include <QProcess>
 #include <QRegularExpression>
@@ -95,6 +97,33 @@ QStringList placeholders(const QString& text)
 int accelerators(const QString& text)
 {
     return int(text.count(QLatin1Char('&')) - 2 * text.count(QStringLiteral("&&")));
+}
+
+QChar keyLetter(const QString& text)
+{
+    QString plain = text;
+    plain.remove(QStringLiteral("&&"));
+    const qsizetype at = plain.indexOf(QLatin1Char('&'));
+    return at >= 0 && at + 1 < plain.size() ? plain.at(at + 1).toLower() : QChar();
+}
+
+// The captions of a screen that share a German keyboard letter while their
+// English captions do not.
+QStringList clashingLetters(const QList<Message>& screen)
+{
+    QHash<QChar, QList<Message>> byLetter;
+    for (const Message& m : screen) {
+        if (const QChar letter = keyLetter(m.translation); !letter.isNull())
+            byLetter[letter].append(m);
+    }
+    QStringList clashes;
+    for (const QList<Message>& same : std::as_const(byLetter)) {
+        for (const Message& m : same) {
+            if (keyLetter(m.source) != keyLetter(same.first().source))
+                clashes.append(same.first().translation + QStringLiteral(" / ") + m.translation);
+        }
+    }
+    return clashes;
 }
 
 QStringList menuTitles(const MDIMain& main)
@@ -184,6 +213,15 @@ void TestTranslations::translationsKeepPlaceholdersAndKeys()
             m.source.endsWith(u' ') != m.translation.endsWith(u' '))
             wrong.append(key(m) + QStringLiteral(": blanks at the ends"));
     }
+    // Within a screen a letter leads to one control, as the English captions'
+    // letters do (a screen is a context).
+    QMap<QString, QList<Message>> screens;
+    for (const Message& m : shipped)
+        screens[m.context].append(m);
+    for (auto it = screens.cbegin(); it != screens.cend(); ++it) {
+        for (const QString& clash : clashingLetters(it.value()))
+            wrong.append(it.key() + QStringLiteral(": one keyboard letter for ") + clash);
+    }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
 }
 
@@ -220,7 +258,7 @@ void TestTranslations::screensSpeakTheChosenLanguage_data()
                                        "Tiravo &Help"}
                         << "Currently no hall configured!";
     QTest::newRow("de") << "de"
-                        << QStringList{"&Verwaltung", "&Stammdaten", "Plätze &buchen", "Berichte",
+                        << QStringList{"Verw&altung", "Sta&mmdaten", "Plätze &buchen", "Berichte",
                                        "Tiravo-&Hilfe"}
                         << "Zurzeit ist kein Saal eingerichtet!";
 }
