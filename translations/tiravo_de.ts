@@ -409,6 +409,10 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
         <source>A new day: the shows of %1 are listed.</source>
         <translation>Ein neuer Tag: die Vorstellungen vom %1 werden angezeigt.</translation>
     </message>
+    <message>
+        <source>Select a show!</source>
+        <translation>Wählen Sie eine Vorstellung!</translation>
+    </message>
 </context>
 <context>
     <name>Database</name>
@@ -821,6 +825,10 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
         <source>Old password does not match!</source>
         <translation>Das alte Passwort stimmt nicht!</translation>
     </message>
+    <message>
+        <source>Select any user!</source>
+        <translation>Wählen Sie einen Benutzer!</translation>
+    </message>
 </context>
 <context>
     <name>tiravo::FrmClass</name>
@@ -940,6 +948,10 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
         <source>Do you want to delete record of class %1?</source>
         <translation>Möchten Sie den Datensatz der Klasse %1 löschen?</translation>
     </message>
+    <message>
+        <source>Select the hall name!</source>
+        <translation>Wählen Sie den Saal!</translation>
+    </message>
 </context>
 <context>
     <name>tiravo::FrmCloseSession</name>
@@ -1038,6 +1050,10 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     <message>
         <source>unknown</source>
         <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>Select any user!</source>
+        <translation>Wählen Sie einen Benutzer!</translation>
     </message>
 </context>
 <context>
@@ -1504,6 +1520,14 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     <message>
         <source>%1 time</source>
         <translation>Zeit %1</translation>
+    </message>
+    <message>
+        <source>Select any Distributor Name!</source>
+        <translation>Wählen Sie einen Verleih!</translation>
+    </message>
+    <message>
+        <source>Select the hall name!</source>
+        <translation>Wählen Sie den Saal!</translation>
     </message>
 </context>
 <context>
@@ -2139,6 +2163,10 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
         <source>No Record</source>
         <translation>Kein Datensatz</translation>
     </message>
+    <message>
+        <source>Create User</source>
+        <translation>Benutzer anlegen</translation>
+    </message>
 </context>
 <context>
     <name>tiravo::MasterScreen</name>
@@ -2157,6 +2185,10 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     <message>
         <source>This distributor no longer exists! Select another distributor.</source>
         <translation>Diesen Verleih gibt es nicht mehr! Wählen Sie einen anderen Verleih.</translation>
+    </message>
+    <message>
+        <source>Delete Confirmation </source>
+        <translation>Löschen bestätigen </translation>
     </message>
 </context>
 <context>

@@ -245,7 +245,7 @@ CounterOutcome Counter::click(int cell)
         const QString why = whyNotSelling();
         if (!why.isEmpty())
             return refused(why);
-        CounterOutcome outcome = refusedBox(QStringLiteral("Select a show!"));
+        CounterOutcome outcome = refusedBox(Tr::tr("Select a show!"));
         outcome.focusShow = true;
         return outcome;
     }
@@ -287,7 +287,7 @@ CounterOutcome Counter::typeCount(const QString& text)
         return {};
     if (!currentShow()) {
         const QString why = whyNotSelling();
-        return refused(why.isEmpty() ? QStringLiteral("Select a show!") : why);
+        return refused(why.isEmpty() ? Tr::tr("Select a show!") : why);
     }
     const QString why = whyNotSelling();
     if (!why.isEmpty())
@@ -378,7 +378,7 @@ CounterOutcome Counter::askSale()
         const QString why = whyNotSelling();
         if (!why.isEmpty())
             return refused(why);
-        CounterOutcome outcome = refusedBox(QStringLiteral("Select a show!"));
+        CounterOutcome outcome = refusedBox(Tr::tr("Select a show!"));
         outcome.focusShow = true;
         return outcome;
     }

@@ -23,6 +23,7 @@ const QString LanguageKey = QStringLiteral("language");
 // The translators in use, owned here so that a new choice replaces them.
 std::unique_ptr<QTranslator> programTranslator;
 std::unique_ptr<QTranslator> qtTranslator;
+QString installed = QStringLiteral("en");
 
 void removeTranslators()
 {
@@ -81,6 +82,7 @@ QString LanguageFor(const QString& setting)
 QString InstallTranslations(const QString& setting)
 {
     removeTranslators();
+    installed = QStringLiteral("en");
     const QString language = LanguageFor(setting);
     if (language == QLatin1String("en"))
         return language;
@@ -96,7 +98,14 @@ QString InstallTranslations(const QString& setting)
         QCoreApplication::installTranslator(qtTranslator.get());
     else
         qtTranslator.reset();
-    return programTranslator ? language : QStringLiteral("en");
+    if (programTranslator)
+        installed = language;
+    return installed;
+}
+
+QString InstalledLanguage()
+{
+    return installed;
 }
 
 } // namespace tiravo

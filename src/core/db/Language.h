@@ -24,5 +24,7 @@ QString LanguageFor(const QString& setting);
 // them. Dates, times and amounts keep their fixed forms: the locale that
 // formats them is left as it is. Returns the language installed.
 QString InstallTranslations(const QString& setting);
+// The language that InstallTranslations installed last ("en" before).
+QString InstalledLanguage();
 
 } // namespace tiravo

@@ -88,7 +88,7 @@ void FrmClass::Save()
         return;
     }
     if (CmbHall->currentIndex() < 0) {
-        MsgBox(QStringLiteral("Select the hall name!"), missing, MsgIcon::Critical);
+        MsgBox(tr("Select the hall name!"), missing, MsgIcon::Critical);
         CmbHall->setFocus();
         return;
     }

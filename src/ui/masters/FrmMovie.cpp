@@ -221,12 +221,12 @@ void FrmMovie::Save()
         return;
     }
     if (CmbDistributor->currentIndex() < 0) {
-        MsgBox(QStringLiteral("Select any Distributor Name!"), missing, MsgIcon::Critical);
+        MsgBox(tr("Select any Distributor Name!"), missing, MsgIcon::Critical);
         CmbDistributor->setFocus();
         return;
     }
     if (CmbHall->currentIndex() < 0) {
-        MsgBox(QStringLiteral("Select the hall name!"), missing, MsgIcon::Critical);
+        MsgBox(tr("Select the hall name!"), missing, MsgIcon::Critical);
         CmbHall->setFocus();
         return;
     }

@@ -303,7 +303,7 @@ void MasterScreen::Delete()
         MsgBox(steps.refused, steps.refusedTitle, steps.refusedIcon);
         return;
     }
-    if (!AskYesNo(steps.question, QStringLiteral("Delete Confirmation ")))
+    if (!AskYesNo(steps.question, tr("Delete Confirmation ")))
         return;
     switch (steps.remove(id)) {
     case DeleteOutcome::Deleted:

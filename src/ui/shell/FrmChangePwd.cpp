@@ -106,7 +106,7 @@ void FrmChangePwd::CmdSave_Click()
         focus->setFocus();
     };
     if (CmbUser->currentIndex() < 0)
-        return refuse(QStringLiteral("Select any user!"), CmbUser);
+        return refuse(tr("Select any user!"), CmbUser);
     if (TxtOld->text().isEmpty())
         return refuse(tr("Enter your old password!"), TxtOld);
     if (TxtNew->text().isEmpty())

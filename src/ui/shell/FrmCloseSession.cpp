@@ -165,7 +165,7 @@ void FrmCloseSession::showEvent(QShowEvent* event)
 void FrmCloseSession::CmdOK_Click()
 {
     if (CmbUser->currentIndex() < 0) {
-        MsgBox(QStringLiteral("Select any user!"));
+        MsgBox(tr("Select any user!"));
         CmbUser->setFocus();
         return;
     }

@@ -1,5 +1,8 @@
 #include "ui/shell/FrmHelp.h"
 
+#include "core/db/Language.h"
+
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShortcut>
@@ -92,9 +95,17 @@ QString HelpPageFor(const QWidget* widget)
     return GuideContents;
 }
 
+QString GuideFolder()
+{
+    // The pages of the program's language, where the guide has them.
+    const QString language = InstalledLanguage();
+    const QString folder = QStringLiteral(":/guide/%1/").arg(language);
+    return QFileInfo::exists(folder + GuideContents) ? folder : QStringLiteral(":/guide/");
+}
+
 QUrl GuideUrl(const QString& page)
 {
-    return QUrl(QStringLiteral("qrc:/guide/") + page);
+    return QUrl(QStringLiteral("qrc") + GuideFolder() + page);
 }
 
 } // namespace tiravo

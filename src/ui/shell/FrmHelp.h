@@ -46,6 +46,9 @@ inline const QString GuideContents = QStringLiteral("index.html");
 // that has one, else the contents.
 QString HelpPageFor(const QWidget* widget);
 
+// The folder of the guide's pages in the program's language: ":/guide/de/",
+// or ":/guide/" (English) when the guide has no pages in it.
+QString GuideFolder();
 // Where a page of the guide is read from.
 QUrl GuideUrl(const QString& page);
 

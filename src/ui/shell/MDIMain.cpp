@@ -94,7 +94,7 @@ MDIMain* MDIMain::instance()
 void MDIMain::buildMenus()
 {
     MnuAdmin = menuBar()->addMenu(tr("&Admin"));
-    MnuUser = MnuAdmin->addAction(QStringLiteral("Create User"));
+    MnuUser = MnuAdmin->addAction(tr("Create User"));
     MnuChange = MnuAdmin->addAction(tr("Change Password"));
     mnuSep2 = MnuAdmin->addSeparator();
     MnuTerminate = MnuAdmin->addAction(tr("Terminate Session"));
