@@ -42,4 +42,13 @@ set -e
 [ "$code" -eq 124 ] || { echo "the installed program ended by itself, with $code"; exit 1; }
 [ -f "$home/data/tiravo/tiravo.db" ] || { echo "no database in the user's data folder"; exit 1; }
 [ ! -e "$prefix/bin/tiravo.db" ] || { echo "a database beside the installed program"; exit 1; }
+# On a German desktop it speaks German: a database that is not there is
+# refused on the terminal in German before the message box waits.
+set +e
+env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" LANGUAGE=de \
+    QT_QPA_PLATFORM=offscreen timeout 10 "$prefix/bin/tiravo" --database "$root/missing.db" \
+    2>"$root/german.txt"
+set -e
+grep -q "kann nicht geöffnet werden: sie existiert nicht" "$root/german.txt" ||
+    { echo "not German on a German desktop:"; cat "$root/german.txt"; exit 1; }
 echo "The install tree passed."
