@@ -187,7 +187,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>%1 seat(s) of %2: amount %3, tax %4, surcharge %5, total %6</source>
-        <translation>%1 Platz/Plätze in %2: Betrag %3, Steuer %4, Zuschlag %5, Summe %6</translation>
+        <translation>%1 Platz/Plätze der Klasse %2: Betrag %3, Steuer %4, Zuschlag %5, Summe %6</translation>
     </message>
     <message>
         <source>Row %1, place %2, no seat</source>
@@ -522,7 +522,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     <name>Masters</name>
     <message>
         <source>no colour is defined for slot %1</source>
-        <translation>für Platz %1 ist keine Farbe festgelegt</translation>
+        <translation>für den Farbplatz %1 ist keine Farbe festgelegt</translation>
     </message>
 </context>
 <context>
