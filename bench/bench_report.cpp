@@ -229,6 +229,23 @@ void BM_PaintMonthPdf(benchmark::State& state)
 }
 BENCHMARK(BM_PaintMonthPdf)->Arg(0)->ArgNames({"postgres"})->Unit(benchmark::kMillisecond);
 
+// What the columns' widths cost of that painting: every text of the month's
+// report looked at, each distinct one measured (compare BM_PaintMonthPdf).
+void BM_FitMonthColumns(benchmark::State& state)
+{
+    Month month;
+    if (!loadMonth(state, month))
+        return;
+    const RenderedReport report =
+        RenderReport(month.loaded.report, month.filter, month.tickets, Context);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    SetupPrinter(printer, report);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReportColumnWidths(report, printer));
+}
+BENCHMARK(BM_FitMonthColumns)->Arg(0)->ArgNames({"postgres"})->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -3,11 +3,11 @@
 
 TIRAVO_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config ccache libsqlite3-dev
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev qt6-tools-dev qt6-l10n-tools
     libqt6sql6-sqlite libqt6sql6-psql
     libsodium-dev libkainjow-mustache-dev libqrencode-dev libbenchmark-dev libsqlite3-dev
 )
-TIRAVO_RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core)
+TIRAVO_RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core qt6-translations-l10n)
 TIRAVO_TEST_PACKAGES=(postgresql postgresql-client poppler-utils zbar-tools
     desktop-file-utils appstream clang libclang-rt-14-dev)
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Makes the README's pictures again, from the demo cinema of today:
-#   docs/booking.png   the booking screen with three seats selected
-#   docs/seatplan.png  the seat plan designer
-#   docs/ticket.png    the ticket printed for them
-#   docs/report.png    the first page of the Window Booking report
+# Makes the pictures of the user guide and the README again, from the demo
+# cinema of today, into docs/guide:
+#   booking.png     the booking screen with three seats selected
+#   seatplan.png    the seat plan designer
+#   ticket.png      the ticket printed for them
+#   report.png      the first page of the Window Booking report
+#   movie.png       the movie screen with a run picked
+#   firststeps.png  the first steps on a new database
 # Builds the program, starts it on a virtual display (Xvfb) with a new demo
 # database in a temporary folder, logs in and clicks through the screens with
 # xdotool, and turns the printed PDF files into pictures with pdftoppm. The
@@ -25,6 +28,7 @@ cleanup() {
     [ -n "${TIRAVO_SHOTS_KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
+out=docs/guide
 
 display=:$((150 + RANDOM % 100))
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
@@ -32,6 +36,8 @@ xvfb=$!
 sleep 1
 export DISPLAY=$display
 # Settings, data and prints of this run only; every print goes to a PDF file.
+# The pictures show the English texts, whatever the desktop speaks.
+export LANGUAGE=en
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data TIRAVO_PRINT_DIR=$work/prints
 # The demo's cashiers get passwords of their own; ADMIN takes this one.
 letters=ABCDEFGHJKMNPQRSTUVWXYZ
@@ -88,19 +94,50 @@ step 2
 shot "$work/seatplan.png"
 click 1227 61
 
+# The movie screen with its first run picked from the list.
+xdotool key alt+m Up Return
+step 2
+click 600 226
+shot "$work/movie.png"
+xdotool key F8
+step 1
+
 # The Window Booking report of the last seven days, printed.
 click 228 8 0.7
 click 280 53 2
-click 551 435 8
+xdotool key alt+p
+step 8
+
+kill "$app"
+wait "$app" 2>/dev/null || true
+app=
+
+# A new database: ADMIN is told that there is no hall, then sees the first steps.
+TIRAVO_ADMIN_PASSWORD=$password build/release/bin/tiravo --database "$work/new.db" --create \
+    >>"$work/tiravo.log" 2>&1 &
+app=$!
+xdotool search --sync --name "Please Login" >/dev/null
+step 1
+xdotool type ADMIN
+xdotool key Tab
+xdotool type "$password"
+xdotool key Return
+step 2
+xdotool key Return # Currently no hall configured!
+step 2
+shot "$work/firststeps.png"
 
 ticket=$(ls "$work"/prints/ticket-*.pdf)
 report=$(ls "$work"/prints/general-*.pdf)
 pdftoppm -r 150 -png -singlefile "$ticket" "$work/ticket"
 pdftoppm -r 80 -f 1 -l 1 -png -singlefile "$report" "$work/report"
 
-mkdir -p docs
-convert "$work/booking.png" docs/booking.png
-convert "$work/seatplan.png" -crop 1280x560+0+0 +repage docs/seatplan.png
-convert "$work/ticket.png" -trim -bordercolor white -border 24 docs/ticket.png
-convert "$work/report.png" docs/report.png
-echo "Saved docs/booking.png docs/seatplan.png docs/ticket.png docs/report.png"
+mkdir -p "$out"
+convert "$work/booking.png" "$out/booking.png"
+convert "$work/seatplan.png" -crop 1280x560+0+0 +repage "$out/seatplan.png"
+convert "$work/ticket.png" -trim -bordercolor white -border 24 "$out/ticket.png"
+convert "$work/report.png" "$out/report.png"
+convert "$work/movie.png" "$out/movie.png"
+# The checklist in the middle of the window, with a little of the backdrop.
+convert "$work/firststeps.png" -gravity center -crop 620x420+0+0 +repage "$out/firststeps.png"
+echo "Saved in $out: booking.png seatplan.png ticket.png report.png movie.png firststeps.png"

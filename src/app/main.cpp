@@ -1,6 +1,7 @@
 #include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Database.h"
+#include "core/db/Language.h"
 #include "core/db/Messages.h"
 #include "core/demo/DemoCinema.h"
 #include "core/sessions/Sessions.h"
@@ -10,9 +11,18 @@
 #include "ui/shell/MessageBoxMessenger.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QTextStream>
 
 using namespace tiravo;
+
+namespace {
+// This file's texts, translated under the context main.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(main)
+};
+} // namespace
 
 namespace {
 
@@ -72,6 +82,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral("1.0.1"));
     // Ties the windows to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tiravo.Tiravo"));
+    // The language of the settings file, else the desktop's.
+    InstallTranslations(LanguageSetting());
 
     MessageBoxMessenger messenger;
     SetMessenger(&messenger);
@@ -92,22 +104,21 @@ int main(int argc, char* argv[])
     });
     if (!opened.ok) {
         QTextStream(stderr) << opened.error << Qt::endl;
-        if (!opened.cancelled)
-            MsgBox(opened.error, AppTitle, MsgIcon::Critical);
+        ShowOpenFailure(opened);
         return 1;
     }
     // Another counter that started at the same moment created the database
     // first, with the administrator password given there.
     if (asked && !opened.created)
-        MsgBox(QStringLiteral("Another counter has just set up the database %1. The "
-                              "administrator password given here was not used.")
+        MsgBox(Tr::tr("Another counter has just set up the database %1. The "
+                      "administrator password given here was not used.")
                    .arg(source.describe()),
                AppTitle, MsgIcon::Information);
     if (opened.created && !start.demoUsers.isEmpty())
         FillDemoAndWelcome(source.describe(), start.demoUsers, start.adminFromEnvironment);
     else if (demo && !opened.created && NamesDatabase(args))
-        MsgBox(QStringLiteral("The database %1 exists already: it is opened as it is, without "
-                              "a demo cinema.")
+        MsgBox(Tr::tr("The database %1 exists already: it is opened as it is, without "
+                      "a demo cinema.")
                    .arg(source.describe()),
                AppTitle, MsgIcon::Information);
 

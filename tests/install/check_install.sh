@@ -2,7 +2,9 @@
 # Installs a build tree into a temporary prefix and checks it as a desktop
 # uses it: both validators pass, every file is in its place, and the program
 # started by its desktop entry finds its templates and keeps its database in
-# the user's data folder, not beside the program.
+# the user's data folder, not beside the program. The tree is first brought to
+# what ./run leaves: only the program's target built, so that an install right
+# after ./run works.
 # Usage: check_install.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -11,13 +13,17 @@ trap 'rm -rf "$root"' EXIT
 prefix=$root/prefix
 id=org.tiravo.Tiravo
 
+# What the installation takes from the build tree besides the program is made
+# again by building the program's target alone, as ./run does.
+rm -rf "$build/data/icons"
+cmake --build "$build" --target tiravo >/dev/null
 cmake --install "$build" --prefix "$prefix" >/dev/null
 desktop=$prefix/share/applications/$id.desktop
 desktop-file-validate "$desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
 
 for file in bin/tiravo share/tiravo/ticket.rpt share/tiravo/general.rpt \
-    share/tiravo/cancel.rpt share/icons/hicolor/scalable/apps/$id.svg \
+    share/tiravo/cancel.rpt share/tiravo/shift.rpt share/icons/hicolor/scalable/apps/$id.svg \
     share/icons/hicolor/16x16/apps/$id.png share/icons/hicolor/48x48/apps/$id.png \
     share/icons/hicolor/256x256/apps/$id.png; do
     [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
@@ -36,4 +42,13 @@ set -e
 [ "$code" -eq 124 ] || { echo "the installed program ended by itself, with $code"; exit 1; }
 [ -f "$home/data/tiravo/tiravo.db" ] || { echo "no database in the user's data folder"; exit 1; }
 [ ! -e "$prefix/bin/tiravo.db" ] || { echo "a database beside the installed program"; exit 1; }
+# On a German desktop it speaks German: a database that is not there is
+# refused on the terminal in German before the message box waits.
+set +e
+env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" LANGUAGE=de \
+    QT_QPA_PLATFORM=offscreen timeout 10 "$prefix/bin/tiravo" --database "$root/missing.db" \
+    2>"$root/german.txt"
+set -e
+grep -q "kann nicht geöffnet werden: sie existiert nicht" "$root/german.txt" ||
+    { echo "not German on a German desktop:"; cat "$root/german.txt"; exit 1; }
 echo "The install tree passed."

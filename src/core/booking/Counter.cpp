@@ -5,9 +5,18 @@
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Sql.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 namespace tiravo {
+
+namespace {
+// This file's texts, translated under the context Counter.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(Counter)
+};
+} // namespace
 
 namespace {
 
@@ -75,8 +84,8 @@ CounterOutcome Counter::open()
     if (!plan)
         return failed(LastDbError());
     if (!plan->hasSeats())
-        return refusedBox(QStringLiteral("Seat plan not defined for this hall!"),
-                          QStringLiteral("Sorry"), MsgIcon::Information);
+        return refusedBox(Tr::tr("Seat plan not defined for this hall!"), Tr::tr("Sorry"),
+                          MsgIcon::Information);
     plan_ = std::move(*plan);
     hallLoaded_ = true;
     LayPlan(plan_, cells_);
@@ -101,7 +110,7 @@ CounterOutcome Counter::setDate(const QDate& date)
     if (!run)
         return failed(LastDbError());
     if (run->movid == 0)
-        return refusedBox(QStringLiteral("No movie is scheduled for today!"));
+        return refusedBox(Tr::tr("No movie is scheduled for today!"));
     run_ = *run;
     shows_ = ShowsToList(run_.shows, date_, now());
     return {};
@@ -154,8 +163,7 @@ bool Counter::anyShowSelling() const
 
 QString Counter::whyNotSelling() const
 {
-    const QString past =
-        QStringLiteral("%1 is past: its shows are no longer sold.").arg(FormatDate(date_));
+    const QString past = Tr::tr("%1 is past: its shows are no longer sold.").arg(FormatDate(date_));
     const ShowOfDay* show = currentShow();
     if (!show)
         return date_ < now().date() && !anyShowSelling() ? past : QString();
@@ -164,8 +172,7 @@ QString Counter::whyNotSelling() const
     const QDateTime ends = SellingEnds(date_, show->start);
     if (ends.date() < now().date())
         return past;
-    return QStringLiteral("Selling for the %1 show ended at %2.")
-        .arg(show->showName, TimeKey(ends.time()));
+    return Tr::tr("Selling for the %1 show ended at %2.").arg(show->showName, TimeKey(ends.time()));
 }
 
 QString Counter::fareLine() const
@@ -174,7 +181,7 @@ QString Counter::fareLine() const
     if (selection_.isEmpty() || !seatClass)
         return {};
     const Fare f = fare();
-    return QStringLiteral("%1 seat(s) of %2: amount %3, tax %4, surcharge %5, total %6")
+    return Tr::tr("%1 seat(s) of %2: amount %3, tax %4, surcharge %5, total %6")
         .arg(selection_.count())
         .arg(seatClass->name, NumberText(f.amount), NumberText(f.tax), NumberText(f.surcharge),
              NumberText(f.total));
@@ -196,32 +203,32 @@ QString Counter::describeCell(int cell) const
 {
     const SeatCell& c = cells_[cell];
     if (c.number == 0 || !hallLoaded_)
-        return QStringLiteral("Row %1, place %2, no seat")
+        return Tr::tr("Row %1, place %2, no seat")
             .arg(RowLetterOfCell(cell))
             .arg(PlaceOfCell(cell) + 1);
     const ClassInfo* seatClass = plan_.classOf(c.classId);
     QString state;
     switch (c.picture) {
     case SeatPicture::Booked:
-        state = QStringLiteral("Booked");
+        state = Tr::tr("Booked");
         break;
     case SeatPicture::Selected:
-        state = QStringLiteral("Selected");
+        state = Tr::tr("Selected");
         break;
     case SeatPicture::Telephone:
-        state = QStringLiteral("Telephone");
+        state = Tr::tr("Telephone");
         break;
     case SeatPicture::Complimentary:
-        state = QStringLiteral("Complimentary");
+        state = Tr::tr("Complimentary");
         break;
     case SeatPicture::Reserved:
-        state = QStringLiteral("Reserved");
+        state = Tr::tr("Reserved");
         break;
     default:
-        state = QStringLiteral("Blank");
+        state = Tr::tr("Blank");
         break;
     }
-    QString text = QStringLiteral("Row %1, seat %2, %3, %4")
+    QString text = Tr::tr("Row %1, seat %2, %3, %4")
                        .arg(RowLetterOfCell(cell))
                        .arg(c.number)
                        .arg(seatClass ? seatClass->name : QString(), state);
@@ -238,12 +245,12 @@ CounterOutcome Counter::click(int cell)
         const QString why = whyNotSelling();
         if (!why.isEmpty())
             return refused(why);
-        CounterOutcome outcome = refusedBox(QStringLiteral("Select a show!"));
+        CounterOutcome outcome = refusedBox(Tr::tr("Select a show!"));
         outcome.focusShow = true;
         return outcome;
     }
     if (cells_[cell].picture == SeatPicture::NoSeat)
-        return refused(QStringLiteral("There is no seat at row %1, place %2.")
+        return refused(Tr::tr("There is no seat at row %1, place %2.")
                            .arg(RowLetterOfCell(cell))
                            .arg(PlaceOfCell(cell) + 1),
                        false);
@@ -259,8 +266,8 @@ CounterOutcome Counter::click(int cell)
     }
     case Selection::Click::OtherClass: {
         const ClassInfo* chosen = plan_.classOf(selection_.classId());
-        return refused(QStringLiteral("One ticket holds seats of one class: book or deselect the "
-                                      "%1 seats first.")
+        return refused(Tr::tr("One ticket holds seats of one class: book or deselect the "
+                              "%1 seats first.")
                            .arg(chosen ? chosen->name : QString()));
     }
     case Selection::Click::Reserved:
@@ -269,9 +276,8 @@ CounterOutcome Counter::click(int cell)
         break;
     }
     const QString owner = seatOwner(cell);
-    return refused(owner.isEmpty()
-                       ? QStringLiteral("Seat %1 is taken.").arg(seatName(cell))
-                       : QStringLiteral("Seat %1 is taken: %2").arg(seatName(cell), owner),
+    return refused(owner.isEmpty() ? Tr::tr("Seat %1 is taken.").arg(seatName(cell))
+                                   : Tr::tr("Seat %1 is taken: %2").arg(seatName(cell), owner),
                    false);
 }
 
@@ -281,7 +287,7 @@ CounterOutcome Counter::typeCount(const QString& text)
         return {};
     if (!currentShow()) {
         const QString why = whyNotSelling();
-        return refused(why.isEmpty() ? QStringLiteral("Select a show!") : why);
+        return refused(why.isEmpty() ? Tr::tr("Select a show!") : why);
     }
     const QString why = whyNotSelling();
     if (!why.isEmpty())
@@ -295,11 +301,10 @@ CounterOutcome Counter::typeCount(const QString& text)
         const ClassInfo* seatClass = plan_.classOf(selection_.classId());
         const QString name = seatClass ? seatClass->name + QLatin1Char(' ') : QString();
         outcome.beep = true;
-        outcome.line = got == 0 ? QStringLiteral("No %1seat is free.").arg(name)
-                                : QStringLiteral("Only %1 %2seat(s) are free: all are selected. ")
-                                          .arg(got)
-                                          .arg(name) +
-                                      fareLine();
+        outcome.line =
+            got == 0 ? Tr::tr("No %1seat is free.").arg(name)
+                     : Tr::tr("Only %1 %2seat(s) are free: all are selected. ").arg(got).arg(name) +
+                           fareLine();
     }
     return outcome;
 }
@@ -342,7 +347,7 @@ CounterOutcome Counter::reload(Refresh why)
             const QString reason = LastDbError();
             if (why == Refresh::Cashier)
                 return failed(reason);
-            return refused(QStringLiteral("The seat map could not be refreshed: ") + reason, false);
+            return refused(Tr::tr("The seat map could not be refreshed: ") + reason, false);
         }
     }
     LayPlan(plan_, cells_);
@@ -358,8 +363,8 @@ CounterOutcome Counter::reload(Refresh why)
         QStringList names;
         for (int cell : dropped)
             names.append(seatName(cell));
-        outcome.line = QStringLiteral("Sold meanwhile at another counter: ") +
-                       names.join(QStringLiteral(", "));
+        outcome.line =
+            Tr::tr("Sold meanwhile at another counter: ") + names.join(QStringLiteral(", "));
     }
     return outcome;
 }
@@ -373,7 +378,7 @@ CounterOutcome Counter::askSale()
         const QString why = whyNotSelling();
         if (!why.isEmpty())
             return refused(why);
-        CounterOutcome outcome = refusedBox(QStringLiteral("Select a show!"));
+        CounterOutcome outcome = refusedBox(Tr::tr("Select a show!"));
         outcome.focusShow = true;
         return outcome;
     }
@@ -381,8 +386,8 @@ CounterOutcome Counter::askSale()
     if (!why.isEmpty())
         return refused(why);
     if (selection_.isEmpty())
-        return refused(QStringLiteral("No seat is selected: click the seats on the map, or type "
-                                      "how many into Book Seats."));
+        return refused(Tr::tr("No seat is selected: click the seats on the map, or type "
+                              "how many into Book Seats."));
     Asked asked;
     asked.start = show->start;
     SaleRequest& r = asked.request;
@@ -396,9 +401,9 @@ CounterOutcome Counter::askSale()
     asked_ = asked;
     CounterOutcome outcome;
     outcome.kind = CounterOutcome::Kind::Ask;
-    outcome.box = QStringLiteral("Book Seat(s) = ") + QString::number(r.seats.size()) +
-                  QLatin1Char('\r') + QStringLiteral("Amount = ") + NumberText(r.fare.total);
-    outcome.title = QStringLiteral("Booking Confirmation");
+    outcome.box = Tr::tr("Book Seat(s) = ") + QString::number(r.seats.size()) + QLatin1Char('\r') +
+                  Tr::tr("Amount = ") + NumberText(r.fare.total);
+    outcome.title = Tr::tr("Booking Confirmation");
     outcome.icon = MsgIcon::Question;
     return outcome;
 }
@@ -413,11 +418,11 @@ CounterOutcome Counter::sell(const LockWait& wait)
     const QDateTime at = now();
     if (!CheckTime(asked.start.hour(), asked.request.show.date, at).bookingAllowed) {
         CounterOutcome outcome =
-            refusedBox(QStringLiteral("Selling for the %1 show of %2 ended at %3: nothing was "
-                                      "sold.")
+            refusedBox(Tr::tr("Selling for the %1 show of %2 ended at %3: nothing was "
+                              "sold.")
                            .arg(asked.request.show.showName, FormatDate(asked.request.show.date),
                                 TimeKey(SellingEnds(asked.request.show.date, asked.start).time())),
-                       QStringLiteral("Booking"), MsgIcon::Information);
+                       Tr::tr("Booking"), MsgIcon::Information);
         return outcome;
     }
     SaleRequest request = asked.request;
@@ -436,21 +441,21 @@ CounterOutcome Counter::send(const SaleRequest& request, const LockWait& wait)
     case SaleOutcome::Booked:
         return sold(sale.ticketNo, request);
     case SaleOutcome::SeatTaken:
-        outcome = refusedBox(QStringLiteral("Seat already booked!"), QStringLiteral("Booking"),
-                             MsgIcon::Information);
-        outcome.line = QStringLiteral("Seat %1 %2 was sold meanwhile.")
+        outcome =
+            refusedBox(Tr::tr("Seat already booked!"), Tr::tr("Booking"), MsgIcon::Information);
+        outcome.line = Tr::tr("Seat %1 %2 was sold meanwhile.")
                            .arg(sale.takenSeat.row)
                            .arg(sale.takenSeat.number);
         if (request.reservation != 0)
             keepLine(outcome, reload(Refresh::Cashier));
         return outcome;
     case SaleOutcome::LockBusy:
-        return refusedBox(QStringLiteral("The other counters are busy booking. Please try again."),
-                          QStringLiteral("Booking"), MsgIcon::Information);
+        return refusedBox(Tr::tr("The other counters are busy booking. Please try again."),
+                          Tr::tr("Booking"), MsgIcon::Information);
     case SaleOutcome::ReservationChanged:
-        outcome = refusedBox(QStringLiteral("The reservation was changed meanwhile: nothing was "
-                                            "sold."),
-                             QStringLiteral("Booking"), MsgIcon::Information);
+        outcome = refusedBox(Tr::tr("The reservation was changed meanwhile: nothing was "
+                                    "sold."),
+                             Tr::tr("Booking"), MsgIcon::Information);
         keepLine(outcome, reload(Refresh::Cashier));
         return outcome;
     case SaleOutcome::Failed:
@@ -459,10 +464,10 @@ CounterOutcome Counter::send(const SaleRequest& request, const LockWait& wait)
     if (ConnectionKeeper::instance().isLost()) {
         // The commit may or may not have reached the server.
         cutOff_ = request;
-        return refusedBox(QStringLiteral("The connection to the database was lost during the "
-                                         "sale. Tiravo connects again and then tells whether the "
-                                         "ticket was sold."),
-                          QStringLiteral("Booking"), MsgIcon::Information);
+        return refusedBox(Tr::tr("The connection to the database was lost during the "
+                                 "sale. Tiravo connects again and then tells whether the "
+                                 "ticket was sold."),
+                          Tr::tr("Booking"), MsgIcon::Information);
     }
     return failed(sale.reason);
 }
@@ -489,12 +494,12 @@ CounterOutcome Counter::sold(qint64 ticketNo, const SaleRequest& request)
     BookingWatcher::instance().announce(request.show);
     outcome.kind = CounterOutcome::Kind::Done;
     outcome.ticketNo = ticketNo;
-    outcome.box = QStringLiteral("Seats Booked ") + QLatin1Char('\r') +
-                  QStringLiteral(" Ticket No is ") + QString::number(ticketNo);
-    outcome.title = QStringLiteral("Confirmed");
+    outcome.box = Tr::tr("Seats Booked ") + QLatin1Char('\r') + Tr::tr(" Ticket No is ") +
+                  QString::number(ticketNo);
+    outcome.title = Tr::tr("Confirmed");
     outcome.line = request.reservation == 0
-                       ? QStringLiteral("Ticket No %1 booked.").arg(ticketNo)
-                       : QStringLiteral("Ticket No %1 booked: reservation %2 picked up.")
+                       ? Tr::tr("Ticket No %1 booked.").arg(ticketNo)
+                       : Tr::tr("Ticket No %1 booked: reservation %2 picked up.")
                              .arg(ticketNo)
                              .arg(request.reservation);
     return outcome;
@@ -513,9 +518,9 @@ CounterOutcome Counter::connectionRestored()
         return sold(*ticket, request);
     CounterOutcome outcome = reload(Refresh::Timer);
     outcome.kind = CounterOutcome::Kind::Refused;
-    outcome.box = QStringLiteral("The sale did not go through: nothing was written. The seats "
-                                 "are still selected.");
-    outcome.title = QStringLiteral("Booking");
+    outcome.box = Tr::tr("The sale did not go through: nothing was written. The seats "
+                         "are still selected.");
+    outcome.title = Tr::tr("Booking");
     outcome.icon = MsgIcon::Information;
     return outcome;
 }
@@ -532,34 +537,32 @@ CounterOutcome Counter::askReservation(int cell)
     if (found == LookupOutcome::NotFound) {
         CounterOutcome outcome = reload(Refresh::Cashier);
         outcome.kind = CounterOutcome::Kind::Refused;
-        outcome.box = QStringLiteral("No telephone reservation of this seat was found for this "
-                                     "show!");
-        outcome.title = QStringLiteral("CANCEL");
+        outcome.box = Tr::tr("No telephone reservation of this seat was found for this "
+                             "show!");
+        outcome.title = Tr::tr("CANCEL");
         return outcome;
     }
     const ClassInfo* seatClass = plan_.classOf(reservation.classId);
     const Fare f = FareOf(seatClass, int(reservation.reservedSeats.size()));
-    QString text =
-        reservation.callerFound
-            ? QStringLiteral("This seat is reserved for ") + reservation.name +
-                  QStringLiteral(" (") + reservation.phone + QStringLiteral(") ") +
-                  QLatin1Char('\r') + QStringLiteral(" He has ") +
-                  QString::number(reservation.seats) + QStringLiteral(" seats reserved!")
-            : QStringLiteral("This seat is reserved on reservation %1, but its caller is not "
-                             "recorded!")
-                  .arg(reservation.ticketNo);
-    text += QLatin1Char('\r') + QStringLiteral(" Sell its seats (%1 %2, amount %3), cancel the "
-                                               "reservation, or leave it?")
+    QString text = reservation.callerFound
+                       ? Tr::tr("This seat is reserved for ") + reservation.name +
+                             QStringLiteral(" (") + reservation.phone + QStringLiteral(") ") +
+                             QLatin1Char('\r') + Tr::tr(" He has ") +
+                             QString::number(reservation.seats) + Tr::tr(" seats reserved!")
+                       : Tr::tr("This seat is reserved on reservation %1, but its caller is not "
+                                "recorded!")
+                             .arg(reservation.ticketNo);
+    text += QLatin1Char('\r') + Tr::tr(" Sell its seats (%1 %2, amount %3), cancel the "
+                                       "reservation, or leave it?")
                                     .arg(seatClass ? seatClass->name : QString(),
                                          seatList(reservation.reservedSeats), NumberText(f.total));
     reservation_ = AskedReservation{reservation, showKey(), currentShow()->start, run_.movid};
     CounterOutcome outcome;
     outcome.kind = CounterOutcome::Kind::Ask;
     outcome.box = text;
-    outcome.title = QStringLiteral("CANCEL");
+    outcome.title = Tr::tr("CANCEL");
     outcome.icon = MsgIcon::Question;
-    outcome.choices = {QStringLiteral("&Sell Seats"), QStringLiteral("&Cancel Reservation"),
-                       QStringLiteral("&Leave")};
+    outcome.choices = {Tr::tr("&Sell Seats"), Tr::tr("&Cancel Reservation"), Tr::tr("&Leave")};
     return outcome;
 }
 
@@ -577,16 +580,14 @@ CounterOutcome Counter::answerReservation(int choice, const LockWait& wait)
             BookingWatcher::instance().announce(showKey());
             CounterOutcome outcome = reload(Refresh::Cashier);
             if (!outcome.line)
-                outcome.line =
-                    QStringLiteral("Reservation %1 cancelled.").arg(reservation.ticketNo);
+                outcome.line = Tr::tr("Reservation %1 cancelled.").arg(reservation.ticketNo);
             return outcome;
         }
         case ReservationCancel::Changed: {
             CounterOutcome outcome = reload(Refresh::Cashier);
             outcome.kind = CounterOutcome::Kind::Refused;
-            outcome.box =
-                QStringLiteral("The reservation was changed meanwhile; nothing was cancelled.");
-            outcome.title = QStringLiteral("CANCEL");
+            outcome.box = Tr::tr("The reservation was changed meanwhile; nothing was cancelled.");
+            outcome.title = Tr::tr("CANCEL");
             return outcome;
         }
         case ReservationCancel::Failed:
@@ -597,11 +598,11 @@ CounterOutcome Counter::answerReservation(int choice, const LockWait& wait)
         return reload(Refresh::Cashier);
     // A pick-up is a sale: the show must still be selling at the answer.
     if (!CheckTime(asked.start.hour(), asked.show.date, now()).bookingAllowed)
-        return refusedBox(QStringLiteral("Selling for the %1 show of %2 ended at %3: nothing was "
-                                         "sold.")
+        return refusedBox(Tr::tr("Selling for the %1 show of %2 ended at %3: nothing was "
+                                 "sold.")
                               .arg(asked.show.showName, FormatDate(asked.show.date),
                                    TimeKey(SellingEnds(asked.show.date, asked.start).time())),
-                          QStringLiteral("Booking"), MsgIcon::Information);
+                          Tr::tr("Booking"), MsgIcon::Information);
     SaleRequest request;
     request.show = asked.show;
     request.movid = asked.movid;
@@ -621,26 +622,26 @@ CounterOutcome Counter::askCancel(qint64 ticketNo)
     case TicketDetails::Found::Failed:
         return failed(ticket.reason);
     case TicketDetails::Found::No:
-        return refusedBox(QStringLiteral("Invalid ticket no!"));
+        return refusedBox(Tr::tr("Invalid ticket no!"));
     case TicketDetails::Found::Yes:
         break;
     }
     if (ticket.status == StatusCancel)
-        return refusedBox(QStringLiteral("Ticket No %1 is already cancelled!").arg(ticketNo));
+        return refusedBox(Tr::tr("Ticket No %1 is already cancelled!").arg(ticketNo));
     if (!ticket.start.isValid())
-        return refusedBox(QStringLiteral("The show of ticket No %1 is no longer in its run: it "
-                                         "cannot be cancelled!")
+        return refusedBox(Tr::tr("The show of ticket No %1 is no longer in its run: it "
+                                 "cannot be cancelled!")
                               .arg(ticketNo));
     if (!CheckTime(ticket.start.hour(), ticket.date, now()).cancelAllowed)
-        return refusedBox(QStringLiteral("Ticket time has expired!"));
+        return refusedBox(Tr::tr("Ticket time has expired!"));
     CounterOutcome outcome;
     outcome.kind = CounterOutcome::Kind::Ask;
-    outcome.box = QStringLiteral("Cancel Ticket No %1?\r%2, %3\r%4 %5 on %6\r%7 %8\rRefund: %9")
+    outcome.box = Tr::tr("Cancel Ticket No %1?\r%2, %3\r%4 %5 on %6\r%7 %8\rRefund: %9")
                       .arg(ticketNo)
                       .arg(ticket.hallName, ticket.movie, ticket.showName, TimeKey(ticket.start),
                            FormatDate(ticket.date), ticket.className, seatList(ticket.seats),
                            NumberText(RefundOf(ticket)));
-    outcome.title = QStringLiteral("Cancel Ticket");
+    outcome.title = Tr::tr("Cancel Ticket");
     outcome.icon = MsgIcon::Question;
     return outcome;
 }
@@ -650,14 +651,14 @@ CounterOutcome Counter::cancelTicket(qint64 ticketNo)
     const CancelResult result = CancelTicket(ticketNo, now(), CurrentUser);
     switch (result.outcome) {
     case CancelOutcome::NotFound:
-        return refusedBox(QStringLiteral("Invalid ticket no!"));
+        return refusedBox(Tr::tr("Invalid ticket no!"));
     case CancelOutcome::Expired:
-        return refusedBox(QStringLiteral("Ticket time has expired!"));
+        return refusedBox(Tr::tr("Ticket time has expired!"));
     case CancelOutcome::AlreadyCancelled:
-        return refusedBox(QStringLiteral("Ticket No %1 is already cancelled!").arg(ticketNo));
+        return refusedBox(Tr::tr("Ticket No %1 is already cancelled!").arg(ticketNo));
     case CancelOutcome::NoShow:
-        return refusedBox(QStringLiteral("The show of ticket No %1 is no longer in its run: it "
-                                         "cannot be cancelled!")
+        return refusedBox(Tr::tr("The show of ticket No %1 is no longer in its run: it "
+                                 "cannot be cancelled!")
                               .arg(ticketNo));
     case CancelOutcome::Failed:
         return failed(result.reason);
@@ -667,11 +668,10 @@ CounterOutcome Counter::cancelTicket(qint64 ticketNo)
     BookingWatcher::instance().announce({}); // its show may be on any screen
     CounterOutcome outcome = reload(Refresh::Cashier);
     if (!outcome.line) {
-        outcome.line = result.hallId == hallId_
-                           ? QStringLiteral("Ticket No %1 cancelled.").arg(ticketNo)
-                           : QStringLiteral("Ticket No %1 of %2 cancelled.")
-                                 .arg(ticketNo)
-                                 .arg(result.hallName);
+        outcome.line =
+            result.hallId == hallId_
+                ? Tr::tr("Ticket No %1 cancelled.").arg(ticketNo)
+                : Tr::tr("Ticket No %1 of %2 cancelled.").arg(ticketNo).arg(result.hallName);
     }
     return outcome;
 }
@@ -683,14 +683,14 @@ CounterOutcome Counter::reprint(qint64 ticketNo)
     case TicketDetails::Found::Failed:
         return failed(ticket.reason);
     case TicketDetails::Found::No:
-        return refusedBox(QStringLiteral("Invalid ticket no!"));
+        return refusedBox(Tr::tr("Invalid ticket no!"));
     case TicketDetails::Found::Yes:
         break;
     }
     // A cancelled ticket was refunded: printed again it would admit twice.
     if (ticket.status == StatusCancel)
         return refusedBox(
-            QStringLiteral("Ticket No %1 is cancelled: it is not printed again.").arg(ticketNo));
+            Tr::tr("Ticket No %1 is cancelled: it is not printed again.").arg(ticketNo));
     CounterOutcome outcome;
     outcome.ticketNo = ticketNo;
     return outcome;
@@ -714,8 +714,7 @@ CounterOutcome Counter::tick()
     CounterOutcome outcome = setDate(at.date());
     keepLine(outcome, reload(Refresh::Timer));
     if (!outcome.line)
-        outcome.line =
-            QStringLiteral("A new day: the shows of %1 are listed.").arg(FormatDate(at.date()));
+        outcome.line = Tr::tr("A new day: the shows of %1 are listed.").arg(FormatDate(at.date()));
     outcome.kind = CounterOutcome::Kind::Done;
     return outcome;
 }

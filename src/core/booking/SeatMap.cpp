@@ -2,10 +2,19 @@
 
 #include "core/db/Sql.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 #include <algorithm>
 
 namespace tiravo {
+
+namespace {
+// This file's texts, translated under the context SeatMap.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(SeatMap)
+};
+} // namespace
 
 namespace {
 
@@ -181,15 +190,15 @@ QString SeatOwnerText(const ShowBookings& bookings, int row)
     const TicketInfo* ticket = bookings.ticketOf(seat);
     const QString seatList = seats.join(QStringLiteral(", "));
     if (seat.telephone) {
-        QString text = QStringLiteral("Reservation No %1 (%2)").arg(seat.ticketNo).arg(seat.status);
+        QString text = Tr::tr("Reservation No %1 (%2)").arg(seat.ticketNo).arg(seat.status);
         if (ticket && !ticket->callerName.isEmpty())
-            text += QStringLiteral(" for %1, %2").arg(ticket->callerName, ticket->callerPhone);
+            text += Tr::tr(" for %1, %2").arg(ticket->callerName, ticket->callerPhone);
         return text + QStringLiteral(": ") + seatList;
     }
     const QString by = ticket && !ticket->bookedBy.isEmpty()
-                           ? QStringLiteral("sold by ") + ticket->bookedBy
-                           : QStringLiteral("booked by the telephone program");
-    return QStringLiteral("Ticket No %1 (%2), %3: %4, total %5")
+                           ? Tr::tr("sold by ") + ticket->bookedBy
+                           : Tr::tr("booked by the telephone program");
+    return Tr::tr("Ticket No %1 (%2), %3: %4, total %5")
         .arg(seat.ticketNo)
         .arg(seat.status, by, seatList, NumberText(ticket ? ticket->total : 0));
 }

@@ -4,6 +4,7 @@
 #include "core/db/Dialect.h"
 #include "core/db/Schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,14 @@
 #include <sqlite3.h>
 
 namespace tiravo {
+
+namespace {
+// This file's texts, translated under the context Backup.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(Backup)
+};
+} // namespace
 
 namespace {
 
@@ -137,7 +146,7 @@ BackupResult BackupSqlite(const QString& databasePath, const QString& target,
         return result;
     };
     if (!QFileInfo::exists(databasePath))
-        return fail(QStringLiteral("the database %1 does not exist").arg(databasePath));
+        return fail(Tr::tr("the database %1 does not exist").arg(databasePath));
     {
         Connection source(databasePath, SQLITE_OPEN_READWRITE);
         if (!source.ok())
@@ -171,7 +180,7 @@ BackupResult BackupSqlite(const QString& databasePath, const QString& target,
     }
     QFile::remove(target);
     if (!QFile::rename(part, target))
-        return fail(QStringLiteral("the copy could not be named %1").arg(target));
+        return fail(Tr::tr("the copy could not be named %1").arg(target));
     result.ok = true;
     result.bytes = QFileInfo(target).size();
     return result;
@@ -181,7 +190,7 @@ BackupFileCheck CheckBackupFile(const QString& path)
 {
     BackupFileCheck check;
     if (!QFileInfo(path).isFile()) {
-        check.detail = QStringLiteral("there is no such file");
+        check.detail = Tr::tr("there is no such file");
         return check;
     }
     Connection db(path, SQLITE_OPEN_READONLY);
@@ -246,18 +255,17 @@ QString BackupRefusal(const QString& path, const BackupFileCheck& check)
     case BackupCheck::Usable:
         return {};
     case BackupCheck::NotADatabase:
-        return QStringLiteral("The file %1 cannot be restored: it is not a database that can be "
-                              "read (%2).")
+        return Tr::tr("The file %1 cannot be restored: it is not a database that can be "
+                      "read (%2).")
             .arg(file, check.detail);
     case BackupCheck::Damaged:
-        return QStringLiteral("The file %1 cannot be restored: it is damaged (%2).")
+        return Tr::tr("The file %1 cannot be restored: it is damaged (%2).")
             .arg(file, check.detail);
     case BackupCheck::NotTiravo:
-        return QStringLiteral("The file %1 cannot be restored: it holds no Tiravo database.")
-            .arg(file);
+        return Tr::tr("The file %1 cannot be restored: it holds no Tiravo database.").arg(file);
     case BackupCheck::TooNew:
-        return QStringLiteral("The file %1 cannot be restored: it was made by a later release of "
-                              "Tiravo (layout version %2; this program knows up to version %3).")
+        return Tr::tr("The file %1 cannot be restored: it was made by a later release of "
+                      "Tiravo (layout version %2; this program knows up to version %3).")
             .arg(file)
             .arg(check.version)
             .arg(CurrentSchemaVersion);
@@ -314,7 +322,7 @@ RestoreResult RestoreSqlite(const QString& databasePath, const QString& backupPa
         Connection keep(kept, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         QString error;
         if (!keep.ok() || copyPages(live, keep, {}, &error) != Copied::Done) {
-            result.error = QStringLiteral("the database in use could not be kept as %1: %2")
+            result.error = Tr::tr("the database in use could not be kept as %1: %2")
                                .arg(kept, keep.ok() ? error : keep.error());
             removeWithCompanions(kept);
             return result;
@@ -330,7 +338,7 @@ RestoreResult RestoreSqlite(const QString& databasePath, const QString& backupPa
     QString error;
     // Written in one transaction of the live database: a failure rolls it back.
     if (copyPages(backup, live, progress, &error) != Copied::Done) {
-        result.error = error.isEmpty() ? QStringLiteral("the restore was stopped") : error;
+        result.error = error.isEmpty() ? Tr::tr("the restore was stopped") : error;
         QFile::remove(kept);
         return result;
     }
@@ -358,7 +366,7 @@ bool WriteDailyBackupsKept(int keep, QString* error)
     if (settings.status() == QSettings::NoError)
         return true;
     if (error)
-        *error = QStringLiteral("the settings file %1 cannot be written")
+        *error = Tr::tr("the settings file %1 cannot be written")
                      .arg(QDir::toNativeSeparators(settings.fileName()));
     return false;
 }
@@ -402,7 +410,7 @@ DailyBackupResult MakeDailyBackup(const QString& databasePath, const QDate& toda
     result.file = DailyBackupPath(databasePath, today);
     const QString folder = BackupFolderFor(databasePath);
     if (!QDir().mkpath(folder)) {
-        result.error = QStringLiteral("the folder %1 cannot be made").arg(folder);
+        result.error = Tr::tr("the folder %1 cannot be made").arg(folder);
         return result;
     }
     // One counter makes it; one that finds another at it leaves it alone. A
@@ -413,7 +421,7 @@ DailyBackupResult MakeDailyBackup(const QString& databasePath, const QDate& toda
             result.outcome = Outcome::AlreadyMade;
             return result;
         }
-        result.error = QStringLiteral("the folder %1 cannot be written").arg(folder);
+        result.error = Tr::tr("the folder %1 cannot be written").arg(folder);
         return result;
     }
     if (QFileInfo::exists(result.file)) {

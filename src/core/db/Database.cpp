@@ -22,6 +22,14 @@
 namespace tiravo {
 
 namespace {
+// This file's texts, translated under the context Database.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(Database)
+};
+} // namespace
+
+namespace {
 
 const QString DatabaseFileName = QStringLiteral("tiravo.db");
 
@@ -30,7 +38,7 @@ QString errorText(const QSqlError& error)
     QString text = error.databaseText().simplified();
     if (text.isEmpty())
         text = error.driverText().simplified();
-    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+    return text.isEmpty() ? Tr::tr("unknown error") : text;
 }
 
 bool isPostgresUrl(const QString& text)
@@ -77,28 +85,28 @@ QString upgradeProblem()
     case UpgradeOutcome::Upgraded:
         return {};
     case UpgradeOutcome::TooNew:
-        return QStringLiteral("its tables have the layout of a later release (version %1; this "
-                              "program knows up to version %2): start that release instead")
+        return Tr::tr("its tables have the layout of a later release (version %1; this "
+                      "program knows up to version %2): start that release instead")
             .arg(upgrade.found)
             .arg(CurrentSchemaVersion);
     case UpgradeOutcome::NotAllowed:
-        return QStringLiteral("its tables have the layout of an earlier release (version %1), "
-                              "and the role %2 may not change them: the database's owner must "
-                              "start this release once to upgrade them (see docs/postgresql.md); "
-                              "nothing was changed")
+        return Tr::tr("its tables have the layout of an earlier release (version %1), "
+                      "and the role %2 may not change them: the database's owner must "
+                      "start this release once to upgrade them (see docs/postgresql.md); "
+                      "nothing was changed")
             .arg(upgrade.found)
             .arg(ConnectedRole());
     case UpgradeOutcome::Failed:
         break;
     }
     if (upgrade.found == 0 && SqlDialect().isPermissionDenied(LastDbErrorCode()))
-        return QStringLiteral("the role %1 may not read the layout version of its tables (%2); "
-                              "grant the rights as docs/postgresql.md shows")
+        return Tr::tr("the role %1 may not read the layout version of its tables (%2); "
+                      "grant the rights as docs/postgresql.md shows")
             .arg(ConnectedRole(), LastDbError());
     if (upgrade.found == 0)
-        return QStringLiteral("the layout version of its tables cannot be read: ") + LastDbError();
-    return QStringLiteral("its tables could not be upgraded to the layout of this release, and "
-                          "nothing was changed: ") +
+        return Tr::tr("the layout version of its tables cannot be read: ") + LastDbError();
+    return Tr::tr("its tables could not be upgraded to the layout of this release, and "
+                  "nothing was changed: ") +
            LastDbError();
 }
 
@@ -246,7 +254,7 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
     auto fail = [&](const QString& reason) {
         CloseDatabase();
         result.ok = false;
-        result.error = QStringLiteral("Cannot open the database %1: %2").arg(name, reason);
+        result.error = Tr::tr("Cannot open the database %1: %2").arg(name, reason);
         return result;
     };
 
@@ -254,11 +262,11 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
     const bool sqlite = source.engine == Engine::SQLite;
     const bool existed = !sqlite || QFileInfo::exists(source.path);
     if (!existed && newDatabase == NewDatabase::Refused)
-        return fail(QStringLiteral("it does not exist"));
+        return fail(Tr::tr("it does not exist"));
     if (!sqlite && carriesPassword(source.url))
-        return fail(QStringLiteral("the address carries a password, which others can read in "
-                                   "the process list; keep it in libpq's password file "
-                                   "~/.pgpass instead"));
+        return fail(Tr::tr("the address carries a password, which others can read in "
+                           "the process list; keep it in libpq's password file "
+                           "~/.pgpass instead"));
     bool registered;
     if (sqlite && existed)
         registered = RegisterDataSource(DataSourceName, source.path);
@@ -271,9 +279,9 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
                                          {QStringLiteral("DSN=") + DataSourceName,
                                           QStringLiteral("URL=") + source.url.toString()});
     if (!registered)
-        return fail(sqlite ? QStringLiteral("the SQLite driver is not available")
-                           : QStringLiteral("the PostgreSQL driver is not available or the "
-                                            "address is not valid"));
+        return fail(sqlite ? Tr::tr("the SQLite driver is not available")
+                           : Tr::tr("the PostgreSQL driver is not available or the "
+                                    "address is not valid"));
 
     // The connection handle is dropped before a failure closes the connection.
     QString failure;
@@ -306,10 +314,10 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
         // a password that could not be used.
         bool queried = false;
         if (!MayCreateTables(&queried))
-            return fail(queried ? QStringLiteral("it holds no tables yet, and the role %1 may not "
-                                                 "create them: the database's owner must start "
-                                                 "the program once to create them (see "
-                                                 "docs/postgresql.md)")
+            return fail(queried ? Tr::tr("it holds no tables yet, and the role %1 may not "
+                                         "create them: the database's owner must start "
+                                         "the program once to create them (see "
+                                         "docs/postgresql.md)")
                                       .arg(ConnectedRole())
                                 : LastDbError());
         const std::optional<QString> password = askPassword ? askPassword() : std::nullopt;
@@ -318,17 +326,17 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
             if (sqlite && !existed)
                 removeSqliteFiles(source.path);
             result.cancelled = true;
-            result.error = QStringLiteral("The database %1 was not created: no administrator "
-                                          "password was given.")
+            result.error = Tr::tr("The database %1 was not created: no administrator "
+                                  "password was given.")
                                .arg(name);
             return result;
         }
         const QString hash = HashPassword(*password);
         if (hash.isEmpty())
-            return fail(QStringLiteral("the password could not be hashed"));
+            return fail(Tr::tr("the password could not be hashed"));
         const SchemaOutcome outcome = CreateSchema(hash);
         if (outcome == SchemaOutcome::Failed)
-            return fail(QStringLiteral("the tables could not be created: ") + LastDbError());
+            return fail(Tr::tr("the tables could not be created: ") + LastDbError());
         result.created = outcome == SchemaOutcome::Created;
     } else if (const QString problem = upgradeProblem(); !problem.isEmpty()) {
         return fail(problem);
@@ -339,8 +347,8 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
         if (!queried)
             return fail(LastDbError());
         if (!missing.isEmpty())
-            return fail(QStringLiteral("the role %1 lacks these rights: %2; grant them as "
-                                       "docs/postgresql.md shows")
+            return fail(Tr::tr("the role %1 lacks these rights: %2; grant them as "
+                               "docs/postgresql.md shows")
                             .arg(ConnectedRole(), missing.join(QStringLiteral(", "))));
     }
     result.ok = true;

@@ -3,9 +3,18 @@
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 namespace tiravo {
+
+namespace {
+// This file's texts, translated under the context Masters.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(Masters)
+};
+} // namespace
 
 namespace {
 
@@ -125,6 +134,24 @@ std::optional<Choices> ClassChoices(qint64 hallId)
 std::optional<Choices> DistributorChoices()
 {
     return choicesOf(QStringLiteral("select did,name from distributor order by name,did"));
+}
+
+std::optional<FirstSteps> LoadFirstSteps()
+{
+    FirstSteps steps;
+    const std::pair<const char*, bool*> tables[] = {{"hall", &steps.hall},
+                                                    {"class", &steps.classes},
+                                                    {"seat", &steps.seatPlan},
+                                                    {"distributor", &steps.distributor},
+                                                    {"movie", &steps.run}};
+    for (const auto& [table, done] : tables) {
+        const std::optional<bool> any =
+            rowExists(QStringLiteral("select 1 from %1 limit 1").arg(QLatin1String(table)), {});
+        if (!any)
+            return std::nullopt;
+        *done = *any;
+    }
+    return steps;
 }
 
 std::optional<bool> HoldHall(qint64 hallId)
@@ -319,7 +346,7 @@ SaveOutcome saveClassOnce(ClassRecord& record)
         if (!ok)
             return SaveOutcome::Failed;
         if (code.isNull()) {
-            SetDbError(QStringLiteral("no colour is defined for slot %1").arg(slot));
+            SetDbError(Tr::tr("no colour is defined for slot %1").arg(slot));
             return SaveOutcome::Failed;
         }
         if (!ExecuteSql(QStringLiteral("insert into class (classid,class,hallid,colorid,colorcode,"

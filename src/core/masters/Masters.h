@@ -39,6 +39,20 @@ std::optional<Choices> DistributorChoices();
 // write lock), so that no counter deletes it under a save that points to it.
 // std::nullopt when the query failed.
 std::optional<bool> HoldHall(qint64 hallId);
+
+// What a new cinema has set up so far, in the order of the first steps: a
+// hall, its classes, their seats, a distributor, a movie run. std::nullopt
+// when a query failed.
+struct FirstSteps
+{
+    bool hall = false;
+    bool classes = false;
+    bool seatPlan = false;
+    bool distributor = false;
+    bool run = false;
+    bool done() const { return hall && classes && seatPlan && distributor && run; }
+};
+std::optional<FirstSteps> LoadFirstSteps();
 std::optional<bool> HoldDistributor(qint64 did);
 // The class, as a class of that hall.
 std::optional<bool> HoldClass(qint64 hallId, qint64 classId);

@@ -1,9 +1,18 @@
 #include "core/reports/PrintSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
 
 namespace tiravo {
+
+namespace {
+// This file's texts, translated under the context PrintSettings.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(PrintSettings)
+};
+} // namespace
 
 PrintSettings ReadPrintSettings()
 {
@@ -42,7 +51,7 @@ bool WritePrintSettings(const PrintSettings& values, QString* error)
     if (settings.status() == QSettings::NoError)
         return true;
     if (error)
-        *error = QStringLiteral("the settings file %1 cannot be written")
+        *error = Tr::tr("the settings file %1 cannot be written")
                      .arg(QDir::toNativeSeparators(settings.fileName()));
     return false;
 }

@@ -3,9 +3,18 @@
 #include "core/db/Sql.h"
 #include "core/masters/Masters.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 namespace tiravo {
+
+namespace {
+// This file's texts, translated under the context SeatPlan.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(SeatPlan)
+};
+} // namespace
 
 QString RowLetter(int row)
 {
@@ -23,21 +32,21 @@ QString SeatPictureName(SeatPicture picture)
     case SeatPicture::Start:
     case SeatPicture::Empty:
     case SeatPicture::NoSeat:
-        return QStringLiteral("empty");
+        return Tr::tr("empty");
     case SeatPicture::Seat:
-        return QStringLiteral("seat");
+        return Tr::tr("seat");
     case SeatPicture::Blank:
-        return QStringLiteral("free");
+        return Tr::tr("free");
     case SeatPicture::Booked:
-        return QStringLiteral("booked");
+        return Tr::tr("booked");
     case SeatPicture::Selected:
-        return QStringLiteral("selected");
+        return Tr::tr("selected");
     case SeatPicture::Telephone:
-        return QStringLiteral("telephone booking");
+        return Tr::tr("telephone booking");
     case SeatPicture::Complimentary:
-        return QStringLiteral("complimentary");
+        return Tr::tr("complimentary");
     case SeatPicture::Reserved:
-        return QStringLiteral("reserved");
+        return Tr::tr("reserved");
     }
     return {};
 }
@@ -64,14 +73,13 @@ void SeatCells::clearRow(int row)
 QString CellDescription(const SeatCells& cells, int cell)
 {
     const SeatCell& c = cells[cell];
-    QString text =
-        QStringLiteral("Row %1, place %2").arg(RowLetterOfCell(cell)).arg(PlaceOfCell(cell) + 1);
+    QString text = Tr::tr("Row %1, place %2").arg(RowLetterOfCell(cell)).arg(PlaceOfCell(cell) + 1);
     if (c.number != 0)
-        text += QStringLiteral(", seat %1").arg(c.number);
+        text += Tr::tr(", seat %1").arg(c.number);
     if (c.picture != SeatPicture::Seat)
         text += QStringLiteral(", ") + SeatPictureName(c.picture);
     else if (c.number == 0)
-        text += QStringLiteral(", seat");
+        text += Tr::tr(", seat");
     return text;
 }
 
@@ -221,7 +229,7 @@ SeatPlanSave saveSeatPlanOnce(qint64 hallId, qint64 classId, const SeatCells& ce
     if (!ExecuteSql(QStringLiteral("delete from seat where classid=? and hallid=?"),
                     {classId, hallId}))
         return {};
-    qint64 seatId = NextId(QStringLiteral("seat"), QStringLiteral("seatid"));
+    qint64 seatId = NextId(Tr::tr("seat"), QStringLiteral("seatid"));
     if (seatId == 0)
         return {};
 

@@ -15,6 +15,14 @@
 namespace tiravo {
 
 namespace {
+// This file's texts, translated under the context SessionPlace.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(SessionPlace)
+};
+} // namespace
+
+namespace {
 
 // When the process started, in the system's own count since boot (Linux);
 // empty where that cannot be read.
@@ -135,8 +143,7 @@ QString DescribeProgram(const SessionPlace& place)
 {
     if (!place.isKnown())
         return {};
-    return (SqlDialect().isPostgres() ? QStringLiteral("server backend %1")
-                                      : QStringLiteral("process %1"))
+    return (SqlDialect().isPostgres() ? Tr::tr("server backend %1") : Tr::tr("process %1"))
         .arg(place.process);
 }
 

@@ -5,7 +5,17 @@
 #include "core/db/Sql.h"
 #include "core/sessions/Password.h"
 
+#include <QCoreApplication>
+
 namespace tiravo {
+
+namespace {
+// This file's texts, translated under the context Sessions.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(Sessions)
+};
+} // namespace
 
 namespace {
 
@@ -19,7 +29,7 @@ QString hashFor(const QString& password)
 {
     const QString hash = HashPassword(password);
     if (hash.isEmpty())
-        SetDbError(QStringLiteral("the password could not be stored"));
+        SetDbError(Tr::tr("the password could not be stored"));
     return hash;
 }
 
@@ -41,8 +51,7 @@ bool PasswordFits(const QString& password)
 
 QString PasswordTooLongMessage()
 {
-    return QStringLiteral("The password cannot be longer than %1 characters!")
-        .arg(MaxPasswordLength);
+    return Tr::tr("The password cannot be longer than %1 characters!").arg(MaxPasswordLength);
 }
 
 QString AdminPasswordFromSetting(QString* refusal)
@@ -124,17 +133,17 @@ LoginResult LogIn(const QString& userName, const QString& password)
 
 QString AlreadyLoggedInMessage(const LoginResult& result)
 {
-    QString text = QStringLiteral("User has already logged in!");
+    QString text = Tr::tr("User has already logged in!");
     const QString where = DescribePlace(result.place);
     if (!where.isEmpty()) {
-        text += QStringLiteral("\n\nThe session is open on %1").arg(where);
+        text += Tr::tr("\n\nThe session is open on %1").arg(where);
         if (result.since.isValid())
-            text += QStringLiteral(" since %1 %2")
+            text += Tr::tr(" since %1 %2")
                         .arg(FormatDate(result.since.date()),
                              result.since.time().toString(QStringLiteral("HH:mm")));
         text += QLatin1Char('.');
     }
-    return text + QStringLiteral("\nADMIN can end it under Admin > Terminate Session.");
+    return text + Tr::tr("\nADMIN can end it under Admin > Terminate Session.");
 }
 
 bool RenewSessionPlace(int userId)

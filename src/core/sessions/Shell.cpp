@@ -2,9 +2,18 @@
 
 #include "core/db/Sql.h"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 
 namespace tiravo {
+
+namespace {
+// This file's texts, translated under the context Shell.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(Shell)
+};
+} // namespace
 
 std::optional<Choices> HallMenuEntries()
 {
@@ -22,7 +31,7 @@ std::optional<Choices> HallMenuEntries()
 
 QString BookingCaption(const QString& hallName)
 {
-    return hallName + QStringLiteral(" - Window Booking");
+    return hallName + Tr::tr(" - Window Booking");
 }
 
 QStringList SystemInfoPrograms()

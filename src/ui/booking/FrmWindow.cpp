@@ -15,6 +15,7 @@
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/SeatGrid.h"
 #include "ui/widgets/SeatLegend.h"
+#include "ui/widgets/SeatMapView.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -102,6 +102,7 @@ void FrmWindow::openHall()
         for (const SeatInfo& seat : plan.seats)
             places = qMax(places, PlaceOfCell(seat.cell) + 1);
         ImgSeat->setPlaceCount(places);
+        Picture1->setZoom(StoredZoom(QStringLiteral("map"), HallId));
         // The cursor starts on the first seat of row A (or the first seat of all).
         ImgSeat->setCursorCell(plan.seats.first().cell);
         Figures->setClasses(plan.classes);
@@ -116,7 +117,7 @@ void FrmWindow::buildControls()
     DtpDt = new QDateEdit;
     DtpDt->setCalendarPopup(true);
     DtpDt->setDisplayFormat(ShortDateFormat());
-    LblMovie = ValueLabel(QStringLiteral("Movie"));
+    LblMovie = ValueLabel(tr("Movie"));
     LblMovie->setMinimumWidth(160);
     LblMovie->setFrameShape(QFrame::StyledPanel);
     TxtBook = new QLineEdit(QStringLiteral("0"));
@@ -124,30 +125,30 @@ void FrmWindow::buildControls()
     TxtBook->setAlignment(Qt::AlignRight);
     // A click anywhere in it selects the count, so that typing replaces it.
     SelectAllOnFocus(TxtBook);
-    CmdBook = new QPushButton(QStringLiteral("&Book Seats"));
-    CmdDeselect = new QPushButton(QStringLiteral("&Deselect"));
+    CmdBook = new QPushButton(tr("&Book Seats"));
+    CmdDeselect = new QPushButton(tr("&Deselect"));
     CmbHall = new QComboBox;
     CmbHall->setMinimumWidth(150);
     CmbShow = new QComboBox;
     CmbShow->setMinimumWidth(130);
-    LblTime = ValueLabel(QStringLiteral("Time"));
+    LblTime = ValueLabel(tr("Time"));
     LblTime->setFrameShape(QFrame::StyledPanel);
     LblTime->setMinimumWidth(60);
-    CmdCancel = new QPushButton(QStringLiteral("&Cancel Ticket"));
-    CmdExit = new QPushButton(QStringLiteral("E&xit"));
+    CmdCancel = new QPushButton(tr("&Cancel Ticket"));
+    CmdExit = new QPushButton(tr("E&xit"));
     for (QPushButton* button : {CmdBook, CmdDeselect, CmdCancel, CmdExit})
         button->setMinimumWidth(110);
 
     auto* top = new QGridLayout;
     top->setHorizontalSpacing(8);
     const QList<std::pair<QWidget*, QWidget*>> band = {
-        {CaptionFor(QStringLiteral(" Date"), DtpDt), DtpDt},
-        {new QLabel(QStringLiteral(" Movie")), LblMovie},
-        {CaptionFor(QStringLiteral(" Book Seats"), TxtBook), TxtBook},
+        {CaptionFor(tr(" Date"), DtpDt), DtpDt},
+        {new QLabel(tr(" Movie")), LblMovie},
+        {CaptionFor(tr(" Book Seats"), TxtBook), TxtBook},
         {CmdBook, CmdDeselect},
-        {CaptionFor(QStringLiteral("  Hall Name"), CmbHall), CmbHall},
-        {CaptionFor(QStringLiteral(" &Show"), CmbShow), CmbShow},
-        {new QLabel(QStringLiteral(" Time")), LblTime},
+        {CaptionFor(tr("  Hall Name"), CmbHall), CmbHall},
+        {CaptionFor(tr(" &Show"), CmbShow), CmbShow},
+        {new QLabel(tr(" Time")), LblTime},
         {CmdCancel, CmdExit}};
     for (int i = 0; i < band.size(); ++i) {
         top->addWidget(band.at(i).first, i / 4, (i % 4) * 2);
@@ -158,7 +159,7 @@ void FrmWindow::buildControls()
 
     ImgSeat = new SeatGrid;
     ImgSeat->setNumberPlacement(SeatGrid::NumberPlacement::BelowPicture);
-    ImgSeat->setAccessibleName(QStringLiteral("Seat map"));
+    ImgSeat->setAccessibleName(tr("Seat map"));
     ImgSeat->cells().fill(SeatPicture::NoSeat);
     ImgSeat->setCellDescriber([this](int cell) { return counter_.describeCell(cell); });
     // A taken seat tells who sold it; every other cell its row letter.
@@ -166,24 +167,21 @@ void FrmWindow::buildControls()
         const QString owner = counter_.seatOwner(cell);
         return owner.isEmpty() ? RowLetterOfCell(cell) : owner;
     });
-    // The map shrinks with the window down to its smallest legible size, and
-    // scrolls below it; the buttons stay in view.
-    Picture1 = new QScrollArea;
-    Picture1->setWidget(ImgSeat);
-    Picture1->setWidgetResizable(true);
-    Picture1->setFrameShape(QFrame::NoFrame);
-    Picture1->setFocusPolicy(Qt::NoFocus);
+    // The map fits the window at first, down to its smallest legible size,
+    // and scrolls below it or when zoomed; the buttons stay in view.
+    Picture1 = new SeatMapView(ImgSeat);
     Picture1->setMinimumSize(200, 120);
-    Picture1->setStyleSheet(QStringLiteral("QScrollArea { background: black; }"));
+    Picture1->addZoomKeys(this);
+    connect(Picture1, &SeatMapView::zoomChanged, this,
+            [this](int pitch) { StoreZoom(QStringLiteral("map"), HallId, pitch); });
 
-    FrCancel = new TicketFrame(QStringLiteral(" Cancel Booking "), QStringLiteral("Cancel Ticket"),
-                               QStringLiteral("&Yes"), QStringLiteral("&No"), Picture1->viewport());
+    FrCancel = new TicketFrame(tr(" Cancel Booking "), tr("Cancel Ticket"), tr("&Yes"), tr("&No"),
+                               Picture1->viewport());
     TxtTicket = FrCancel->number;
     CmdOk = FrCancel->yes;
     CmdCanTicket = FrCancel->no;
-    FrReprint =
-        new TicketFrame(QStringLiteral(" Print Again "), QStringLiteral("Print a ticket again"),
-                        QStringLiteral("&Print"), QStringLiteral("Cl&ose"), Picture1->viewport());
+    FrReprint = new TicketFrame(tr(" Print Again "), tr("Print a ticket again"), tr("&Print"),
+                                tr("Cl&ose"), Picture1->viewport());
     TxtReprint = FrReprint->number;
     CmdReprint = FrReprint->yes;
     CmdCloseReprint = FrReprint->no;
@@ -200,10 +198,12 @@ void FrmWindow::buildControls()
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(Figures);
     bottom->addStretch(1);
+    bottom->addWidget(Picture1->createZoomButtons(), 0, Qt::AlignTop);
+    bottom->addSpacing(12);
     bottom->addWidget(new SeatLegend);
 
     LblStatus = new QLabel;
-    LblStatus->setAccessibleDescription(QStringLiteral("What the counter did last"));
+    LblStatus->setAccessibleDescription(tr("What the counter did last"));
     LblStatus->setWordWrap(true);
     LblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // The fare of the selection, per seat.
@@ -315,7 +315,7 @@ void FrmWindow::present(const CounterOutcome& outcome)
         QApplication::beep();
     showCounter();
     if (outcome.kind == CounterOutcome::Kind::Failed)
-        MsgBox(QStringLiteral("Error :") + outcome.reason);
+        MsgBox(tr("Error :") + outcome.reason);
     else if (!outcome.box.isEmpty() && outcome.kind != CounterOutcome::Kind::Ask)
         MsgBox(outcome.box, outcome.title, outcome.icon);
     if (outcome.focusShow)
@@ -332,11 +332,11 @@ void FrmWindow::presentSale(const CounterOutcome& sale)
     const bool printed = PrintTicket(sale.ticketNo);
     MsgBox(sale.box, sale.title, sale.icon);
     if (!printed) {
-        MsgBox(QStringLiteral("Ticket No %1 is booked but was not printed. Press Ctrl+P on this "
-                              "booking screen to print it again.")
+        MsgBox(tr("Ticket No %1 is booked but was not printed. Press Ctrl+P on this "
+                  "booking screen to print it again.")
                    .arg(sale.ticketNo),
-               QStringLiteral("Confirmed"), MsgIcon::Information);
-        setStatus(line + QStringLiteral(" The ticket was not printed."));
+               tr("Confirmed"), MsgIcon::Information);
+        setStatus(line + tr(" The ticket was not printed."));
     }
 }
 
@@ -474,8 +474,8 @@ bool FrmWindow::PrintTicket(qint64 ticketNo)
     if (!report->PrintReport())
         return false;
     if (!report->lastPrintFile().isEmpty())
-        setStatus(LblStatus->text() + QStringLiteral(" Printed to %1")
-                                          .arg(QDir::toNativeSeparators(report->lastPrintFile())));
+        setStatus(LblStatus->text() +
+                  tr(" Printed to %1").arg(QDir::toNativeSeparators(report->lastPrintFile())));
     return true;
 }
 
@@ -557,9 +557,9 @@ void FrmWindow::CmdReprint_Click()
         return;
     }
     FrReprint->hide();
-    setStatus(QStringLiteral("Ticket No %1 printed again.").arg(ticketNo));
+    setStatus(tr("Ticket No %1 printed again.").arg(ticketNo));
     if (!PrintTicket(ticketNo))
-        setStatus(QStringLiteral("Ticket No %1 was not printed.").arg(ticketNo));
+        setStatus(tr("Ticket No %1 was not printed.").arg(ticketNo));
     ImgSeat->setFocus();
 }
 
@@ -580,7 +580,7 @@ FrmWindow* OpenBookingScreen(qint64 hallId)
         return nullptr;
     }
     if (name->isEmpty()) {
-        MsgBox(QStringLiteral("This hall no longer exists!"), AppTitle, MsgIcon::Information);
+        MsgBox(FrmWindow::tr("This hall no longer exists!"), AppTitle, MsgIcon::Information);
         shell->hallsChanged();
         return nullptr;
     }

@@ -13,12 +13,12 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class QTimer;
 
 namespace tiravo {
 
 class SeatGrid;
+class SeatMapView;
 class ShowFigures;
 
 // The counter's booking screen for one hall: it lays out, paints, asks and
@@ -46,8 +46,8 @@ public:
     QLabel* LblTime = nullptr;
     QPushButton* CmdCancel = nullptr;
     QPushButton* CmdExit = nullptr;
-    // The seat panel and its map.
-    QScrollArea* Picture1 = nullptr;
+    // The seat panel and its map; the map zooms, as its user left it per hall.
+    SeatMapView* Picture1 = nullptr;
     SeatGrid* ImgSeat = nullptr;
     // The per-seat fare of the selection's class, as text (hidden).
     QLabel* LblA = nullptr;

@@ -2,6 +2,7 @@
 
 #include "ui/shell/ShellWidgets.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,12 +10,20 @@
 
 namespace tiravo {
 
+namespace {
+// This file's texts, translated under the context ShowFigures.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(ShowFigures)
+};
+} // namespace
+
 ShowFigures::ShowFigures(QWidget* parent) : QWidget(parent)
 {
     TxtTotSeats = new QLineEdit;
-    LblTotal = ValueLabel(QStringLiteral("Total Booked"));
+    LblTotal = ValueLabel(Tr::tr("Total Booked"));
     TxtVacant = new QLineEdit;
-    LblTotCash = ValueLabel(QStringLiteral("Total Cash"));
+    LblTotCash = ValueLabel(Tr::tr("Total Cash"));
     for (QLineEdit* box : {TxtTotSeats, TxtVacant}) {
         box->setReadOnly(true);
         box->setMaximumWidth(90);
@@ -22,13 +31,13 @@ ShowFigures::ShowFigures(QWidget* parent) : QWidget(parent)
     }
     auto* totals = new QGridLayout;
     totals->setVerticalSpacing(2);
-    totals->addWidget(CaptionFor(QStringLiteral(" Total Seats"), TxtTotSeats), 0, 0);
+    totals->addWidget(CaptionFor(Tr::tr(" Total Seats"), TxtTotSeats), 0, 0);
     totals->addWidget(TxtTotSeats, 0, 1);
-    totals->addWidget(new QLabel(QStringLiteral(" Total Booked")), 1, 0);
+    totals->addWidget(new QLabel(Tr::tr(" Total Booked")), 1, 0);
     totals->addWidget(LblTotal, 1, 1);
-    totals->addWidget(CaptionFor(QStringLiteral(" Seats Vacant"), TxtVacant), 2, 0);
+    totals->addWidget(CaptionFor(Tr::tr(" Seats Vacant"), TxtVacant), 2, 0);
     totals->addWidget(TxtVacant, 2, 1);
-    totals->addWidget(new QLabel(QStringLiteral(" Total Cash")), 3, 0);
+    totals->addWidget(new QLabel(Tr::tr(" Total Cash")), 3, 0);
     totals->addWidget(LblTotCash, 3, 1);
 
     auto* classes = new QGridLayout;
@@ -72,9 +81,9 @@ void ShowFigures::setClasses(const QList<ClassInfo>& classes)
         swatch.setColor(QPalette::Window,
                         QColor(c.colour & 0xff, (c.colour >> 8) & 0xff, (c.colour >> 16) & 0xff));
         LblColor[i]->setPalette(swatch);
-        LblColor[i]->setAccessibleName(c.name + QStringLiteral(" colour"));
-        LblC[i]->setProperty("caption", c.name + QStringLiteral(" booked"));
-        LblCash[i]->setProperty("caption", c.name + QStringLiteral(" cash"));
+        LblColor[i]->setAccessibleName(Tr::tr("%1 colour").arg(c.name));
+        LblC[i]->setProperty("caption", Tr::tr("%1 booked").arg(c.name));
+        LblCash[i]->setProperty("caption", Tr::tr("%1 cash").arg(c.name));
     }
 }
 

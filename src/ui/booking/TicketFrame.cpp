@@ -33,7 +33,7 @@ TicketFrame::TicketFrame(const QString& title, const QString& heading, const QSt
     connect(number, &QLineEdit::returnPressed, yes, &QPushButton::click);
     auto* grid = new QGridLayout(this);
     grid->addWidget(caption, 0, 0, 1, 3);
-    grid->addWidget(CaptionFor(QStringLiteral("  Ticket No"), number), 1, 0);
+    grid->addWidget(CaptionFor(tr("  Ticket No"), number), 1, 0);
     grid->addWidget(number, 1, 1, 1, 2);
     grid->addWidget(yes, 2, 1);
     grid->addWidget(no, 2, 2);

@@ -12,21 +12,18 @@
 namespace tiravo {
 
 FrmClass::FrmClass(QWidget* parent)
-    : MasterScreen(QStringLiteral("Class"),
-                   {QStringLiteral("&Delete  (F4)"), QStringLiteral("&Save  (F7)"),
-                    QStringLiteral("E&xit  (F8)")},
-                   parent)
+    : MasterScreen(tr("Class"), {tr("&Delete  (F4)"), tr("&Save  (F7)"), tr("E&xit  (F8)")}, parent)
 {
     TxtName = new QLineEdit(this);
     CmbHall = new QComboBox(this);
     TxtCharge = new QLineEdit(this);
     TxtTax = new QLineEdit(this);
     TxtSurcharge = new QLineEdit(this);
-    addField(QStringLiteral("  Class Name"), TxtName);
-    addField(QStringLiteral("  Hall Name"), CmbHall);
-    addField(QStringLiteral("  Charge"), TxtCharge);
-    addField(QStringLiteral("  Tax"), TxtTax);
-    addField(QStringLiteral("  Surcharge"), TxtSurcharge);
+    addField(tr("  Class Name"), TxtName);
+    addField(tr("  Hall Name"), CmbHall);
+    addField(tr("  Charge"), TxtCharge);
+    addField(tr("  Tax"), TxtTax);
+    addField(tr("  Surcharge"), TxtSurcharge);
     for (QLineEdit* amount : {TxtCharge, TxtTax, TxtSurcharge}) {
         amount->setAlignment(Qt::AlignRight);
         DigitsOnly(amount);
@@ -40,10 +37,9 @@ FrmClass::FrmClass(QWidget* parent)
     SelectAllOnLeave(TxtTax);
     SelectAllOnLeave(TxtSurcharge);
 
-    LvwClass = createList(QStringLiteral("Classes"),
-                          {QStringLiteral("Class Name"), QStringLiteral("Hall Name"),
-                           QStringLiteral("Charge"), QStringLiteral("Tax"), QStringLiteral("Sur.")},
-                          {2, 3});
+    LvwClass = createList(tr("Classes"),
+                          {tr("Class Name"), tr("Hall Name"), tr("Charge"), tr("Tax"), tr("Sur.")},
+                          {2, 3, 4});
     placeButtons({CmdDelete, CmdSave, CmdExit});
     setTabChain({TxtName, CmbHall, TxtCharge, TxtTax, TxtSurcharge});
     setPreferredSize(QSize(820, 440));
@@ -85,19 +81,19 @@ void FrmClass::clearFields()
 
 void FrmClass::Save()
 {
-    const QString missing = QStringLiteral("Missing Field");
+    const QString missing = tr("Missing Field");
     if (TxtName->text().isEmpty()) {
-        MsgBox(QStringLiteral("Enter the name of the class!"), missing, MsgIcon::Critical);
+        MsgBox(tr("Enter the name of the class!"), missing, MsgIcon::Critical);
         TxtName->setFocus();
         return;
     }
     if (CmbHall->currentIndex() < 0) {
-        MsgBox(QStringLiteral("Select the hall name!"), missing, MsgIcon::Critical);
+        MsgBox(tr("Select the hall name!"), missing, MsgIcon::Critical);
         CmbHall->setFocus();
         return;
     }
     if (TxtCharge->text().isEmpty()) {
-        MsgBox(QStringLiteral("Enter the charge for this class!"), missing, MsgIcon::Critical);
+        MsgBox(tr("Enter the charge for this class!"), missing, MsgIcon::Critical);
         TxtCharge->setFocus();
         return;
     }
@@ -117,23 +113,21 @@ void FrmClass::Save()
     case SaveOutcome::Saved:
         break;
     case SaveOutcome::Duplicate:
-        MsgBox(QStringLiteral("Duplicate name!"), QStringLiteral("Redundancy"), MsgIcon::Critical);
+        MsgBox(tr("Duplicate name!"), tr("Redundancy"), MsgIcon::Critical);
         TxtName->setFocus();
         return;
     case SaveOutcome::HallFull:
-        MsgBox(QStringLiteral("Class cannot be more than 5 for any hall!"), QStringLiteral("Limit"),
-               MsgIcon::Information);
+        MsgBox(tr("Class cannot be more than 5 for any hall!"), tr("Limit"), MsgIcon::Information);
         return;
     case SaveOutcome::SlotTaken:
-        MsgBox(
-            QStringLiteral("Class cannot move to this hall: a class of the hall has its colour!"),
-            QStringLiteral("Limit"), MsgIcon::Critical);
+        MsgBox(tr("Class cannot move to this hall: a class of the hall has its colour!"),
+               tr("Limit"), MsgIcon::Critical);
         CmbHall->setFocus();
         return;
     case SaveOutcome::HasSeats:
-        MsgBox(QStringLiteral("This class has seats in the seat plan of its hall! Save an empty "
-                              "plan for it before moving it to another hall."),
-               QStringLiteral("Error"), MsgIcon::Critical);
+        MsgBox(tr("This class has seats in the seat plan of its hall! Save an empty "
+                  "plan for it before moving it to another hall."),
+               tr("Error"), MsgIcon::Critical);
         CmbHall->setFocus();
         return;
     case SaveOutcome::HallGone:
@@ -156,13 +150,12 @@ MasterScreen::DeleteSteps FrmClass::deleteSteps() const
     DeleteSteps steps;
     steps.inUse = ClassInUse;
     steps.remove = DeleteClass;
-    steps.refused = QStringLiteral("Sorry! This class cannot be deleted");
-    steps.refusedTitle = QStringLiteral("Error");
+    steps.refused = tr("Sorry! This class cannot be deleted");
+    steps.refusedTitle = tr("Error");
     steps.refusedIcon = MsgIcon::Critical;
-    steps.question = QStringLiteral("Do you want to delete record of class ") + TxtName->text() +
-                     QStringLiteral("?");
-    steps.deleted = QStringLiteral("Record is deleted!!");
-    steps.deletedTitle = QStringLiteral("Confirmed");
+    steps.question = tr("Do you want to delete record of class %1?").arg(TxtName->text());
+    steps.deleted = tr("Record is deleted!!");
+    steps.deletedTitle = tr("Confirmed");
     steps.refillFirst = true;
     steps.resetAfter = true;
     return steps;

@@ -12,9 +12,7 @@
 namespace tiravo {
 
 FrmDistributor::FrmDistributor(QWidget* parent)
-    : MasterScreen(QStringLiteral("Distributor"),
-                   {QStringLiteral("&Delete  (F4)"), QStringLiteral("&Save  (F7)"),
-                    QStringLiteral("E&xit  (F8)")},
+    : MasterScreen(tr("Distributor"), {tr("&Delete  (F4)"), tr("&Save  (F7)"), tr("E&xit  (F8)")},
                    parent)
 {
     TxtName = new QLineEdit(this);
@@ -27,16 +25,16 @@ FrmDistributor::FrmDistributor(QWidget* parent)
     TxtMobile = new QLineEdit(this);
     TxtAmt = new QLineEdit(this);
     txtmail = new QLineEdit(this);
-    addField(QStringLiteral("  Name"), TxtName);
-    addField(QStringLiteral("  Company"), TxtCompany);
-    addField(QStringLiteral("  Address"), TxtAdd1);
-    addField(QStringLiteral("  City"), txtcity);
-    addField(QStringLiteral("  State"), CmbState);
-    addField(QStringLiteral(" (Res)"), TxtRes, QStringLiteral("Phone (Res)"));
-    addField(QStringLiteral("  Phone (Off)"), TxtOff);
-    addField(QStringLiteral("  Mobile"), TxtMobile);
-    addField(QStringLiteral("  Charge"), TxtAmt);
-    addField(QStringLiteral("  E-mail"), txtmail);
+    addField(tr("  Name"), TxtName);
+    addField(tr("  Company"), TxtCompany);
+    addField(tr("  Address"), TxtAdd1);
+    addField(tr("  City"), txtcity);
+    addField(tr("  State"), CmbState);
+    addField(tr("  Phone (Res)"), TxtRes);
+    addField(tr("  Phone (Off)"), TxtOff);
+    addField(tr("  Mobile"), TxtMobile);
+    addField(tr("  Charge"), TxtAmt);
+    addField(tr("  E-mail"), txtmail);
     TxtAmt->setAlignment(Qt::AlignRight);
     DigitsOnly(TxtAmt);
 
@@ -48,10 +46,9 @@ FrmDistributor::FrmDistributor(QWidget* parent)
          {TxtName, TxtCompany, TxtAdd1, txtcity, TxtRes, TxtOff, TxtMobile, TxtAmt, txtmail})
         SelectAllOnFocus(edit);
 
-    LvwDist = createList(QStringLiteral("Distributors"),
-                         {QStringLiteral("Name"), QStringLiteral("Company"),
-                          QStringLiteral("Phone(Res)"), QStringLiteral("Phone(Off)")});
-    placeButtons({CmdSave, CmdDelete, CmdExit});
+    LvwDist = createList(tr("Distributors"),
+                         {tr("Name"), tr("Company"), tr("Phone(Res)"), tr("Phone(Off)")});
+    placeButtons({CmdDelete, CmdSave, CmdExit});
     setTabChain({TxtName, TxtCompany, TxtAdd1, txtcity, CmbState, TxtRes, TxtOff, TxtMobile, TxtAmt,
                  txtmail});
     setPreferredSize(QSize(900, 520));
@@ -92,14 +89,14 @@ void FrmDistributor::clearFields()
 void FrmDistributor::Save()
 {
     if (TxtName->text().isEmpty()) {
-        MsgBox(QStringLiteral("Enter the name of the distributor!"));
+        MsgBox(tr("Enter the name of the distributor!"));
         TxtName->setFocus();
         return;
     }
     if (TxtAmt->text().isEmpty())
         TxtAmt->setText(QStringLiteral("0"));
     if (!txtmail->text().isEmpty() && !txtmail->text().contains(QLatin1Char('@'))) {
-        MsgBox(QStringLiteral("Wrong email!"), QStringLiteral("Error"), MsgIcon::Critical);
+        MsgBox(tr("Wrong email!"), tr("Error"), MsgIcon::Critical);
         txtmail->setFocus();
         return;
     }
@@ -120,8 +117,7 @@ void FrmDistributor::Save()
     case SaveOutcome::Saved:
         break;
     case SaveOutcome::Duplicate:
-        MsgBox(QStringLiteral("Distributor already exists"), QStringLiteral("Duplicate Data"),
-               MsgIcon::Critical);
+        MsgBox(tr("Distributor already exists"), tr("Duplicate Data"), MsgIcon::Critical);
         return;
     case SaveOutcome::Missing:
         RecordGone();
@@ -138,11 +134,10 @@ MasterScreen::DeleteSteps FrmDistributor::deleteSteps() const
     DeleteSteps steps; // the fields keep showing the deleted distributor
     steps.inUse = DistributorInUse;
     steps.remove = DeleteDistributor;
-    steps.refused = QStringLiteral("Sorry! This distributor cannot be deleted");
-    steps.question = QStringLiteral("Do you want to delete distributor ") + TxtName->text() +
-                     QStringLiteral("?");
-    steps.deleted = QStringLiteral("Record is deleted!!");
-    steps.deletedTitle = QStringLiteral("Confirmed");
+    steps.refused = tr("Sorry! This distributor cannot be deleted");
+    steps.question = tr("Do you want to delete distributor %1?").arg(TxtName->text());
+    steps.deleted = tr("Record is deleted!!");
+    steps.deletedTitle = tr("Confirmed");
     return steps;
 }
 

@@ -12,15 +12,13 @@
 namespace tiravo {
 
 FrmHall::FrmHall(QWidget* parent)
-    : MasterScreen(QStringLiteral("Hall"),
-                   {QStringLiteral("&Delete  (F4)"), QStringLiteral("&Save   (F7)"),
-                    QStringLiteral("E&xit      (F8)")},
+    : MasterScreen(tr("Hall"), {tr("&Delete  (F4)"), tr("&Save   (F7)"), tr("E&xit      (F8)")},
                    parent)
 {
     TxtName = new QLineEdit(this);
-    addField(QStringLiteral("  Hall Name"), TxtName);
+    addField(tr("  Hall Name"), TxtName);
     SelectAllOnFocus(TxtName);
-    LvwHall = createList(QStringLiteral("Halls"), {QStringLiteral("Hall Name")});
+    LvwHall = createList(tr("Halls"), {tr("Hall Name")});
     placeButtons({CmdDelete, CmdSave, CmdExit});
     setTabChain({TxtName});
     setPreferredSize(QSize(560, 400));
@@ -46,8 +44,7 @@ void FrmHall::clearFields()
 void FrmHall::Save()
 {
     if (TxtName->text().isEmpty()) {
-        MsgBox(QStringLiteral("Enter the name of the Hall!"), QStringLiteral("Compulsory Field"),
-               MsgIcon::Critical);
+        MsgBox(tr("Enter the name of the Hall!"), tr("Compulsory Field"), MsgIcon::Critical);
         TxtName->setFocus();
         return;
     }
@@ -56,7 +53,7 @@ void FrmHall::Save()
     case SaveOutcome::Saved:
         break;
     case SaveOutcome::Duplicate:
-        MsgBox(QStringLiteral("Duplicate name!"), QStringLiteral("Redundancy"), MsgIcon::Critical);
+        MsgBox(tr("Duplicate name!"), tr("Redundancy"), MsgIcon::Critical);
         TxtName->setFocus();
         return;
     case SaveOutcome::Missing:
@@ -75,13 +72,12 @@ MasterScreen::DeleteSteps FrmHall::deleteSteps() const
     DeleteSteps steps;
     steps.inUse = HallInUse;
     steps.remove = DeleteHall;
-    steps.refused = QStringLiteral("Sorry! Hall cannot be deleted");
-    steps.refusedTitle = QStringLiteral("Error");
+    steps.refused = tr("Sorry! Hall cannot be deleted");
+    steps.refusedTitle = tr("Error");
     steps.refusedIcon = MsgIcon::Critical;
-    steps.question = QStringLiteral("Do you want to delete record of hall ") + TxtName->text() +
-                     QStringLiteral("?");
-    steps.deleted = QStringLiteral("Record is deleted!!");
-    steps.deletedTitle = QStringLiteral("Confirmed");
+    steps.question = tr("Do you want to delete record of hall %1?").arg(TxtName->text());
+    steps.deleted = tr("Record is deleted!!");
+    steps.deletedTitle = tr("Confirmed");
     steps.refillFirst = true;
     steps.resetAfter = true;
     return steps;

@@ -34,10 +34,7 @@ QDateTime FrmMovie::Now()
 }
 
 FrmMovie::FrmMovie(QWidget* parent)
-    : MasterScreen(QStringLiteral("Movie"),
-                   {QStringLiteral("&Delete  (F4)"), QStringLiteral("&Save  (F7)"),
-                    QStringLiteral("E&xit  (F8)")},
-                   parent)
+    : MasterScreen(tr("Movie"), {tr("&Delete  (F4)"), tr("&Save  (F7)"), tr("E&xit  (F8)")}, parent)
 {
     TxtMovie = new QLineEdit(this);
     CmbDistributor = new QComboBox(this);
@@ -45,20 +42,20 @@ FrmMovie::FrmMovie(QWidget* parent)
     DTP = new QDateEdit(this);
     DTP->setDisplayFormat(ShortDateFormat());
     DTP->setCalendarPopup(true);
-    addField(QStringLiteral("  Movie Name"), TxtMovie);
-    addField(QStringLiteral("  Distributor"), CmbDistributor);
-    addField(QStringLiteral("  Hall Name"), CmbHall);
-    addField(QStringLiteral("  Starting From"), DTP);
+    addField(tr("  Movie Name"), TxtMovie);
+    addField(tr("  Distributor"), CmbDistributor);
+    addField(tr("  Hall Name"), CmbHall);
+    addField(tr("  Starting From"), DTP);
 
     // The shows: a box per slot with its time picker beside it.
     auto* shows = new QGridLayout;
-    auto* timings = new QLabel(QStringLiteral("  Timings"), this);
+    auto* timings = new QLabel(tr("  Timings"), this);
     shows->addWidget(timings, 0, 1);
     for (int slot = 0; slot < ShowSlots; ++slot) {
         auto* box = new QCheckBox(ShowName(slot), this);
         auto* time = new QTimeEdit(this);
         time->setDisplayFormat(QStringLiteral("HH:mm"));
-        time->setAccessibleName(ShowName(slot) + QStringLiteral(" time"));
+        time->setAccessibleName(tr("%1 time").arg(ShowName(slot)));
         ChkShow.append(box);
         DtpTime.append(time);
         shows->addWidget(box, slot + 1, 0);
@@ -73,13 +70,13 @@ FrmMovie::FrmMovie(QWidget* parent)
     }
     timings->setBuddy(DtpTime.at(0));
     shows->setColumnStretch(2, 1);
-    auto* showsLabel = new QLabel(QStringLiteral("  Shows"), this);
+    auto* showsLabel = new QLabel(tr("  Shows"), this);
     showsLabel->setBuddy(ChkShow.at(0));
     const int showsRow = fieldGrid()->rowCount();
     fieldGrid()->addWidget(showsLabel, showsRow, 0, Qt::AlignTop);
     fieldGrid()->addLayout(shows, showsRow, 1);
     LblNoOfShows = new QLabel(this);
-    addField(QStringLiteral("  No of Shows"), LblNoOfShows);
+    addField(tr("  No of Shows"), LblNoOfShows);
     LblLastMovId = new QLabel(this);
     LblLastMovId->setVisible(false);
 
@@ -97,13 +94,13 @@ FrmMovie::FrmMovie(QWidget* parent)
     });
     SelectAllOnFocus(TxtMovie);
 
-    LvwMovie = createList(QStringLiteral("Movie runs"),
-                          {QStringLiteral("Movie Name"), QStringLiteral("Distributor"),
-                           QStringLiteral("Hall Name"), QStringLiteral("No of Shows"),
-                           QStringLiteral("Date From")});
-    CmdClear = new QPushButton(QStringLiteral("C&lear (F2)"), this);
+    LvwMovie = createList(
+        tr("Movie runs"),
+        {tr("Movie Name"), tr("Distributor"), tr("Hall Name"), tr("No of Shows"), tr("Date From")},
+        {3});
+    CmdClear = new QPushButton(tr("C&lear (F2)"), this);
     connect(CmdClear, &QPushButton::clicked, this, &FrmMovie::Clear);
-    placeButtons({CmdSave, CmdDelete, CmdClear, CmdExit});
+    placeButtons({CmdClear, CmdDelete, CmdSave, CmdExit});
     QList<QWidget*> tabChain{TxtMovie, CmbDistributor, CmbHall, DTP};
     for (int slot = 0; slot < ShowSlots; ++slot)
         tabChain << ChkShow.at(slot) << DtpTime.at(slot);
@@ -217,24 +214,24 @@ void FrmMovie::Clear()
 
 void FrmMovie::Save()
 {
-    const QString missing = QStringLiteral("Missing Field");
+    const QString missing = tr("Missing Field");
     if (TxtMovie->text().isEmpty()) {
-        MsgBox(QStringLiteral("Enter the Movie Name!"), missing, MsgIcon::Critical);
+        MsgBox(tr("Enter the Movie Name!"), missing, MsgIcon::Critical);
         TxtMovie->setFocus();
         return;
     }
     if (CmbDistributor->currentIndex() < 0) {
-        MsgBox(QStringLiteral("Select any Distributor Name!"), missing, MsgIcon::Critical);
+        MsgBox(tr("Select any Distributor Name!"), missing, MsgIcon::Critical);
         CmbDistributor->setFocus();
         return;
     }
     if (CmbHall->currentIndex() < 0) {
-        MsgBox(QStringLiteral("Select the hall name!"), missing, MsgIcon::Critical);
+        MsgBox(tr("Select the hall name!"), missing, MsgIcon::Critical);
         CmbHall->setFocus();
         return;
     }
     if (LblNoOfShows->text().toInt() == 0) {
-        MsgBox(QStringLiteral("Must have atleast 1 show!"), missing, MsgIcon::Critical);
+        MsgBox(tr("Must have atleast 1 show!"), missing, MsgIcon::Critical);
         ChkShow.at(0)->setFocus();
         return;
     }
@@ -254,8 +251,7 @@ void FrmMovie::Save()
             enabled.append(show);
     }
     if (const auto clash = ThreeHourClash(enabled)) {
-        MsgBox(QStringLiteral("There must be atleast 3 hr difference!"), QStringLiteral("Error"),
-               MsgIcon::Critical);
+        MsgBox(tr("There must be atleast 3 hr difference!"), tr("Error"), MsgIcon::Critical);
         QTimeEdit* later = DtpTime.at(clash->second);
         later->setFocus();
         // Typing replaces the hour, as typing replaces a selected text.
@@ -268,20 +264,20 @@ void FrmMovie::Save()
     case RunOutcome::Saved:
         break;
     case RunOutcome::ShowClash:
-        MsgBox(QStringLiteral("Two movies cannot run in the same theatre, on the same day and on "
-                              "the same show!"),
-               QStringLiteral("Error"), MsgIcon::Critical);
+        MsgBox(tr("Two movies cannot run in the same theatre, on the same day and on "
+                  "the same show!"),
+               tr("Error"), MsgIcon::Critical);
         ChkShow.at(result.clashSlot)->setChecked(false);
         return;
     case RunOutcome::DateTaken:
-        MsgBox(result.takenBy + QStringLiteral(" is already schedule for this date!"),
-               QStringLiteral("Date/Time Error"), MsgIcon::Critical);
+        MsgBox(tr("%1 is already schedule for this date!").arg(result.takenBy),
+               tr("Date/Time Error"), MsgIcon::Critical);
         DTP->setDate(result.takenUntil.addDays(1));
         return;
     case RunOutcome::TicketsAfter:
-        MsgBox(result.takenBy + QStringLiteral(" has tickets sold up to ") +
-                   FormatDate(result.takenUntil) + QStringLiteral("!"),
-               QStringLiteral("Date/Time Error"), MsgIcon::Critical);
+        MsgBox(
+            tr("%1 has tickets sold up to %2!").arg(result.takenBy, FormatDate(result.takenUntil)),
+            tr("Date/Time Error"), MsgIcon::Critical);
         DTP->setDate(result.takenUntil.addDays(1));
         return;
     case RunOutcome::HallGone:
@@ -298,11 +294,11 @@ void FrmMovie::Save()
         return;
     }
     if (result.scheduleKept)
-        MsgBox(QStringLiteral("Details Saved, but the hall, the starting date and the shows stay "
-                              "as they were: this movie has tickets!"),
-               QStringLiteral("Confirmed"), MsgIcon::Information);
+        MsgBox(tr("Details Saved, but the hall, the starting date and the shows stay "
+                  "as they were: this movie has tickets!"),
+               tr("Confirmed"), MsgIcon::Information);
     else
-        MsgBox(QStringLiteral("Details Saved"), QStringLiteral("Confirmed"), MsgIcon::Information);
+        MsgBox(tr("Details Saved"), tr("Confirmed"), MsgIcon::Information);
     AfterSave();
 }
 
@@ -311,13 +307,12 @@ MasterScreen::DeleteSteps FrmMovie::deleteSteps() const
     DeleteSteps steps; // the fields keep showing the deleted run
     steps.inUse = RunHasBookings;
     steps.remove = DeleteRun;
-    steps.refused = QStringLiteral("Sorry! This movie cannot be deleted");
-    steps.refusedTitle = QStringLiteral("Error");
+    steps.refused = tr("Sorry! This movie cannot be deleted");
+    steps.refusedTitle = tr("Error");
     steps.refusedIcon = MsgIcon::Critical;
-    steps.question =
-        QStringLiteral("Do you want to delete movie ") + TxtMovie->text() + QStringLiteral("?");
-    steps.deleted = QStringLiteral("Record is deleted");
-    steps.deletedTitle = QStringLiteral("Confirmation");
+    steps.question = tr("Do you want to delete movie %1?").arg(TxtMovie->text());
+    steps.deleted = tr("Record is deleted");
+    steps.deletedTitle = tr("Confirmation");
     return steps;
 }
 

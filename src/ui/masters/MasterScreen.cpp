@@ -73,13 +73,12 @@ private:
     bool busy_ = false;
 };
 
-QFont headingFont(int pointSize)
+// The heading in the program's own font, larger and bold: the serif face it
+// once had is not on the counters' desktops and fell back to a foreign one.
+QFont headingFont(qreal scale)
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("Bookman Old Style"), QStringLiteral("URW Bookman"),
-                      QStringLiteral("TeX Gyre Bonum"), QStringLiteral("DejaVu Serif"),
-                      QStringLiteral("serif")});
-    font.setPointSize(pointSize);
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() * scale);
     font.setBold(true);
     return font;
 }
@@ -100,9 +99,9 @@ MasterScreen::MasterScreen(const QString& subject, const ButtonCaptions& caption
     heading->setFrameShadow(QFrame::Sunken);
     auto* headingRow = new QHBoxLayout(heading);
     auto* product = new QLabel(AppTitle, heading);
-    product->setFont(headingFont(20));
+    product->setFont(headingFont(2.0));
     auto* title = new QLabel(subject, heading);
-    title->setFont(headingFont(16));
+    title->setFont(headingFont(1.6));
     headingRow->addWidget(product);
     headingRow->addStretch(1);
     headingRow->addWidget(title);
@@ -304,7 +303,7 @@ void MasterScreen::Delete()
         MsgBox(steps.refused, steps.refusedTitle, steps.refusedIcon);
         return;
     }
-    if (!AskYesNo(steps.question, QStringLiteral("Delete Confirmation ")))
+    if (!AskYesNo(steps.question, tr("Delete Confirmation ")))
         return;
     switch (steps.remove(id)) {
     case DeleteOutcome::Deleted:
@@ -331,24 +330,23 @@ void MasterScreen::Delete()
 
 void MasterScreen::RecordGone()
 {
-    MsgBox(QStringLiteral("This record no longer exists! Save again to add it as a new one."),
-           QStringLiteral("Error"), MsgIcon::Critical);
+    MsgBox(tr("This record no longer exists! Save again to add it as a new one."), tr("Error"),
+           MsgIcon::Critical);
     setRecordId(0);
     canAdd_ = true;
 }
 
 void MasterScreen::HallGone(QComboBox* halls)
 {
-    MsgBox(QStringLiteral("This hall no longer exists! Select another hall."),
-           QStringLiteral("Error"), MsgIcon::Critical);
+    MsgBox(tr("This hall no longer exists! Select another hall."), tr("Error"), MsgIcon::Critical);
     FillCombo(halls, HallChoices());
     halls->setFocus();
 }
 
 void MasterScreen::DistributorGone(QComboBox* distributors)
 {
-    MsgBox(QStringLiteral("This distributor no longer exists! Select another distributor."),
-           QStringLiteral("Error"), MsgIcon::Critical);
+    MsgBox(tr("This distributor no longer exists! Select another distributor."), tr("Error"),
+           MsgIcon::Critical);
     FillCombo(distributors, DistributorChoices());
     distributors->setFocus();
 }

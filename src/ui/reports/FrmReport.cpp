@@ -49,24 +49,30 @@ QDateTime FrmReport::Now()
 
 FrmReport::FrmReport(QWidget* parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Tiravo - Reports"));
+    setWindowTitle(tr("Tiravo - Reports"));
 
-    DTPFrom = datePicker(QStringLiteral("Date From"));
-    DTPTo = datePicker(QStringLiteral("Date To"));
-    LblFrom = new QLabel(QStringLiteral("  Date From"));
+    DTPFrom = datePicker(tr("Date From"));
+    DTPTo = datePicker(tr("Date To"));
+    LblFrom = new QLabel(tr("  Date From"));
     LblFrom->setBuddy(DTPFrom);
-    LblTo = new QLabel(QStringLiteral("  Date To"));
+    LblTo = new QLabel(tr("  Date To"));
     LblTo->setBuddy(DTPTo);
 
-    CmdPrint = new QPushButton(QStringLiteral("&Print Report"));
-    CmdCsv = new QPushButton(QStringLiteral("Save as &CSV"));
-    CmdCsv->setToolTip(QStringLiteral("Save the tickets of the report as a CSV file for a "
-                                      "spreadsheet"));
-    CmdExit = new QPushButton(QStringLiteral("E&xit"));
+    CmdPrint = new QPushButton(tr("&Print Report"));
+    CmdCsv = new QPushButton(tr("Save as &CSV"));
+    CmdCsv->setToolTip(tr("Save the tickets of the report as a CSV file for a "
+                          "spreadsheet"));
+    CmdExit = new QPushButton(tr("E&xit"));
+
+    LblAllDates = new QLabel(tr("The General Report lists the tickets of every show date: "
+                                "these dates are not used."));
+    LblAllDates->setWordWrap(true);
+    LblAllDates->hide();
 
     auto* form = new QFormLayout;
     form->addRow(LblFrom, DTPFrom);
     form->addRow(LblTo, DTPTo);
+    form->addRow(LblAllDates);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(CmdPrint);
     buttons->addWidget(CmdCsv);
@@ -85,14 +91,25 @@ FrmReport::FrmReport(QWidget* parent) : QWidget(parent)
     DTPTo->setDate(today);
 
     AskCsvPath = [this](const QString& suggested) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Save as CSV"), suggested,
-                                            QStringLiteral("CSV files (*.csv)"));
+        return QFileDialog::getSaveFileName(this, tr("Save as CSV"), suggested,
+                                            tr("CSV files (*.csv)"));
     };
 
     connect(CmdPrint, &QPushButton::clicked, this, &FrmReport::CmdPrint_Click);
     connect(CmdCsv, &QPushButton::clicked, this, &FrmReport::CmdCsv_Click);
     connect(CmdExit, &QPushButton::clicked, this, [this] { CloseScreen(this); });
     DTPFrom->setFocus();
+    ShowKind();
+}
+
+void FrmReport::ShowKind()
+{
+    // The dates keep their values for the next report that uses them.
+    const bool dated = !ReportFormulaFor(ReportKind, DTPFrom->date(), DTPTo->date()).isEmpty() ||
+                       ReportTemplateFor(ReportKind).isEmpty();
+    for (QWidget* w : std::initializer_list<QWidget*>{LblFrom, DTPFrom, LblTo, DTPTo})
+        w->setEnabled(dated);
+    LblAllDates->setVisible(!dated);
 }
 
 void FrmReport::showEvent(QShowEvent* event)
@@ -109,7 +126,7 @@ void FrmReport::CmdPrint_Click()
     const QString templateName = ReportTemplateFor(ReportKind);
     MDIMain* main = MDIMain::instance();
     if (templateName.isEmpty() || !main || !main->CryRep) {
-        MsgBox(QStringLiteral("Choose a report from the Reports menu."));
+        MsgBox(tr("Choose a report from the Reports menu."));
         return;
     }
     ReportControl& report = *main->CryRep;
@@ -126,7 +143,7 @@ void FrmReport::CmdCsv_Click()
 {
     const QString kind = ReportKind;
     if (ReportTemplateFor(kind).isEmpty()) {
-        MsgBox(QStringLiteral("Choose a report from the Reports menu."));
+        MsgBox(tr("Choose a report from the Reports menu."));
         return;
     }
     const QDate from = DTPFrom->date();
@@ -154,11 +171,11 @@ void FrmReport::CmdCsv_Click()
     if (!data.ok)
         return ShowDbError();
     if (!written) {
-        MsgBox(QStringLiteral("Cannot save the CSV file %1: %2.").arg(path, error), AppTitle,
+        MsgBox(tr("Cannot save the CSV file %1: %2.").arg(path, error), AppTitle,
                MsgIcon::Critical);
         return;
     }
-    MsgBox(QStringLiteral("%1 ticket(s) saved in %2").arg(data.tickets.size()).arg(path), AppTitle,
+    MsgBox(tr("%1 ticket(s) saved in %2").arg(data.tickets.size()).arg(path), AppTitle,
            MsgIcon::Information);
 }
 
@@ -166,7 +183,7 @@ void ShowReports(const QString& kind)
 {
     ReportKind = kind;
     if (MDIMain* main = MDIMain::instance())
-        main->ShowScreen<FrmReport>();
+        main->ShowScreen<FrmReport>()->ShowKind();
 }
 
 } // namespace tiravo

@@ -31,6 +31,11 @@ public:
     QPushButton* CmdPrint = nullptr;
     QPushButton* CmdCsv = nullptr;
     QPushButton* CmdExit = nullptr;
+    // Beside the dates when the report named uses none (the General Report).
+    QLabel* LblAllDates = nullptr;
+
+    // Shows whether the dates apply to the report that ReportKind names.
+    void ShowKind();
 
     // Asks where to save the CSV file, offering a name; empty cancels.
     // A file dialog; tests replace it.

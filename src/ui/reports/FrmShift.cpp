@@ -1,6 +1,7 @@
 #include "ui/reports/FrmShift.h"
 
 #include "core/db/Common.h"
+#include "core/db/Locations.h"
 #include "core/db/Messages.h"
 #include "core/sessions/Sessions.h"
 #include "ui/reports/ReportControl.h"
@@ -8,7 +9,6 @@
 #include "ui/widgets/FormHelpers.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -50,12 +50,12 @@ QDateTime FrmShift::Now()
 
 FrmShift::FrmShift(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Tiravo - Cashier Shift"));
+    setWindowTitle(tr("Tiravo - Cashier Shift"));
 
     CmbCashier = new QComboBox;
-    CmbCashier->setAccessibleName(QStringLiteral("Cashier"));
+    CmbCashier->setAccessibleName(tr("Cashier"));
     if (CurrentUser == AdminUser) {
-        CmbCashier->addItem(QStringLiteral("All cashiers"), QString());
+        CmbCashier->addItem(tr("All cashiers"), QString());
         QStringList names;
         if (const auto users = ListUsers()) {
             for (const UserRow& user : *users)
@@ -73,27 +73,27 @@ FrmShift::FrmShift(QWidget* parent) : QDialog(parent)
     DTPDay = new QDateEdit;
     DTPDay->setCalendarPopup(true);
     DTPDay->setDisplayFormat(ShortDateFormat());
-    DTPDay->setAccessibleName(QStringLiteral("Day"));
-    DTPFrom = timePicker(QStringLiteral("From"));
-    DTPTo = timePicker(QStringLiteral("To"));
-    DTPTo->setToolTip(QStringLiteral("The shift ends just before this time"));
+    DTPDay->setAccessibleName(tr("Day"));
+    DTPFrom = timePicker(tr("From"));
+    DTPTo = timePicker(tr("To"));
+    DTPTo->setToolTip(tr("The shift ends just before this time"));
 
-    LblCashier = new QLabel(QStringLiteral("C&ashier"));
+    LblCashier = new QLabel(tr("C&ashier"));
     LblCashier->setBuddy(CmbCashier);
-    LblDay = new QLabel(QStringLiteral("&Day"));
+    LblDay = new QLabel(tr("&Day"));
     LblDay->setBuddy(DTPDay);
-    LblFrom = new QLabel(QStringLiteral("&From"));
+    LblFrom = new QLabel(tr("&From"));
     LblFrom->setBuddy(DTPFrom);
-    LblTo = new QLabel(QStringLiteral("&To"));
+    LblTo = new QLabel(tr("&To"));
     LblTo->setBuddy(DTPTo);
 
-    CmdPrint = new QPushButton(QStringLiteral("&Print Report"));
+    CmdPrint = new QPushButton(tr("&Print Report"));
     CmdPrint->setDefault(true);
-    CmdCsv = new QPushButton(QStringLiteral("Save as &CSV"));
+    CmdCsv = new QPushButton(tr("Save as &CSV"));
     CmdCsv->setAutoDefault(false);
-    CmdCsv->setToolTip(QStringLiteral("Save the tickets of the shift as a CSV file for a "
-                                      "spreadsheet"));
-    CmdExit = new QPushButton(QStringLiteral("E&xit"));
+    CmdCsv->setToolTip(tr("Save the tickets of the shift as a CSV file for a "
+                          "spreadsheet"));
+    CmdExit = new QPushButton(tr("E&xit"));
     CmdExit->setAutoDefault(false);
 
     auto* form = new QFormLayout;
@@ -117,8 +117,8 @@ FrmShift::FrmShift(QWidget* parent) : QDialog(parent)
     setTabOrder(CmdCsv, CmdExit);
 
     AskCsvPath = [this](const QString& suggested) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Save as CSV"), suggested,
-                                            QStringLiteral("CSV files (*.csv)"));
+        return QFileDialog::getSaveFileName(this, tr("Save as CSV"), suggested,
+                                            tr("CSV files (*.csv)"));
     };
 
     connect(DTPDay, &QDateEdit::dateChanged, this, &FrmShift::DTPDay_Change);
@@ -154,8 +154,7 @@ bool FrmShift::CheckSpan()
     const ShiftFilter shift = Shift();
     if (shift.to > shift.from)
         return true;
-    MsgBox(QStringLiteral("The shift must end after it begins."), QStringLiteral("Error"),
-           MsgIcon::Critical);
+    MsgBox(tr("The shift must end after it begins."), tr("Error"), MsgIcon::Critical);
     DTPTo->setFocus();
     return false;
 }
@@ -167,7 +166,7 @@ void FrmShift::CmdPrint_Click()
         return;
     ReportControl& report = *main->CryRep;
     ResetReport();
-    report.setReportFileName(QCoreApplication::applicationDirPath() + QStringLiteral("/shift.rpt"));
+    report.setReportFileName(TemplatePath(QStringLiteral("shift.rpt")));
     report.setConnect(QStringLiteral("uid=admin"));
     report.PrintShift(Shift());
 }
@@ -195,13 +194,12 @@ void FrmShift::CmdCsv_Click()
         return ShowDbError();
     QString error;
     if (!WriteShiftCsv(data, path, &error)) {
-        MsgBox(QStringLiteral("Cannot save the CSV file %1: %2.").arg(path, error), AppTitle,
+        MsgBox(tr("Cannot save the CSV file %1: %2.").arg(path, error), AppTitle,
                MsgIcon::Critical);
         return;
     }
     const auto rows = data.sales.size() + data.cancellations.size() + data.unstamped.size();
-    MsgBox(QStringLiteral("%1 ticket(s) saved in %2").arg(rows).arg(path), AppTitle,
-           MsgIcon::Information);
+    MsgBox(tr("%1 ticket(s) saved in %2").arg(rows).arg(path), AppTitle, MsgIcon::Information);
 }
 
 void ShowShift()

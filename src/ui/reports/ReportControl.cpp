@@ -59,10 +59,10 @@ bool ReportControl::step(int percent, const QString& text)
     if (!progressBox_ && !previewOpen_ && printStarted_.elapsed() >= progressDelayMs_) {
         // Made only when it is to be seen, and gone with the work: a dialog
         // kept hidden would show itself again later, over the preview.
-        progressBox_ = new QProgressDialog(text, QStringLiteral("Cancel"), 0, 100,
-                                           qobject_cast<QWidget*>(parent()));
+        progressBox_ =
+            new QProgressDialog(text, tr("Cancel"), 0, 100, qobject_cast<QWidget*>(parent()));
         progressBox_->setObjectName(QStringLiteral("PrintProgress"));
-        progressBox_->setWindowTitle(AppTitle + QStringLiteral(" - Printing"));
+        progressBox_->setWindowTitle(AppTitle + tr(" - Printing"));
         progressBox_->setWindowModality(Qt::WindowModal);
         progressBox_->setAutoClose(false);
         progressBox_->setAutoReset(false);
@@ -154,8 +154,10 @@ void ReportControl::setAction(int action)
 
 bool ReportControl::fail(const QString& reason)
 {
-    MsgBox(QStringLiteral("Cannot print the report: ") + reason + QLatin1Char('.'), AppTitle,
-           MsgIcon::Critical);
+    // The cashier is told what did not come out: the ticket or the report.
+    const QString what =
+        kind_ == Kind::Ticket ? tr("Cannot print the ticket: ") : tr("Cannot print the report: ");
+    MsgBox(what + reason + QLatin1Char('.'), AppTitle, MsgIcon::Critical);
     return false;
 }
 
@@ -163,21 +165,20 @@ bool ReportControl::PrintReport()
 {
     lastPrintFile_.clear();
     if (reportFileName_.isEmpty())
-        return fail(QStringLiteral("no report template is given"));
+        return fail(tr("no report template is given"));
     const ParsedFormula formula = ParseFormula(selectionFormula_);
     if (!formula.ok)
-        return fail(QStringLiteral("the selection formula is not valid: ") + formula.error);
+        return fail(tr("the selection formula is not valid: ") + formula.error);
     const LoadedTemplate loaded = LoadReportTemplate(reportFileName_);
     if (!loaded.ok)
         return fail(loaded.error);
     const Job job(*this);
-    if (!step(0, QStringLiteral("Reading the tickets...")))
+    if (!step(0, tr("Reading the tickets...")))
         return false;
     // A year of tickets takes a while: both stages tell how far they are and
     // stop at Cancel.
     ReportTickets data = LoadReportTickets(formula.filter, [this](qint64 done, qint64 total) {
-        return step(total > 0 ? int(10 * done / total) : 0,
-                    QStringLiteral("Reading the tickets..."));
+        return step(total > 0 ? int(10 * done / total) : 0, tr("Reading the tickets..."));
     });
     if (data.cancelled)
         return false;
@@ -191,7 +192,7 @@ bool ReportControl::PrintReport()
                      {TheatreName(), CurrentUser, QDateTime::currentDateTime()},
                      [this, count](qint64 done, qint64 total) {
                          return step(10 + int(10 * done / std::max<qint64>(1, total)),
-                                     QStringLiteral("Laying out %1 ticket(s)...").arg(count));
+                                     tr("Laying out %1 ticket(s)...").arg(count));
                      });
     if (report.cancelled)
         return false;
@@ -204,19 +205,19 @@ bool ReportControl::PrintShift(const ShiftFilter& shift)
 {
     lastPrintFile_.clear();
     if (reportFileName_.isEmpty())
-        return fail(QStringLiteral("no report template is given"));
+        return fail(tr("no report template is given"));
     const LoadedTemplate loaded = LoadReportTemplate(reportFileName_);
     if (!loaded.ok)
         return fail(loaded.error);
     const Job job(*this);
-    if (!step(0, QStringLiteral("Reading the shift...")))
+    if (!step(0, tr("Reading the shift...")))
         return false;
     const ShiftTickets data = LoadShiftTickets(shift);
     if (!data.ok) {
         ShowDbError();
         return false;
     }
-    if (!step(10, QStringLiteral("Laying out the shift...")))
+    if (!step(10, tr("Laying out the shift...")))
         return false;
     return output(RenderShiftReport(loaded.report, shift, data,
                                     {TheatreName(), CurrentUser, QDateTime::currentDateTime()}),
@@ -227,7 +228,7 @@ bool ReportControl::output(const RenderedReport& report, const QString& name)
 {
     const PageProgress pageProgress = [this](int page, int pages) {
         return step(20 + 80 * page / pages,
-                    QStringLiteral("Printing page %1 of %2...").arg(page + 1).arg(pages));
+                    tr("Printing page %1 of %2...").arg(page + 1).arg(pages));
     };
     const bool ticket = kind_ == Kind::Ticket;
     QString folder = qEnvironmentVariable("TIRAVO_PRINT_DIR").trimmed();
@@ -254,8 +255,8 @@ bool ReportControl::output(const RenderedReport& report, const QString& name)
         // A full disk cuts the file short without a word from the printer.
         if (!PrintFileComplete(file)) {
             QFile::remove(file);
-            return fail(QStringLiteral("the file %1 could not be written whole (is the disk "
-                                       "full?)")
+            return fail(tr("the file %1 could not be written whole (is the disk "
+                           "full?)")
                             .arg(QDir::toNativeSeparators(file)));
         }
         lastPrintFile_ = file;
@@ -264,7 +265,7 @@ bool ReportControl::output(const RenderedReport& report, const QString& name)
     case Destination::Printer: {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
         if (info.isNull())
-            return fail(QStringLiteral("no printer is set up on this computer"));
+            return fail(tr("no printer is set up on this computer"));
         QPrinter printer(info, QPrinter::HighResolution);
         SetupPrinter(printer, report);
         if (!PaintReport(report, printer, &error, pageProgress))
@@ -274,7 +275,7 @@ bool ReportControl::output(const RenderedReport& report, const QString& name)
     case Destination::Window: {
         QPrinter printer(QPrinter::HighResolution);
         SetupPrinter(printer, report);
-        if (!step(20, QStringLiteral("Laying out the pages...")))
+        if (!step(20, tr("Laying out the pages...")))
             return false;
         // Laid out once; the preview paints only the pages in view.
         ReportPages pages(report, printer);

@@ -1,11 +1,13 @@
 #include "ui/reports/ReportPainter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -21,8 +23,17 @@
 namespace tiravo {
 
 namespace {
+// This file's texts, translated under the context ReportPainter.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(ReportPainter)
+};
+} // namespace
+
+namespace {
 
 constexpr int QrObjectType = QTextFormat::UserObject + 1;
+constexpr int RowKindCount = int(RowKind::Total) + 1;
 constexpr int QrTextProperty = QTextFormat::UserProperty + 1;
 constexpr int QrSizeProperty = QTextFormat::UserProperty + 2;
 
@@ -62,13 +73,10 @@ public:
         rowHeight_ = std::ceil(fm.height() * 1.45);
         footerHeight_ = report.page.footer.isEmpty() ? 0 : std::ceil(fm.height() * 2);
         height_ = paint.height() - footerHeight_;
-        qreal weights = 0;
-        for (const ReportColumn& c : report.columns)
-            weights += c.width;
         qreal x = 0;
-        for (const ReportColumn& c : report.columns) {
+        for (const qreal w : fittedWidths()) {
             columnX_.push_back(x);
-            x += weights > 0 ? width_ * c.width / weights : 0;
+            x += w;
         }
         columnX_.push_back(width_);
     }
@@ -113,6 +121,96 @@ public:
     }
 
 private:
+    // The template's relative widths, moved towards what the report's texts
+    // need: a column whose names would be cut (a class called EXECUTIVE)
+    // takes room from columns that have more than they need. The page width
+    // stays; only when no column has room to give are names shortened.
+    std::vector<qreal> fittedWidths() const
+    {
+        const QList<ReportColumn>& columns = report_.columns;
+        const std::size_t n = std::size_t(columns.size());
+        std::vector<qreal> widths(n, 0);
+        qreal weights = 0;
+        for (const ReportColumn& c : columns)
+            weights += c.width;
+        for (std::size_t i = 0; i < n; ++i)
+            widths[i] = weights > 0 ? width_ * columns.at(int(i)).width / weights : 0;
+
+        // The texts of each column, per kind of row (its font), each distinct
+        // text measured once. A column of many different texts (ticket
+        // numbers, a year's amounts) is measured by its longest text alone:
+        // figures are as wide as their digits, and a long report is not laid
+        // out twice.
+        struct Texts
+        {
+            QSet<QString> distinct;
+            QString longest;
+            bool many = false;
+        };
+        constexpr qsizetype ManyTexts = 512;
+        std::vector<Texts> texts(n * RowKindCount);
+        auto collect = [&](RowKind kind, const QList<ReportCell>& cells) {
+            for (const ReportCell& cell : cells) {
+                if (cell.span != 1 || cell.column < 0 || cell.column >= int(n))
+                    continue;
+                Texts& t = texts[std::size_t(int(kind)) * n + std::size_t(cell.column)];
+                if (cell.text.size() > t.longest.size())
+                    t.longest = cell.text;
+                if (t.many)
+                    continue;
+                t.distinct.insert(cell.text);
+                if (t.distinct.size() > ManyTexts) {
+                    t.many = true;
+                    t.distinct.clear();
+                }
+            }
+        };
+        QList<ReportCell> captions;
+        for (int c = 0; c < columns.size(); ++c)
+            captions.append({columns.at(c).caption, c, 1});
+        collect(RowKind::Columns, captions);
+        for (const ReportBlock& block : report_.blocks) {
+            for (const ReportRow& row : block.rows)
+                collect(row.kind, row.cells);
+        }
+
+        std::vector<qreal> needed(n, 0);
+        const qreal pad = 2 * mm(1.2);
+        for (int kind = 0; kind < RowKindCount; ++kind) {
+            QFont font = font_;
+            font.setBold(style(RowKind(kind)).bold);
+            font.setItalic(style(RowKind(kind)).italic);
+            const QFontMetricsF fm(font, &printer_);
+            for (std::size_t c = 0; c < n; ++c) {
+                const Texts& t = texts[std::size_t(kind) * n + c];
+                auto need = [&](const QString& text) {
+                    needed[c] = std::max(needed[c], std::ceil(fm.horizontalAdvance(text)) + pad);
+                };
+                if (t.many)
+                    need(t.longest);
+                for (const QString& text : t.distinct)
+                    need(text);
+            }
+        }
+
+        qreal lacking = 0; // what the cut columns lack
+        qreal spare = 0;   // what the others have beyond their texts
+        for (std::size_t i = 0; i < n; ++i) {
+            lacking += std::max<qreal>(0, needed[i] - widths[i]);
+            spare += std::max<qreal>(0, widths[i] - needed[i]);
+        }
+        if (lacking <= 0 || spare <= 0)
+            return widths;
+        const qreal moved = std::min(lacking, spare);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (needed[i] > widths[i])
+                widths[i] += (needed[i] - widths[i]) * moved / lacking;
+            else
+                widths[i] -= (widths[i] - needed[i]) * moved / spare;
+        }
+        return widths;
+    }
+
     // <img src="qr:TEXT"> becomes a QR code object of the page's qr-size.
     void replaceQrImages(QTextDocument& doc) const
     {
@@ -412,6 +510,15 @@ private:
 
 } // namespace
 
+QList<qreal> ReportColumnWidths(const RenderedReport& report, QPrinter& printer)
+{
+    const Page page(report, printer);
+    QList<qreal> widths;
+    for (int c = 0; c < report.columns.size(); ++c)
+        widths.append(page.columnX(c + 1) - page.columnX(c));
+    return widths;
+}
+
 void SetupPrinter(QPrinter& printer, const RenderedReport& report)
 {
     const ReportPage& p = report.page;
@@ -515,10 +622,9 @@ bool PaintReport(const RenderedReport& report, QPrinter& printer, QString* error
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error) {
-            *error =
-                printer.outputFileName().isEmpty()
-                    ? QStringLiteral("the printer %1 cannot be used").arg(printer.printerName())
-                    : QStringLiteral("the file %1 cannot be written").arg(printer.outputFileName());
+            *error = printer.outputFileName().isEmpty()
+                         ? Tr::tr("the printer %1 cannot be used").arg(printer.printerName())
+                         : Tr::tr("the file %1 cannot be written").arg(printer.outputFileName());
         }
         return false;
     }
@@ -531,14 +637,14 @@ bool PaintReport(const RenderedReport& report, QPrinter& printer, QString* error
         }
         if (p > 0 && !printer.newPage()) {
             if (error)
-                *error = QStringLiteral("the printer stopped at page %1").arg(p + 1);
+                *error = Tr::tr("the printer stopped at page %1").arg(p + 1);
             return false;
         }
         pages.paint(painter, p);
     }
     if (!painter.end()) {
         if (error)
-            *error = QStringLiteral("the output could not be finished");
+            *error = Tr::tr("the output could not be finished");
         return false;
     }
     return true;

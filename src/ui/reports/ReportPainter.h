@@ -2,6 +2,7 @@
 
 #include "core/reports/ReportTemplate.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -25,6 +26,11 @@ void SetupPrinter(QPrinter& printer, const RenderedReport& report);
 using PageProgress = std::function<bool(int page, int pages)>;
 bool PaintReport(const RenderedReport& report, QPrinter& printer, QString* error,
                  const PageProgress& progress = {});
+
+// The widths that the report's columns get on the printer, in its pixels: the
+// template's shares, moved towards what the report's texts need so that no
+// name is cut while another column has room to spare.
+QList<qreal> ReportColumnWidths(const RenderedReport& report, QPrinter& printer);
 
 // A report laid out on the pages of a printer, to be painted page by page in
 // any order: on that printer, or scaled onto a screen (the preview paints only

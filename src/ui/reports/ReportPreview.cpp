@@ -42,7 +42,7 @@ ReportPageView::ReportPageView(ReportPages& pages, QPrinter& printer, QWidget* p
 {
     paperMm_ = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
     setObjectName(QStringLiteral("ReportPages"));
-    setAccessibleName(QStringLiteral("Pages"));
+    setAccessibleName(tr("Pages"));
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
@@ -199,28 +199,25 @@ ReportPreview::ReportPreview(const RenderedReport& report, ReportPages& pages, Q
 
     tools_ = new QToolBar(this);
     tools_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction* print = tools_->addAction(QStringLiteral("&Print..."), this, &ReportPreview::print);
+    QAction* print = tools_->addAction(tr("&Print..."), this, &ReportPreview::print);
     print->setShortcut(QKeySequence::Print);
-    QAction* pdf =
-        tools_->addAction(QStringLiteral("Save as P&DF..."), this, &ReportPreview::saveAsPdf);
+    QAction* pdf = tools_->addAction(tr("Save as P&DF..."), this, &ReportPreview::saveAsPdf);
     pdf->setShortcut(QKeySequence::Save);
     tools_->addSeparator();
-    tools_->addAction(QStringLiteral("Fit &Width"), this,
+    tools_->addAction(tr("Fit &Width"), this,
                       [this] { view_->setFit(ReportPageView::Fit::Width); });
-    tools_->addAction(QStringLiteral("Whole Pa&ge"), this,
+    tools_->addAction(tr("Whole Pa&ge"), this,
                       [this] { view_->setFit(ReportPageView::Fit::Page); });
-    QAction* in =
-        tools_->addAction(QStringLiteral("Zoom &In"), this, [this] { view_->zoomBy(1.25); });
+    QAction* in = tools_->addAction(tr("Zoom &In"), this, [this] { view_->zoomBy(1.25); });
     in->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    QAction* out =
-        tools_->addAction(QStringLiteral("Zoom &Out"), this, [this] { view_->zoomBy(0.8); });
+    QAction* out = tools_->addAction(tr("Zoom &Out"), this, [this] { view_->zoomBy(0.8); });
     out->setShortcut(QKeySequence::ZoomOut);
     tools_->addSeparator();
     SpnPage = new QSpinBox(this);
     SpnPage->setRange(1, std::max(1, pages.count()));
-    SpnPage->setAccessibleName(QStringLiteral("Page"));
-    LblPages = new QLabel(QStringLiteral(" of %1 ").arg(pages.count()), this);
-    auto* pageCaption = new QLabel(QStringLiteral(" P&age "), this);
+    SpnPage->setAccessibleName(tr("Page"));
+    LblPages = new QLabel(tr(" of %1 ").arg(pages.count()), this);
+    auto* pageCaption = new QLabel(tr(" P&age "), this);
     pageCaption->setBuddy(SpnPage);
     tools_->addWidget(pageCaption);
     tools_->addWidget(SpnPage);
@@ -231,12 +228,12 @@ ReportPreview::ReportPreview(const RenderedReport& report, ReportPages& pages, Q
     });
     connect(view_, &ReportPageView::currentPageChanged, this, &ReportPreview::pageChanged);
     tools_->addSeparator();
-    tools_->addAction(QStringLiteral("&Close"), this, &ReportPreview::reject);
+    tools_->addAction(tr("&Close"), this, &ReportPreview::reject);
 
     BarPrint = new QProgressBar(this);
     BarPrint->setObjectName(QStringLiteral("PrintProgress"));
     BarPrint->setRange(0, 100);
-    CmdStop = new QPushButton(QStringLiteral("&Stop Printing"), this);
+    CmdStop = new QPushButton(tr("&Stop Printing"), this);
     connect(CmdStop, &QPushButton::clicked, this, [this] { stop_ = true; });
     auto* printing = new QHBoxLayout;
     printing->addWidget(BarPrint, 1);
@@ -280,7 +277,7 @@ bool ReportPreview::paintAll(QPrinter& target)
     QString error;
     const bool ok = PaintReport(report_, target, &error, [this](int page, int pages) {
         BarPrint->setValue(100 * page / std::max(1, pages));
-        BarPrint->setFormat(QStringLiteral("Printing page %1 of %2...").arg(page + 1).arg(pages));
+        BarPrint->setFormat(tr("Printing page %1 of %2...").arg(page + 1).arg(pages));
         // Stop Printing can be pressed meanwhile.
         QApplication::processEvents();
         return !stop_;
@@ -310,8 +307,8 @@ void ReportPreview::saveAsPdf()
     QDir().mkpath(DefaultPrintFolder());
     const QString suggested =
         QDir(DefaultPrintFolder()).filePath(report_.title.simplified() + QStringLiteral(".pdf"));
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), suggested,
-                                                QStringLiteral("PDF files (*.pdf)"));
+    QString file =
+        QFileDialog::getSaveFileName(this, tr("Save as PDF"), suggested, tr("PDF files (*.pdf)"));
     if (file.isEmpty())
         return;
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
@@ -328,7 +325,7 @@ void ReportPreview::saveAsPdf()
     if (!PrintFileComplete(file)) {
         QFile::remove(file);
         if (fail_)
-            fail_(QStringLiteral("the file %1 could not be written whole (is the disk full?)")
+            fail_(tr("the file %1 could not be written whole (is the disk full?)")
                       .arg(QDir::toNativeSeparators(file)));
     }
 }

@@ -6,7 +6,9 @@
 #include "ui/shell/MDIMain.h"
 #include "ui/widgets/BusyPointer.h"
 #include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/SeatMapView.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -18,9 +20,23 @@
 
 namespace tiravo {
 
+namespace {
+
+QList<int> seatCells(const SeatCells& cells)
+{
+    QList<int> seats;
+    for (int cell = 0; cell < cells.cellCount(); ++cell) {
+        if (cells.holdsSeat(cell))
+            seats.append(cell);
+    }
+    return seats;
+}
+
+} // namespace
+
 FrmSeatPlan::FrmSeatPlan(QWidget* parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Tiravo - Seat Plan "));
+    setWindowTitle(tr("Tiravo - Seat Plan "));
 
     Image1 = new QFrame(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -29,20 +45,20 @@ FrmSeatPlan::FrmSeatPlan(QWidget* parent) : QWidget(parent)
         "stop:0.55 #2a1420, stop:1 #101018); }"
         "QFrame#Image1 QLabel { color: #fff6d8; font-weight: bold; }"));
 
-    LblHall = new QLabel(QStringLiteral("  Hall Name"), Image1);
+    LblHall = new QLabel(tr("  Hall Name"), Image1);
     CmbHall = new QComboBox(Image1);
-    CmbHall->setAccessibleName(QStringLiteral("Hall Name"));
+    CmbHall->setAccessibleName(tr("Hall Name"));
     CmbHall->setMinimumWidth(245);
     LblHall->setBuddy(CmbHall);
 
-    LblClass = new QLabel(QStringLiteral("  Class"), Image1);
+    LblClass = new QLabel(tr("  Class"), Image1);
     CmbClass = new QComboBox(Image1);
-    CmbClass->setAccessibleName(QStringLiteral("Class"));
+    CmbClass->setAccessibleName(tr("Class"));
     CmbClass->setMinimumWidth(200);
     LblClass->setBuddy(CmbClass);
 
-    CmdSave = new QPushButton(QStringLiteral("&Save Plan"), Image1);
-    CmdExit = new QPushButton(QStringLiteral("E&xit"), Image1);
+    CmdSave = new QPushButton(tr("&Save Plan"), Image1);
+    CmdExit = new QPushButton(tr("E&xit"), Image1);
 
     auto* band = new QHBoxLayout(Image1);
     band->setContentsMargins(8, 8, 8, 8);
@@ -51,17 +67,25 @@ FrmSeatPlan::FrmSeatPlan(QWidget* parent) : QWidget(parent)
     band->addSpacing(16);
     band->addWidget(LblClass);
     band->addWidget(CmbClass);
+    Picture1 = new SeatGrid;
+    PlanView = new SeatMapView(Picture1, this);
+    PlanView->addZoomKeys(this);
+    connect(PlanView, &SeatMapView::zoomChanged, this, [this](int pitch) {
+        if (HallId != 0)
+            StoreZoom(QStringLiteral("plan"), HallId, pitch);
+    });
+
     band->addStretch(1);
+    band->addWidget(PlanView->createZoomButtons());
+    band->addSpacing(12);
     band->addWidget(CmdSave);
     band->addWidget(CmdExit);
-
-    Picture1 = new SeatGrid(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(Image1);
-    layout->addWidget(Picture1, 1);
+    layout->addWidget(PlanView, 1);
 
     // Choose, lay out, then save.
     setTabOrder(CmbHall, CmbClass);
@@ -100,6 +124,7 @@ void FrmSeatPlan::CmbHall_Click()
     if (CmbHall->currentIndex() < 0)
         return;
     HallId = CmbHall->currentData().toLongLong();
+    PlanView->setZoom(StoredZoom(QStringLiteral("plan"), HallId));
     const QSignalBlocker quiet(CmbClass);
     FillCombo(CmbClass, ClassChoices(HallId));
 }
@@ -113,20 +138,48 @@ void FrmSeatPlan::CmbClass_Click()
         // Without the stored plan on the grid a save would overwrite it.
         CmbClass->setCurrentIndex(-1);
     }
+    keepAsStored();
     Picture1->refresh();
+}
+
+void FrmSeatPlan::keepAsStored()
+{
+    stored_ = CmbClass->currentIndex() < 0 ? QList<int>() : seatCells(Picture1->cells());
+}
+
+bool FrmSeatPlan::HasUnsavedChanges() const
+{
+    return CmbClass->currentIndex() >= 0 && seatCells(Picture1->cells()) != stored_;
+}
+
+void FrmSeatPlan::closeEvent(QCloseEvent* event)
+{
+    if (!HasUnsavedChanges()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    enum { Save, Discard, Keep };
+    const int choice =
+        MsgChoice(tr("The seat plan of class %1 in %2 has changes that are not saved. Save them "
+                     "before the screen closes?")
+                      .arg(CmbClass->currentText(), CmbHall->currentText()),
+                  AppTitle, {tr("&Save"), tr("&Discard"), tr("Cancel")}, Save, Keep);
+    if (choice == Discard || (choice == Save && CmdSave_Click())) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
 }
 
 void FrmSeatPlan::ImgSeat_MouseDown(int Index, bool range)
 {
     if (CmbHall->currentIndex() < 0) {
-        MsgBox(QStringLiteral("Please select any hall!"), QStringLiteral("Empty"),
-               MsgIcon::Information);
+        MsgBox(tr("Please select any hall!"), tr("Empty"), MsgIcon::Information);
         CmbHall->setFocus();
         return;
     }
     if (CmbClass->currentIndex() < 0) {
-        MsgBox(QStringLiteral("Please select any class!"), QStringLiteral("Empty"),
-               MsgIcon::Information);
+        MsgBox(tr("Please select any class!"), tr("Empty"), MsgIcon::Information);
         CmbClass->setFocus();
         return;
     }
@@ -140,34 +193,35 @@ void FrmSeatPlan::ArrangeSeatNo(int Index)
     Picture1->refresh();
 }
 
-void FrmSeatPlan::CmdSave_Click()
+bool FrmSeatPlan::CmdSave_Click()
 {
     if (CmbHall->currentIndex() < 0 || CmbClass->currentIndex() < 0)
-        return;
+        return false;
     const SeatPlanSave saved = [&] {
         const BusyPointer busy;
         return SaveSeatPlan(HallId, CmbClass->currentData().toLongLong(), Picture1->cells());
     }();
     switch (saved.outcome) {
     case PlanSaveOutcome::Saved:
-        MsgBox(QStringLiteral("Seat Plan saved!"), QStringLiteral("Saved"), MsgIcon::Information);
-        break;
+        keepAsStored();
+        MsgBox(tr("Seat Plan saved!"), tr("Saved"), MsgIcon::Information);
+        return true;
     case PlanSaveOutcome::Conflict:
-        MsgBox(QStringLiteral("The seats are already booked in this row!"),
-               QStringLiteral("Redundancy"), MsgIcon::Critical);
+        MsgBox(tr("The seats are already booked in this row!"), tr("Redundancy"),
+               MsgIcon::Critical);
         Picture1->cells().clearRow(RowOfCell(saved.conflictCell));
         Picture1->refresh();
         break;
     case PlanSaveOutcome::SeatBooked:
-        MsgBox(QStringLiteral("Seat ") + saved.bookedSeat +
-                   QStringLiteral(" has tickets for a show today or later! The plan cannot move "
-                                  "or remove it."),
-               QStringLiteral("Redundancy"), MsgIcon::Critical);
+        MsgBox(tr("Seat %1 has tickets for a show today or later! The plan cannot move or "
+                  "remove it.")
+                   .arg(saved.bookedSeat),
+               tr("Redundancy"), MsgIcon::Critical);
         break;
     case PlanSaveOutcome::ClassGone:
-        MsgBox(QStringLiteral("This class is no longer a class of this hall! Select the class "
-                              "again."),
-               QStringLiteral("Error"), MsgIcon::Critical);
+        MsgBox(tr("This class is no longer a class of this hall! Select the class "
+                  "again."),
+               tr("Error"), MsgIcon::Critical);
         CmbHall_Click(); // the classes the hall has now
         CmbClass->setFocus();
         break;
@@ -175,6 +229,7 @@ void FrmSeatPlan::CmdSave_Click()
         ShowDbError();
         break;
     }
+    return false;
 }
 
 void FrmSeatPlan::CmdExit_Click()

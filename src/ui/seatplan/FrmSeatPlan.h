@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace tiravo {
 
+class SeatMapView;
+
 // The seat plan designer: the seats of one class of a hall are laid out on
 // the grid and saved as that class's plan.
 class FrmSeatPlan : public QWidget
@@ -26,7 +28,8 @@ public:
     QComboBox* CmbClass = nullptr;
     QPushButton* CmdSave = nullptr;
     QPushButton* CmdExit = nullptr;
-    SeatGrid* Picture1 = nullptr; // the grid
+    SeatGrid* Picture1 = nullptr;    // the grid
+    SeatMapView* PlanView = nullptr; // the grid's zoom, as its user left it per hall
 
     qint64 HallId = 0; // the hall chosen last
     int LastCell = 0;  // the cell clicked last; not reset by a change of hall or class
@@ -35,16 +38,25 @@ public:
     void ImgSeat_MouseDown(int Index, bool range);
     void ArrangeSeatNo(int Index);
 
+    // The grid differs from the plan of the class as it was loaded or saved.
+    bool HasUnsavedChanges() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    // Exit, the window's close button and a Log Off ask before unsaved
+    // changes are lost: save, discard, or keep the screen open.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CmbHall_Click();
     void CmbClass_Click();
-    void CmdSave_Click();
+    // True when the plan was saved.
+    bool CmdSave_Click();
     void CmdExit_Click();
+    void keepAsStored();
 
     bool placed_ = false;
+    QList<int> stored_; // the seat cells of the class as loaded or saved
 };
 
 } // namespace tiravo

@@ -11,6 +11,7 @@
 #include "ui/widgets/FormHelpers.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -24,8 +25,19 @@
 namespace tiravo {
 
 namespace {
+// This file's texts, translated under the context BackupActions.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(BackupActions)
+};
+} // namespace
 
-const QString FileFilter = QStringLiteral("Tiravo backups (*.db);;All files (*)");
+namespace {
+
+QString fileFilter()
+{
+    return Tr::tr("Tiravo backups (*.db);;All files (*)");
+}
 
 // The SQLite file in use; empty on PostgreSQL.
 QString sqliteDatabase()
@@ -38,10 +50,10 @@ QString sqliteDatabase()
 
 void serverBackupsNote()
 {
-    MsgBox(QStringLiteral("The database is kept by the PostgreSQL server %1. It is backed up and "
-                          "restored on the server with pg_dump and pg_restore: "
-                          "docs/postgresql.md gives the nightly backup and the restore, step by "
-                          "step.")
+    MsgBox(Tr::tr("The database is kept by the PostgreSQL server %1. It is backed up and "
+                  "restored on the server with pg_dump and pg_restore: "
+                  "docs/postgresql.md gives the nightly backup and the restore, step by "
+                  "step.")
                .arg(DatabaseInUse()),
            AppTitle, MsgIcon::Information);
 }
@@ -68,7 +80,7 @@ Result runWithProgress(QWidget* parent, const QString& label, bool cancellable,
             return !stop.load();
         });
     });
-    QProgressDialog dialog(label, QStringLiteral("Cancel"), 0, 0, parent);
+    QProgressDialog dialog(label, Tr::tr("Cancel"), 0, 0, parent);
     dialog.setWindowTitle(AppTitle);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setAutoClose(false);
@@ -78,7 +90,7 @@ Result runWithProgress(QWidget* parent, const QString& label, bool cancellable,
         dialog.setCancelButton(nullptr);
     QObject::connect(&dialog, &QProgressDialog::canceled, [&] {
         stop = true;
-        dialog.setLabelText(QStringLiteral("Stopping..."));
+        dialog.setLabelText(Tr::tr("Stopping..."));
     });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -101,13 +113,13 @@ Result runWithProgress(QWidget* parent, const QString& label, bool cancellable,
 } // namespace
 
 std::function<QString(const QString&)> AskBackupFile = [](const QString& suggested) {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(),
-                                        QStringLiteral("Back Up Database"), suggested, FileFilter);
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), Tr::tr("Back Up Database"),
+                                        suggested, fileFilter());
 };
 
 std::function<QString(const QString&)> AskRestoreFile = [](const QString& folder) {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(),
-                                        QStringLiteral("Restore Database"), folder, FileFilter);
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), Tr::tr("Restore Database"),
+                                        folder, fileFilter());
 };
 
 void BackUpDatabase(QWidget* parent)
@@ -126,21 +138,21 @@ void BackUpDatabase(QWidget* parent)
     if (target.isEmpty())
         return;
     if (QFileInfo(target).absoluteFilePath() == database) {
-        MsgBox(QStringLiteral("Choose another file than the database in use!"));
+        MsgBox(Tr::tr("Choose another file than the database in use!"));
         return;
     }
     const BackupResult backup = runWithProgress<BackupResult>(
-        parent, QStringLiteral("Backing up the database to\n%1 ...").arg(shown(target)), true,
+        parent, Tr::tr("Backing up the database to\n%1 ...").arg(shown(target)), true,
         [&](const CopyProgress& progress) { return BackupSqlite(database, target, progress); });
     if (backup.cancelled)
         return;
     if (!backup.ok) {
-        MsgBox(QStringLiteral("The database could not be backed up: %1.").arg(backup.error),
-               AppTitle, MsgIcon::Critical);
+        MsgBox(Tr::tr("The database could not be backed up: %1.").arg(backup.error), AppTitle,
+               MsgIcon::Critical);
         return;
     }
-    MsgBox(QStringLiteral("The database was backed up to %1 (%2). The counters went on selling "
-                          "meanwhile; the copy holds every ticket sold before it began.")
+    MsgBox(Tr::tr("The database was backed up to %1 (%2). The counters went on selling "
+                  "meanwhile; the copy holds every ticket sold before it began.")
                .arg(shown(target), QLocale().formattedDataSize(backup.bytes)),
            AppTitle, MsgIcon::Information);
 }
@@ -154,11 +166,11 @@ void RestoreDatabase(MDIMain& main)
     if (file.isEmpty())
         return;
     if (QFileInfo(file).absoluteFilePath() == database) {
-        MsgBox(QStringLiteral("Choose a backup, not the database in use!"));
+        MsgBox(Tr::tr("Choose a backup, not the database in use!"));
         return;
     }
     const BackupFileCheck check = runWithProgress<BackupFileCheck>(
-        &main, QStringLiteral("Checking %1 ...").arg(shown(file)), false,
+        &main, Tr::tr("Checking %1 ...").arg(shown(file)), false,
         [&](const CopyProgress&) { return CheckBackupFile(file); });
     if (check.outcome != BackupCheck::Usable) {
         MsgBox(BackupRefusal(file, check), AppTitle, MsgIcon::Critical);
@@ -166,33 +178,35 @@ void RestoreDatabase(MDIMain& main)
     }
     const QDateTime now = QDateTime::currentDateTime();
     const QString held = check.tickets == 0
-                             ? QStringLiteral("The backup holds no ticket.")
-                             : QStringLiteral("The backup holds %1 ticket(s), the last for a show "
-                                              "on %2.")
+                             ? Tr::tr("The backup holds no ticket.")
+                             : Tr::tr("The backup holds %1 ticket(s), the last for a show "
+                                      "on %2.")
                                    .arg(check.tickets)
                                    .arg(FormatDate(check.lastShow));
-    if (!AskYesNo(QStringLiteral("Restore the database from %1?\n\n%2\nThe database in use, %3, "
-                                 "is kept beside it as %4.\n\nEvery counter must be closed "
-                                 "first. This program closes its screens now and asks for a new "
-                                 "login afterwards.")
+    if (!AskYesNo(Tr::tr("Restore the database from %1?\n\n%2\nThe database in use, %3, "
+                         "is kept beside it as %4.\n\nEvery counter must be closed "
+                         "first. This program closes its screens now and asks for a new "
+                         "login afterwards.")
                       .arg(shown(file), held, shown(database),
                            QFileInfo(ReplacedName(database, now)).fileName()),
-                  QStringLiteral("Restore Database")))
+                  Tr::tr("Restore Database")))
         return;
 
     // The day's backup reads the file through a connection of its own.
     if (main.dailyBackup() && main.dailyBackup()->isRunning()) {
-        MsgBox(QStringLiteral("The daily backup is being made at this moment. Try again in a "
-                              "minute."));
+        MsgBox(Tr::tr("The daily backup is being made at this moment. Try again in a "
+                      "minute."));
         return;
     }
-    // Nothing of this program may use the connection while it is closed.
-    main.CloseAllScreens();
+    // Nothing of this program may use the connection while it is closed. A
+    // screen kept for its unsaved work stops the restore before anything.
+    if (!main.CloseAllScreens())
+        return;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const DataSource source = DataSource::fromText(database);
     CloseDatabase();
     const RestoreResult restored = runWithProgress<RestoreResult>(
-        &main, QStringLiteral("Restoring the database from\n%1 ...").arg(shown(file)), false,
+        &main, Tr::tr("Restoring the database from\n%1 ...").arg(shown(file)), false,
         [&](const CopyProgress& progress) { return RestoreSqlite(database, file, now, progress); });
     const OpenResult opened =
         OpenDatabase(source, NewDatabase::Refused, [] { return std::optional<QString>(); });
@@ -203,13 +217,13 @@ void RestoreDatabase(MDIMain& main)
     }
     switch (restored.outcome) {
     case RestoreOutcome::InUse:
-        MsgBox(QStringLiteral("The database cannot be restored while another counter has it "
-                              "open. Close Tiravo on every other counter, then try again. Nothing "
-                              "was changed."),
+        MsgBox(Tr::tr("The database cannot be restored while another counter has it "
+                      "open. Close Tiravo on every other counter, then try again. Nothing "
+                      "was changed."),
                AppTitle, MsgIcon::Critical);
         return;
     case RestoreOutcome::Failed:
-        MsgBox(QStringLiteral("The database could not be restored: %1. Nothing was changed.")
+        MsgBox(Tr::tr("The database could not be restored: %1. Nothing was changed.")
                    .arg(restored.error),
                AppTitle, MsgIcon::Critical);
         return;
@@ -219,8 +233,9 @@ void RestoreDatabase(MDIMain& main)
     // The sessions of the backup's time are over: no counter has it open.
     if (!TerminateSession(std::nullopt))
         ShowDbError();
-    MsgBox(QStringLiteral("The database was restored from %1.\nThe database it replaced is kept "
-                          "as %2.\n\nLog in again.")
+    main.ClearSession();
+    MsgBox(Tr::tr("The database was restored from %1.\nThe database it replaced is kept "
+                  "as %2.\n\nLog in again.")
                .arg(shown(file), shown(restored.keptAs)),
            AppTitle, MsgIcon::Information);
     if (!main.ShowLogin()) {
@@ -280,9 +295,9 @@ void DailyBackup::showFailure() const
     const QString database = sqliteDatabase();
     if (failure.isEmpty() || database.isEmpty())
         return;
-    MsgBox(QStringLiteral("The daily backup of the database failed on %1.\n\nThe daily backups "
-                          "go to %2. The backup is tried again at the next log-in; meanwhile "
-                          "make one with Admin > Back Up Database...")
+    MsgBox(Tr::tr("The daily backup of the database failed on %1.\n\nThe daily backups "
+                  "go to %2. The backup is tried again at the next log-in; meanwhile "
+                  "make one with Admin > Back Up Database...")
                .arg(failure, shown(BackupFolderFor(database))),
            AppTitle, MsgIcon::Critical);
 }

@@ -1,10 +1,12 @@
 #include "ui/shell/FirstStartDialog.h"
 
+#include "core/db/Database.h"
 #include "core/db/Messages.h"
 #include "core/sessions/Sessions.h"
 #include "ui/widgets/FormHelpers.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -15,34 +17,33 @@ namespace tiravo {
 
 FirstStartDialog::FirstStartDialog(const QString& databaseName, QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Tiravo - New Database"));
+    setWindowTitle(tr("Tiravo - New Database"));
     setModal(true);
 
-    auto* intro =
-        new QLabel(QStringLiteral("A new database is created at\n%1\n\nChoose the password of the "
-                                  "administrator ADMIN. Letters are typed in upper case.")
-                       .arg(databaseName));
+    auto* intro = new QLabel(tr("A new database is created at\n%1\n\nChoose the password of the "
+                                "administrator ADMIN. Letters are typed in upper case.")
+                                 .arg(databaseName));
     intro->setWordWrap(true);
 
     TxtPwd = new QLineEdit;
     TxtPwd->setEchoMode(QLineEdit::Password);
-    TxtPwd->setAccessibleName(QStringLiteral("Password"));
+    TxtPwd->setAccessibleName(tr("Password"));
     TxtConfirm = new QLineEdit;
     TxtConfirm->setEchoMode(QLineEdit::Password);
-    TxtConfirm->setAccessibleName(QStringLiteral("Confirm"));
+    TxtConfirm->setAccessibleName(tr("Confirm"));
 
     auto* form = new QFormLayout;
-    auto* pwdLabel = new QLabel(QStringLiteral("&Password"));
+    auto* pwdLabel = new QLabel(tr("&Password"));
     pwdLabel->setBuddy(TxtPwd);
-    auto* confirmLabel = new QLabel(QStringLiteral("&Confirm"));
+    auto* confirmLabel = new QLabel(tr("&Confirm"));
     confirmLabel->setBuddy(TxtConfirm);
     form->addRow(pwdLabel, TxtPwd);
     form->addRow(confirmLabel, TxtConfirm);
 
-    ChkDemo = new QCheckBox(QStringLiteral("Fill the new database with a &demo cinema"));
-    ChkDemo->setToolTip(QStringLiteral("Three halls, a week of shows and today partly sold. ADMIN "
-                                       "and two cashiers get new passwords, shown once the "
-                                       "database is made."));
+    ChkDemo = new QCheckBox(tr("Fill the new database with a &demo cinema"));
+    ChkDemo->setToolTip(tr("Three halls, a week of shows and today partly sold. ADMIN "
+                           "and two cashiers get new passwords, shown once the "
+                           "database is made."));
     connect(ChkDemo, &QCheckBox::toggled, this, [this](bool demo) {
         TxtPwd->setEnabled(!demo);
         TxtConfirm->setEnabled(!demo);
@@ -79,12 +80,12 @@ void FirstStartDialog::accept()
         return;
     }
     if (TxtPwd->text().trimmed().isEmpty()) {
-        MsgBox(QStringLiteral("Enter the password!"));
+        MsgBox(tr("Enter the password!"));
         TxtPwd->setFocus();
         return;
     }
     if (TxtPwd->text().trimmed() != TxtConfirm->text().trimmed()) {
-        MsgBox(QStringLiteral("Password is not same!"));
+        MsgBox(tr("Password is not same!"));
         TxtConfirm->setFocus();
         TxtConfirm->selectAll();
         return;
@@ -96,6 +97,20 @@ void FirstStartDialog::accept()
         return;
     }
     QDialog::accept();
+}
+
+void ShowOpenFailure(const OpenResult& opened)
+{
+    if (!opened.cancelled) {
+        MsgBox(opened.error, AppTitle, MsgIcon::Critical);
+        return;
+    }
+    // Not a fault: the user stopped it. The next start asks again.
+    MsgBox(opened.error + QLatin1Char(' ') +
+               QCoreApplication::translate("tiravo::FirstStartDialog",
+                                           "Start Tiravo again to give the password of ADMIN, "
+                                           "or to choose the demo cinema."),
+           AppTitle, MsgIcon::Information);
 }
 
 } // namespace tiravo

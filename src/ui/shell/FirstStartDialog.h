@@ -26,4 +26,10 @@ public Q_SLOTS:
     void accept() override;
 };
 
+struct OpenResult;
+
+// Says on screen why the program stops at the start: the database could not be
+// opened, or the first-start dialog was cancelled and nothing was created.
+void ShowOpenFailure(const OpenResult& opened);
+
 } // namespace tiravo

@@ -36,17 +36,17 @@ bool FillUserCombo(QComboBox* combo)
 
 FrmChangePwd::FrmChangePwd(QWidget* parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Tiravo - Change Password"));
+    setWindowTitle(tr("Tiravo - Change Password"));
     WithoutCloseButton(this);
 
     CmbUser = new QComboBox;
     TxtOld = new QLineEdit;
     TxtNew = new QLineEdit;
     TxtConfirm = new QLineEdit;
-    auto* userLabel = CaptionFor(QStringLiteral("  User"), CmbUser);
-    auto* oldLabel = CaptionFor(QStringLiteral("  Old Password"), TxtOld);
-    auto* newLabel = CaptionFor(QStringLiteral("  New Password"), TxtNew);
-    auto* confirmLabel = CaptionFor(QStringLiteral("  Confirm"), TxtConfirm);
+    auto* userLabel = CaptionFor(tr("  User"), CmbUser);
+    auto* oldLabel = CaptionFor(tr("  Old Password"), TxtOld);
+    auto* newLabel = CaptionFor(tr("  New Password"), TxtNew);
+    auto* confirmLabel = CaptionFor(tr("  Confirm"), TxtConfirm);
     for (QLineEdit* edit : {TxtOld, TxtNew, TxtConfirm}) {
         edit->setEchoMode(QLineEdit::Password);
         edit->setMaxLength(MaxPasswordLength);
@@ -54,8 +54,8 @@ FrmChangePwd::FrmChangePwd(QWidget* parent) : QWidget(parent)
     }
     CmbUser->setMinimumWidth(200);
 
-    CmdSave = new QPushButton(QStringLiteral("&Save"));
-    CmdExit = new QPushButton(QStringLiteral("E&xit"));
+    CmdSave = new QPushButton(tr("&Save"));
+    CmdExit = new QPushButton(tr("E&xit"));
     connect(CmdSave, &QPushButton::clicked, this, &FrmChangePwd::CmdSave_Click);
     connect(CmdExit, &QPushButton::clicked, this, &FrmChangePwd::CmdExit_Click);
     SetDialogKeys(this, CmdSave, CmdExit);
@@ -106,19 +106,19 @@ void FrmChangePwd::CmdSave_Click()
         focus->setFocus();
     };
     if (CmbUser->currentIndex() < 0)
-        return refuse(QStringLiteral("Select any user!"), CmbUser);
+        return refuse(tr("Select any user!"), CmbUser);
     if (TxtOld->text().isEmpty())
-        return refuse(QStringLiteral("Enter your old password!"), TxtOld);
+        return refuse(tr("Enter your old password!"), TxtOld);
     if (TxtNew->text().isEmpty())
-        return refuse(QStringLiteral("Enter the new password!"), TxtNew);
+        return refuse(tr("Enter the new password!"), TxtNew);
     if (TxtConfirm->text().isEmpty())
-        return refuse(QStringLiteral("Confirm the password!"), TxtConfirm);
+        return refuse(tr("Confirm the password!"), TxtConfirm);
     if (TxtNew->text().trimmed() != TxtConfirm->text().trimmed())
-        return refuse(QStringLiteral("New Password does not match!"), TxtConfirm);
+        return refuse(tr("New Password does not match!"), TxtConfirm);
 
     switch (ChangePassword(CmbUser->currentData().toInt(), TxtOld->text(), TxtNew->text())) {
     case PasswordChange::OldPasswordWrong:
-        return refuse(QStringLiteral("Old password does not match!"), TxtOld);
+        return refuse(tr("Old password does not match!"), TxtOld);
     case PasswordChange::Failed:
         ShowDbError();
         return; // the boxes keep what was typed

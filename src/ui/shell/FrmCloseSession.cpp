@@ -24,23 +24,22 @@ namespace tiravo {
 
 FrmCloseSession::FrmCloseSession(QWidget* parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Terminate Session"));
+    setWindowTitle(tr("Terminate Session"));
     WithoutCloseButton(this);
 
     LvwSession = new QTreeWidget;
     LvwSession->setRootIsDecorated(false);
-    LvwSession->setHeaderLabels({QStringLiteral("User"), QStringLiteral("Computer"),
-                                 QStringLiteral("Program"), QStringLiteral("Logged in"),
-                                 QStringLiteral("State")});
-    LvwSession->setAccessibleName(QStringLiteral("Users logged in"));
+    LvwSession->setHeaderLabels(
+        {tr("User"), tr("Computer"), tr("Program"), tr("Logged in"), tr("State")});
+    LvwSession->setAccessibleName(tr("Users logged in"));
     LvwSession->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     LvwSession->setMinimumSize(520, 140);
-    auto* sessionsLabel = CaptionFor(QStringLiteral("  Logged in now"), LvwSession);
+    auto* sessionsLabel = CaptionFor(tr("  Logged in now"), LvwSession);
     CmbUser = new QComboBox;
     CmbUser->setMinimumWidth(200);
-    auto* userLabel = CaptionFor(QStringLiteral("  User"), CmbUser);
-    CmdOK = new QPushButton(QStringLiteral("&Ok"));
-    CmdCancel = new QPushButton(QStringLiteral("&Cancel"));
+    auto* userLabel = CaptionFor(tr("  User"), CmbUser);
+    CmdOK = new QPushButton(tr("&Ok"));
+    CmdCancel = new QPushButton(tr("&Cancel"));
 
     FrAdmin = new QFrame;
     FrAdmin->setFrameShape(QFrame::StyledPanel);
@@ -50,9 +49,9 @@ FrmCloseSession::FrmCloseSession(QWidget* parent) : QWidget(parent)
     TxtPAss->setEchoMode(QLineEdit::Password);
     TxtPAss->setMaxLength(MaxPasswordLength);
     SelectAllOnFocus(TxtPAss);
-    auto* passLabel = CaptionFor(QStringLiteral("  Admin Password"), TxtPAss);
-    CmdOK1 = new QPushButton(QStringLiteral("&Ok"));
-    CmdOK1->setAccessibleName(QStringLiteral("Ok, terminate"));
+    auto* passLabel = CaptionFor(tr("  Admin Password"), TxtPAss);
+    CmdOK1 = new QPushButton(tr("&Ok"));
+    CmdOK1->setAccessibleName(tr("Ok, terminate"));
     auto* panel = new QHBoxLayout(FrAdmin);
     panel->addWidget(picture);
     panel->addWidget(passLabel);
@@ -98,7 +97,7 @@ FrmCloseSession::FrmCloseSession(QWidget* parent) : QWidget(parent)
 
     // Nothing is chosen at first: ending every session is a choice of its own.
     if (FillUserCombo(CmbUser)) {
-        CmbUser->insertItem(0, QStringLiteral("ALL")); // no item data: every user
+        CmbUser->insertItem(0, tr("ALL")); // no item data: every user
         CmbUser->setCurrentIndex(-1);
     }
     FillSessions();
@@ -117,20 +116,20 @@ bool FrmCloseSession::FillSessions()
         QString why;
         switch (s.state) {
         case SessionState::Running:
-            state = QStringLiteral("running");
-            why = QStringLiteral("The program of this session is running.");
+            state = tr("running");
+            why = tr("The program of this session is running.");
             break;
         case SessionState::Ended:
-            state = QStringLiteral("ended");
-            why = QStringLiteral("The program of this session has ended without logging off; "
-                                 "the session is released when the user logs in again.");
+            state = tr("ended");
+            why = tr("The program of this session has ended without logging off; "
+                     "the session is released when the user logs in again.");
             break;
         case SessionState::Unknown:
-            state = s.place.isKnown() ? QStringLiteral("unknown") : QStringLiteral("not recorded");
-            why = s.place.isKnown() ? QStringLiteral("The program runs on another computer and "
-                                                     "cannot be looked at from here.")
-                                    : QStringLiteral("The session was opened by an earlier "
-                                                     "release, which did not record where.");
+            state = s.place.isKnown() ? tr("unknown") : tr("not recorded");
+            why = s.place.isKnown() ? tr("The program runs on another computer and "
+                                         "cannot be looked at from here.")
+                                    : tr("The session was opened by an earlier "
+                                         "release, which did not record where.");
             break;
         }
         const QString since = s.since.isValid() ? FormatDate(s.since.date()) +
@@ -166,7 +165,7 @@ void FrmCloseSession::showEvent(QShowEvent* event)
 void FrmCloseSession::CmdOK_Click()
 {
     if (CmbUser->currentIndex() < 0) {
-        MsgBox(QStringLiteral("Select any user!"));
+        MsgBox(tr("Select any user!"));
         CmbUser->setFocus();
         return;
     }
@@ -180,7 +179,7 @@ void FrmCloseSession::CmdOK1_Click()
     bool ok = false;
     if (!CheckAdminPassword(TxtPAss->text(), &ok)) {
         if (ok)
-            MsgBox(QStringLiteral("Password does not match!"), AppTitle, MsgIcon::Critical);
+            MsgBox(tr("Password does not match!"), AppTitle, MsgIcon::Critical);
         else
             ShowDbError();
         FrAdmin->setVisible(false);
@@ -192,7 +191,7 @@ void FrmCloseSession::CmdOK1_Click()
     const QVariant userId = CmbUser->currentData();
     if (!TerminateSession(userId.isValid() ? std::optional<int>(userId.toInt()) : std::nullopt))
         return ShowDbError(); // nothing was terminated
-    MsgBox(QStringLiteral("Session Terminated!"), AppTitle, MsgIcon::Information);
+    MsgBox(tr("Session Terminated!"), AppTitle, MsgIcon::Information);
     FrAdmin->setVisible(false);
     FillSessions();
 }

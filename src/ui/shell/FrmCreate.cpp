@@ -21,17 +21,17 @@ const QString FrmCreate::PasswordMask = QStringLiteral("********");
 
 FrmCreate::FrmCreate(QWidget* parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Tiravo - Create User"));
+    setWindowTitle(tr("Tiravo - Create User"));
     WithoutCloseButton(this);
 
     LvwUser = new QTreeWidget;
     LvwUser->setRootIsDecorated(false);
     LvwUser->setUniformRowHeights(true);
-    LvwUser->setHeaderLabels({QStringLiteral("User"), QStringLiteral("Password")});
+    LvwUser->setHeaderLabels({tr("User"), tr("Password")});
     LvwUser->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     LvwUser->header()->setStretchLastSection(false);
     LvwUser->setColumnWidth(1, 120);
-    LvwUser->setAccessibleName(QStringLiteral("Users"));
+    LvwUser->setAccessibleName(tr("Users"));
     LvwUser->setMinimumSize(340, 200);
 
     TxtUser = new QLineEdit;
@@ -40,9 +40,9 @@ FrmCreate::FrmCreate(QWidget* parent) : QWidget(parent)
     // Passwords are secrets: typed behind a mask here too.
     TxtPwd->setEchoMode(QLineEdit::Password);
     TxtConfirm->setEchoMode(QLineEdit::Password);
-    auto* userLabel = CaptionFor(QStringLiteral("  User Name"), TxtUser);
-    auto* pwdLabel = CaptionFor(QStringLiteral("  Password"), TxtPwd);
-    auto* confirmLabel = CaptionFor(QStringLiteral("  Confirm"), TxtConfirm);
+    auto* userLabel = CaptionFor(tr("  User Name"), TxtUser);
+    auto* pwdLabel = CaptionFor(tr("  Password"), TxtPwd);
+    auto* confirmLabel = CaptionFor(tr("  Confirm"), TxtConfirm);
     for (QLineEdit* edit : {TxtUser, TxtPwd, TxtConfirm}) {
         edit->setMinimumWidth(200);
         SelectAllOnFocus(edit);
@@ -50,8 +50,8 @@ FrmCreate::FrmCreate(QWidget* parent) : QWidget(parent)
     LblId = new QLabel;
     LblId->setVisible(false);
 
-    CmdSave = new QPushButton(QStringLiteral("&Save"));
-    CmdExit = new QPushButton(QStringLiteral("E&xit"));
+    CmdSave = new QPushButton(tr("&Save"));
+    CmdExit = new QPushButton(tr("E&xit"));
     connect(CmdSave, &QPushButton::clicked, this, &FrmCreate::CmdSave_Click);
     connect(CmdExit, &QPushButton::clicked, this, &FrmCreate::CmdExit_Click);
     // A click picks the user to edit; Enter on an item does the same by keyboard.
@@ -134,13 +134,13 @@ void FrmCreate::refuse(const QString& message, QLineEdit* focus)
 void FrmCreate::CmdSave_Click()
 {
     if (TxtUser->text().isEmpty())
-        return refuse(QStringLiteral("Enter he username!"), TxtUser);
+        return refuse(tr("Enter he username!"), TxtUser);
     if (TxtPwd->text().isEmpty())
-        return refuse(QStringLiteral("Enter the password!"), TxtPwd);
+        return refuse(tr("Enter the password!"), TxtPwd);
     if (TxtConfirm->text().isEmpty())
-        return refuse(QStringLiteral("Confirm the password!"), TxtConfirm);
+        return refuse(tr("Confirm the password!"), TxtConfirm);
     if (TxtPwd->text().trimmed() != TxtConfirm->text().trimmed())
-        return refuse(QStringLiteral("Password is not same!"), TxtConfirm);
+        return refuse(tr("Password is not same!"), TxtConfirm);
     if (!PasswordFits(TxtPwd->text()))
         return refuse(PasswordTooLongMessage(), TxtPwd);
 
@@ -152,7 +152,7 @@ void FrmCreate::CmdSave_Click()
         for (int i = 0; i < LvwUser->topLevelItemCount(); ++i)
             names.append(LvwUser->topLevelItem(i)->text(0));
         if (UserNameTaken(names, TxtUser->text().trimmed()))
-            return refuse(QStringLiteral("User already exists!"), TxtUser);
+            return refuse(tr("User already exists!"), TxtUser);
         const int id = AddUser(TxtUser->text(), TxtPwd->text());
         if (id == 0)
             return ShowDbError(); // the boxes keep what was typed

@@ -1,6 +1,7 @@
 #include "ui/shell/FrmSettings.h"
 
 #include "core/db/Backup.h"
+#include "core/db/Language.h"
 #include "core/db/Locations.h"
 #include "core/db/Messages.h"
 #include "core/reports/PrintSettings.h"
@@ -25,19 +26,19 @@ namespace tiravo {
 
 FrmSettings::FrmSettings(QWidget* parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Tiravo - Settings"));
+    setWindowTitle(tr("Tiravo - Settings"));
     WithoutCloseButton(this);
 
     TxtDatabase = new QLineEdit(DatabaseInUse());
     TxtDatabase->setReadOnly(true);
     TxtDatabase->setMinimumWidth(420);
     CmbDestination = new QComboBox;
-    CmbDestination->addItem(QStringLiteral("Preview on screen"), QStringLiteral("preview"));
-    CmbDestination->addItem(QStringLiteral("Default printer"), QStringLiteral("printer"));
-    CmbDestination->addItem(QStringLiteral("PDF files in a folder"), QStringLiteral("pdf"));
+    CmbDestination->addItem(tr("Preview on screen"), QStringLiteral("preview"));
+    CmbDestination->addItem(tr("Default printer"), QStringLiteral("printer"));
+    CmbDestination->addItem(tr("PDF files in a folder"), QStringLiteral("pdf"));
     TxtFolder = new QLineEdit;
     TxtFolder->setPlaceholderText(QDir::toNativeSeparators(DefaultPrintFolder()));
-    CmdBrowse = new QPushButton(QStringLiteral("&Browse..."));
+    CmdBrowse = new QPushButton(tr("&Browse..."));
     TxtTheatre = new QLineEdit;
     TxtTheatre->setPlaceholderText(QStringLiteral("TIRAVO MULTIPLEX"));
     TxtTheatre->setMaxLength(60);
@@ -45,9 +46,17 @@ FrmSettings::FrmSettings(QWidget* parent) : QWidget(parent)
     SpnBackups = new QSpinBox;
     SpnBackups->setRange(1, MaxDailyBackupsKept);
     SpnBackups->setValue(DailyBackupsKept());
-    SpnBackups->setToolTip(QStringLiteral("A SQLite database is backed up at the first log-in of "
-                                          "each day into the folder backups beside it; this many "
-                                          "days are kept, the oldest removed."));
+    SpnBackups->setToolTip(tr("A SQLite database is backed up at the first log-in of "
+                              "each day into the folder backups beside it; this many "
+                              "days are kept, the oldest removed."));
+
+    // Each language by its own name, as a person who reads only it finds it.
+    CmbLanguage = new QComboBox;
+    CmbLanguage->addItem(tr("System"), QString());
+    CmbLanguage->addItem(QStringLiteral("English"), QStringLiteral("en"));
+    CmbLanguage->addItem(QStringLiteral("Deutsch"), QStringLiteral("de"));
+    CmbLanguage->setCurrentIndex(qMax(0, CmbLanguage->findData(LanguageSetting())));
+    CmbLanguage->setToolTip(tr("System follows the language of the desktop."));
 
     const PrintSettings settings = ReadPrintSettings();
     const int destination = CmbDestination->findData(settings.destination);
@@ -55,20 +64,20 @@ FrmSettings::FrmSettings(QWidget* parent) : QWidget(parent)
     TxtFolder->setText(QDir::toNativeSeparators(settings.folder));
     TxtTheatre->setText(settings.theatre);
 
-    QString note = QStringLiteral("Another database is chosen when the program starts: --database "
-                                  "or TIRAVO_DATABASE.\nSaved in %1.")
+    QString note = tr("Another database is chosen when the program starts: --database "
+                      "or TIRAVO_DATABASE.\nSaved in %1.")
                        .arg(SettingsFilePath());
     const QString printDir = qEnvironmentVariable("TIRAVO_PRINT_DIR").trimmed();
     if (!printDir.isEmpty())
-        note += QStringLiteral("\nTIRAVO_PRINT_DIR sends every print to PDF files in %1 while it "
-                               "is set.")
+        note += tr("\nTIRAVO_PRINT_DIR sends every print to PDF files in %1 while it "
+                   "is set.")
                     .arg(printDir);
     LblNote = new QLabel(note);
     LblNote->setWordWrap(true);
     LblNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    CmdSave = new QPushButton(QStringLiteral("&Save"));
-    CmdExit = new QPushButton(QStringLiteral("E&xit"));
+    CmdSave = new QPushButton(tr("&Save"));
+    CmdExit = new QPushButton(tr("E&xit"));
     connect(CmdBrowse, &QPushButton::clicked, this, &FrmSettings::CmdBrowse_Click);
     connect(CmdSave, &QPushButton::clicked, this, &FrmSettings::CmdSave_Click);
     connect(CmdExit, &QPushButton::clicked, this, &FrmSettings::CmdExit_Click);
@@ -80,16 +89,18 @@ FrmSettings::FrmSettings(QWidget* parent) : QWidget(parent)
     folderRow->addWidget(TxtFolder, 1);
     folderRow->addWidget(CmdBrowse);
     auto* fields = new QGridLayout;
-    fields->addWidget(CaptionFor(QStringLiteral("  Database in use"), TxtDatabase), 0, 0);
+    fields->addWidget(CaptionFor(tr("  Database in use"), TxtDatabase), 0, 0);
     fields->addWidget(TxtDatabase, 0, 1);
-    fields->addWidget(CaptionFor(QStringLiteral("  &Prints go to"), CmbDestination), 1, 0);
+    fields->addWidget(CaptionFor(tr("  &Prints go to"), CmbDestination), 1, 0);
     fields->addWidget(CmbDestination, 1, 1);
-    fields->addWidget(CaptionFor(QStringLiteral("  PDF &folder"), TxtFolder), 2, 0);
+    fields->addWidget(CaptionFor(tr("  PDF &folder"), TxtFolder), 2, 0);
     fields->addLayout(folderRow, 2, 1);
-    fields->addWidget(CaptionFor(QStringLiteral("  &Theatre on tickets"), TxtTheatre), 3, 0);
+    fields->addWidget(CaptionFor(tr("  &Theatre on tickets"), TxtTheatre), 3, 0);
     fields->addWidget(TxtTheatre, 3, 1);
-    fields->addWidget(CaptionFor(QStringLiteral("  Daily &backups kept"), SpnBackups), 4, 0);
+    fields->addWidget(CaptionFor(tr("  Daily &backups kept"), SpnBackups), 4, 0);
     fields->addWidget(SpnBackups, 4, 1, Qt::AlignLeft);
+    fields->addWidget(CaptionFor(tr("  &Language"), CmbLanguage), 5, 0);
+    fields->addWidget(CmbLanguage, 5, 1, Qt::AlignLeft);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(CmdSave);
@@ -105,7 +116,8 @@ FrmSettings::FrmSettings(QWidget* parent) : QWidget(parent)
     setTabOrder(TxtFolder, CmdBrowse);
     setTabOrder(CmdBrowse, TxtTheatre);
     setTabOrder(TxtTheatre, SpnBackups);
-    setTabOrder(SpnBackups, CmbTicketDestination);
+    setTabOrder(SpnBackups, CmbLanguage);
+    setTabOrder(CmbLanguage, CmbTicketDestination);
     setTabOrder(CmbTicketDestination, TxtTicketFolder);
     setTabOrder(TxtTicketFolder, CmdTicketBrowse);
     setTabOrder(CmdTicketBrowse, CmdSave);
@@ -134,8 +146,8 @@ void FrmSettings::destinationChanged()
 QString FrmSettings::browseFolder(const QString& current)
 {
     const QString start = current.trimmed().isEmpty() ? DefaultPrintFolder() : current.trimmed();
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Tiravo - PDF Folder"), QDir::fromNativeSeparators(start));
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Tiravo - PDF Folder"),
+                                                             QDir::fromNativeSeparators(start));
     return folder.isEmpty() ? current : QDir::toNativeSeparators(folder);
 }
 
@@ -149,29 +161,28 @@ void FrmSettings::CmdBrowse_Click()
 QWidget* FrmSettings::buildTicketDestination(const PrintSettings& settings)
 {
     CmbTicketDestination = new QComboBox;
-    CmbTicketDestination->addItem(QStringLiteral("The printer when one is installed, else preview"),
-                                  QString());
-    CmbTicketDestination->addItem(QStringLiteral("Default printer"), QStringLiteral("printer"));
-    CmbTicketDestination->addItem(QStringLiteral("PDF files in a folder"), QStringLiteral("pdf"));
-    CmbTicketDestination->addItem(QStringLiteral("Preview on screen"), QStringLiteral("preview"));
+    CmbTicketDestination->addItem(tr("The printer when one is installed, else preview"), QString());
+    CmbTicketDestination->addItem(tr("Default printer"), QStringLiteral("printer"));
+    CmbTicketDestination->addItem(tr("PDF files in a folder"), QStringLiteral("pdf"));
+    CmbTicketDestination->addItem(tr("Preview on screen"), QStringLiteral("preview"));
     const int chosen = CmbTicketDestination->findData(settings.ticketDestination);
     CmbTicketDestination->setCurrentIndex(qMax(0, chosen));
     TxtTicketFolder = new QLineEdit(QDir::toNativeSeparators(settings.ticketFolder));
     TxtTicketFolder->setPlaceholderText(QDir::toNativeSeparators(DefaultPrintFolder()));
-    CmdTicketBrowse = new QPushButton(QStringLiteral("B&rowse..."));
+    CmdTicketBrowse = new QPushButton(tr("B&rowse..."));
     connect(CmdTicketBrowse, &QPushButton::clicked, this,
             [this] { TxtTicketFolder->setText(browseFolder(TxtTicketFolder->text())); });
     connect(CmbTicketDestination, &QComboBox::currentIndexChanged, this,
             &FrmSettings::ticketDestinationChanged);
 
-    auto* group = new QGroupBox(QStringLiteral("Tickets"));
+    auto* group = new QGroupBox(tr("Tickets"));
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(TxtTicketFolder, 1);
     folderRow->addWidget(CmdTicketBrowse);
     auto* rows = new QGridLayout(group);
-    rows->addWidget(CaptionFor(QStringLiteral("  T&ickets go to"), CmbTicketDestination), 0, 0);
+    rows->addWidget(CaptionFor(tr("  T&ickets go to"), CmbTicketDestination), 0, 0);
     rows->addWidget(CmbTicketDestination, 0, 1);
-    rows->addWidget(CaptionFor(QStringLiteral("  Ticket PDF f&older"), TxtTicketFolder), 1, 0);
+    rows->addWidget(CaptionFor(tr("  Ticket PDF f&older"), TxtTicketFolder), 1, 0);
     rows->addLayout(folderRow, 1, 1);
     rows->setColumnStretch(1, 1);
     ticketDestinationChanged();
@@ -198,21 +209,27 @@ void FrmSettings::CmdSave_Click()
           std::tuple(settings.ticketDestination, settings.ticketFolder, TxtTicketFolder)}) {
         if (destination == QLatin1String("pdf") && !folder.isEmpty() &&
             !QDir::isAbsolutePath(folder)) {
-            MsgBox(QStringLiteral("Give the PDF folder as a full path!"));
+            MsgBox(tr("Give the PDF folder as a full path!"));
             box->setFocus();
             return;
         }
     }
     QString error;
+    const QString language = CmbLanguage->currentData().toString();
+    const bool languageChanged = language != LanguageSetting();
     if (!WritePrintSettings(settings, &error) ||
-        !WriteDailyBackupsKept(SpnBackups->value(), &error)) {
-        MsgBox(QStringLiteral("Cannot save the settings: %1.").arg(error), AppTitle,
-               MsgIcon::Critical);
+        !WriteDailyBackupsKept(SpnBackups->value(), &error) ||
+        !WriteLanguageSetting(language, &error)) {
+        MsgBox(tr("Cannot save the settings: %1.").arg(error), AppTitle, MsgIcon::Critical);
         return;
     }
     if (MDIMain* main = MDIMain::instance(); main && main->CryRep)
         main->CryRep->ApplySettings(settings);
-    MsgBox(QStringLiteral("Settings saved."), AppTitle, MsgIcon::Information);
+    // The screens are built in the language of the start.
+    MsgBox(languageChanged
+               ? tr("Settings saved. The new language is used when Tiravo starts again.")
+               : tr("Settings saved."),
+           AppTitle, MsgIcon::Information);
 }
 
 void FrmSettings::CmdExit_Click()

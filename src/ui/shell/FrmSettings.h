@@ -15,8 +15,8 @@ struct PrintSettings;
 // The administrator's view of where the program works: the database in use
 // (never with a password), where reports and where tickets go, the
 // theatre's name on the tickets, and how many daily backups of a SQLite
-// database are kept. Saves into the settings file and applies the print
-// settings at once.
+// database are kept, and the language of the program. Saves into the settings file and applies the
+// print settings at once.
 class FrmSettings : public QWidget
 {
     Q_OBJECT
@@ -34,6 +34,8 @@ public:
     QLineEdit* TxtTicketFolder = nullptr;
     QPushButton* CmdTicketBrowse = nullptr;
     QSpinBox* SpnBackups = nullptr; // daily backups kept
+    // Item data: "" (the desktop's language), "en", "de".
+    QComboBox* CmbLanguage = nullptr;
     QLabel* LblNote = nullptr;
     QPushButton* CmdSave = nullptr;
     QPushButton* CmdExit = nullptr;

@@ -21,6 +21,8 @@
 #include "ui/shell/FrmChangePwd.h"
 #include "ui/shell/FrmCloseSession.h"
 #include "ui/shell/FrmCreate.h"
+#include "ui/shell/FrmFirstSteps.h"
+#include "ui/shell/FrmHelp.h"
 #include "ui/shell/FrmSettings.h"
 #include "ui/shell/ShellWidgets.h"
 #include "ui/shell/frmAbout.h"
@@ -31,6 +33,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -72,6 +75,7 @@ MDIMain::MDIMain(QWidget* parent) : QMainWindow(parent)
     CryRep = new ReportControl(this);
     buildMenus();
     buildStatusBar();
+    qApp->installEventFilter(this);
 }
 
 MDIMain::~MDIMain()
@@ -89,18 +93,18 @@ MDIMain* MDIMain::instance()
 
 void MDIMain::buildMenus()
 {
-    MnuAdmin = menuBar()->addMenu(QStringLiteral("&Admin"));
-    MnuUser = MnuAdmin->addAction(QStringLiteral("Create User"));
-    MnuChange = MnuAdmin->addAction(QStringLiteral("Change Password"));
+    MnuAdmin = menuBar()->addMenu(tr("&Admin"));
+    MnuUser = MnuAdmin->addAction(tr("Create User"));
+    MnuChange = MnuAdmin->addAction(tr("Change Password"));
     mnuSep2 = MnuAdmin->addSeparator();
-    MnuTerminate = MnuAdmin->addAction(QStringLiteral("Terminate Session"));
-    MnuSettings = MnuAdmin->addAction(QStringLiteral("Settings..."));
+    MnuTerminate = MnuAdmin->addAction(tr("Terminate Session"));
+    MnuSettings = MnuAdmin->addAction(tr("Settings..."));
     connect(MnuSettings, &QAction::triggered, this, [this] {
         if (CurrentUser == AdminUser)
             ShowScreen<FrmSettings>();
     });
-    MnuBackup = MnuAdmin->addAction(QStringLiteral("Back Up Database..."));
-    MnuRestore = MnuAdmin->addAction(QStringLiteral("Restore..."));
+    MnuBackup = MnuAdmin->addAction(tr("Back Up Database..."));
+    MnuRestore = MnuAdmin->addAction(tr("Restore..."));
     connect(MnuBackup, &QAction::triggered, this, [this] {
         if (CurrentUser == AdminUser)
             BackUpDatabase(this);
@@ -109,8 +113,8 @@ void MDIMain::buildMenus()
         if (CurrentUser == AdminUser)
             RestoreDatabase(*this);
     });
-    MnuLogOff = MnuAdmin->addAction(QStringLiteral("Log Off"));
-    MnuExit = MnuAdmin->addAction(QStringLiteral("E&xit Application"));
+    MnuLogOff = MnuAdmin->addAction(tr("Log Off"));
+    MnuExit = MnuAdmin->addAction(tr("E&xit Application"));
     MnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     connect(MnuUser, &QAction::triggered, this, [this] { ShowScreen<FrmCreate>(); });
     connect(MnuChange, &QAction::triggered, this, [this] { ShowScreen<FrmChangePwd>(); });
@@ -119,20 +123,20 @@ void MDIMain::buildMenus()
     // Exactly the window's close button: the question comes from closeEvent.
     connect(MnuExit, &QAction::triggered, this, &QWidget::close);
 
-    MnuMaster = menuBar()->addMenu(QStringLiteral("&Masters"));
-    MnuHall = MnuMaster->addAction(QStringLiteral("Hall"));
-    MnuClass = MnuMaster->addAction(QStringLiteral("Class"));
-    MnuSeat = MnuMaster->addAction(QStringLiteral("Seat"));
+    MnuMaster = menuBar()->addMenu(tr("&Masters"));
+    MnuHall = MnuMaster->addAction(tr("Hall"));
+    MnuClass = MnuMaster->addAction(tr("Class"));
+    MnuSeat = MnuMaster->addAction(tr("Seat"));
     connect(MnuSeat, &QAction::triggered, this, [this] { ShowScreen<FrmSeatPlan>(); });
     mnuSep = MnuMaster->addSeparator();
-    MnuDistributor = MnuMaster->addAction(QStringLiteral("Distributor"));
-    MnuMovie = MnuMaster->addAction(QStringLiteral("Movie"));
+    MnuDistributor = MnuMaster->addAction(tr("Distributor"));
+    MnuMovie = MnuMaster->addAction(tr("Movie"));
     connect(MnuHall, &QAction::triggered, this, [this] { ShowScreen<FrmHall>(false); });
     connect(MnuClass, &QAction::triggered, this, [this] { ShowScreen<FrmClass>(); });
     connect(MnuDistributor, &QAction::triggered, this, [this] { ShowScreen<FrmDistributor>(); });
     connect(MnuMovie, &QAction::triggered, this, [this] { ShowScreen<FrmMovie>(); });
 
-    MnuBooking = menuBar()->addMenu(QStringLiteral("&Book Seats"));
+    MnuBooking = menuBar()->addMenu(tr("&Book Seats"));
     for (int i = 0; i < 5; ++i) {
         QAction* entry = MnuBooking->addAction(QStringLiteral("Hall%1").arg(i + 1));
         entry->setVisible(i == 0);
@@ -145,13 +149,13 @@ void MDIMain::buildMenus()
             OpenBooking(index);
     });
 
-    mnureports = menuBar()->addMenu(QStringLiteral("Reports"));
-    mnuGen = mnureports->addAction(QStringLiteral("General Report"));
+    mnureports = menuBar()->addMenu(tr("Reports"));
+    mnuGen = mnureports->addAction(tr("General Report"));
     mnuSep1 = mnureports->addSeparator();
-    MnuRepWindow = mnureports->addAction(QStringLiteral("Window Booking"));
-    MnuRepTele = mnureports->addAction(QStringLiteral("Tele Booking"));
-    MnuRepComp = mnureports->addAction(QStringLiteral("Compliment Booking"));
-    MnuCancel = mnureports->addAction(QStringLiteral("Cancel Ticket"));
+    MnuRepWindow = mnureports->addAction(tr("Window Booking"));
+    MnuRepTele = mnureports->addAction(tr("Tele Booking"));
+    MnuRepComp = mnureports->addAction(tr("Compliment Booking"));
+    MnuCancel = mnureports->addAction(tr("Cancel Ticket"));
     connect(mnuGen, &QAction::triggered, this, [] { ShowReports(QStringLiteral("GENERAL")); });
     connect(MnuRepWindow, &QAction::triggered, this, [] { ShowReports(QStringLiteral("WINDOW")); });
     connect(MnuRepTele, &QAction::triggered, this, [] { ShowReports(QStringLiteral("TELE")); });
@@ -159,11 +163,16 @@ void MDIMain::buildMenus()
             [] { ShowReports(QStringLiteral("COMPLIMENT")); });
     connect(MnuCancel, &QAction::triggered, this, [] { ShowReports(QStringLiteral("CANCEL")); });
     // Open to every user: a cashier prints the own shift, ADMIN anyone's.
-    MnuShift = mnureports->addAction(QStringLiteral("Cashier &Shift"));
+    MnuShift = mnureports->addAction(tr("Cashier &Shift"));
     connect(MnuShift, &QAction::triggered, this, [] { ShowShift(); });
 
-    MnuHelp = menuBar()->addMenu(QStringLiteral("Tiravo &Help"));
-    MnuAbout = MnuHelp->addAction(QStringLiteral("About Tiravo"));
+    MnuHelp = menuBar()->addMenu(tr("Tiravo &Help"));
+    MnuGuide = MnuHelp->addAction(tr("User Guide"));
+    MnuGuide->setShortcut(QKeySequence::HelpContents);
+    // F1 also from the screens that are windows of their own (the hall screen).
+    MnuGuide->setShortcutContext(Qt::ApplicationShortcut);
+    connect(MnuGuide, &QAction::triggered, this, &MDIMain::ShowGuide);
+    MnuAbout = MnuHelp->addAction(tr("About Tiravo"));
     connect(MnuAbout, &QAction::triggered, this, [this] { ShowScreen<frmAbout>(); });
 }
 
@@ -176,16 +185,11 @@ void MDIMain::buildStatusBar()
                        "QStatusBar QLabel { border: 1px solid palette(mid); border-radius: 2px; "
                        "padding: 1px 6px; margin: 1px 1px; }"));
     // The last panel tells where this counter sells: its database.
-    const QStringList texts = {QString(),
-                               QString(),
-                               QStringLiteral("TIRAVO(MULTIPLEX)"),
-                               QStringLiteral("USER :"),
-                               QString(),
-                               QStringLiteral("DATABASE : ") + DatabaseInUse()};
+    const QStringList texts = {QString(),    QString(), QStringLiteral("TIRAVO(MULTIPLEX)"),
+                               tr("USER :"), QString(), tr("DATABASE : ") + DatabaseInUse()};
     // What each panel is; a screen reader reads (and hears change) the text.
-    const QStringList roles = {QStringLiteral("Date"),    QStringLiteral("Time"),
-                               QStringLiteral("Program"), QStringLiteral("User caption"),
-                               QStringLiteral("User"),    QStringLiteral("Database")};
+    const QStringList roles = {tr("Date"),         tr("Time"), tr("Program"),
+                               tr("User caption"), tr("User"), tr("Database")};
     for (int i = 0; i < texts.size(); ++i) {
         auto* panel = new QLabel(texts.at(i));
         panel->setAccessibleDescription(roles.at(i));
@@ -197,8 +201,8 @@ void MDIMain::buildStatusBar()
     // A dropped database server is said once, in the program's panel, until
     // the connection is back.
     connect(&ConnectionKeeper::instance(), &ConnectionKeeper::lost, this, [this] {
-        panels_.at(2)->setText(QStringLiteral("The database server cannot be reached: "
-                                              "reconnecting..."));
+        panels_.at(2)->setText(tr("The database server cannot be reached: "
+                                  "reconnecting..."));
     });
     connect(&ConnectionKeeper::instance(), &ConnectionKeeper::restored, this, [this] {
         panels_.at(2)->setText(QStringLiteral("TIRAVO(MULTIPLEX)"));
@@ -263,13 +267,23 @@ void MDIMain::setDailyBackup(bool on)
 
 void MDIMain::LogOff()
 {
-    CloseAllScreens();
+    if (!CloseAllScreens())
+        return; // the session goes on with the screen that was kept
     if (!LogOut(CurrentUserId)) {
         ShowDbError();
         return; // the session goes on
     }
+    ClearSession();
     if (!ShowLogin())
         EndProgram();
+}
+
+void MDIMain::ClearSession()
+{
+    CurrentUser.clear();
+    CurrentUserId = 0;
+    panels_.at(4)->clear();
+    MnuLogOff->setText(tr("Log Off"));
 }
 
 void MDIMain::OpenBooking(int index)
@@ -297,8 +311,7 @@ void MDIMain::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (!AskYesNo(QStringLiteral("Do you really want to exit from application"),
-                  QStringLiteral("Exit Application"))) {
+    if (!AskYesNo(tr("Do you really want to exit from application"), tr("Exit Application"))) {
         event->ignore();
         return;
     }
@@ -348,13 +361,49 @@ void MDIMain::hallsChanged()
     LoadHallMenu();
 }
 
-void MDIMain::CloseAllScreens()
+void MDIMain::ShowGuide()
 {
-    mdiArea_->closeAllSubWindows();
+    const QWidget* focus = QApplication::focusWidget();
+    QString page = HelpPageFor(focus);
+    if (page == GuideContents && mdiArea_->activeSubWindow())
+        page = HelpPageFor(mdiArea_->activeSubWindow()->widget());
+    // F1 within the guide stays on its page.
+    if (focus && qobject_cast<const FrmHelp*>(focus->window()))
+        return;
+    // A modal dialog blocks every other window: the guide belongs to it then,
+    // and closes with it.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        auto* help = new FrmHelp(modal);
+        help->setWindowFlag(Qt::Window);
+        help->setAttribute(Qt::WA_DeleteOnClose);
+        help->ShowPage(page);
+        help->show();
+        return;
+    }
+    ShowScreen<FrmHelp>(false)->ShowPage(page);
+}
+
+bool MDIMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::HelpContents) &&
+        QApplication::activeModalWidget() && watched == QApplication::focusWidget()) {
+        ShowGuide();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MDIMain::CloseAllScreens()
+{
+    bool closed = true;
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList())
+        closed = sub->close() && closed;
     for (auto& [type, screen] : screens_) {
         if (screen && screen->isWindow())
-            screen->close();
+            closed = screen->close() && closed;
     }
+    return closed;
 }
 
 void LoadHallMenu()
@@ -368,8 +417,11 @@ void LoadHallMenu()
         return;
     }
     if (entries->isEmpty()) {
-        MsgBox(QStringLiteral("Currently no hall configured!"), QStringLiteral("No Record"),
+        MsgBox(MDIMain::tr("Currently no hall configured!"), MDIMain::tr("No Record"),
                MsgIcon::Information);
+        // The administrator is shown the way to a first hall.
+        if (CurrentUser == AdminUser)
+            main->ShowScreen<FrmFirstSteps>();
         return;
     }
     for (int i = 0; i < entries->size(); ++i) {

@@ -51,6 +51,9 @@ public:
     // Closes every other window, marks the user "OUT" and asks for a new
     // login; Cancel there ends the program.
     void LogOff();
+    // Nobody is logged in from now on: the user, the status bar's user panel
+    // and the Log Off entry say so, while the login waits.
+    void ClearSession();
 
     // A Book Seats entry was chosen: a new booking window for the hall of
     // that entry.
@@ -74,8 +77,13 @@ public:
     // open several times, such as the booking screen).
     QMdiSubWindow* AddChild(QWidget* screen);
 
-    // Closes every window of the program but the main window.
-    void CloseAllScreens();
+    // The user guide, at the page of the screen that has the focus (or of the
+    // active child screen), else at its contents.
+    void ShowGuide();
+
+    // Closes every window of the program but the main window. False when a
+    // screen stayed open because its user kept unsaved work.
+    bool CloseAllScreens();
 
     // What the booking screens need of the main window.
     ReportControl* ticketPrinter() override { return CryRep; }
@@ -111,6 +119,7 @@ public:
     QAction* MnuCancel = nullptr;
     QAction* MnuShift = nullptr; // Cashier Shift
     QMenu* MnuHelp = nullptr;
+    QAction* MnuGuide = nullptr; // User Guide, F1
     QAction* MnuAbout = nullptr;
 
     // The report control that every print goes through.
@@ -119,6 +128,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // F1 in a modal dialog (the login, Cashier Shift), where the menu's
+    // shortcut does not reach.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();

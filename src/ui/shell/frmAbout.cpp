@@ -17,33 +17,33 @@ namespace tiravo {
 
 frmAbout::frmAbout(QWidget* parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("About ") + AppTitle);
+    setWindowTitle(tr("About ") + AppTitle);
     WithoutCloseButton(this);
 
     Image1 = new QLabel;
     Image1->setPixmap(ProductPicture(72));
     Image1->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    Image1->setAccessibleName(QStringLiteral("Product picture"));
+    Image1->setAccessibleName(tr("Product picture"));
 
     lblTitle = new QLabel(AppTitle);
     QFont titleFont = lblTitle->font();
     titleFont.setBold(true);
     titleFont.setPointSize(titleFont.pointSize() + 8);
     lblTitle->setFont(titleFont);
-    lblVersion = new QLabel(QStringLiteral("Version %1.%2.%3")
+    lblVersion = new QLabel(tr("Version %1.%2.%3")
                                 .arg(TIRAVO_VERSION_MAJOR)
                                 .arg(TIRAVO_VERSION_MINOR)
                                 .arg(TIRAVO_VERSION_PATCH));
-    lblDescription = new QLabel(QStringLiteral("Software "));
-    Label3 = new QLabel(QStringLiteral("for"));
-    Label4 = new QLabel(QStringLiteral("Multiplex Ticket Booking"));
+    lblDescription = new QLabel(tr("Software "));
+    Label3 = new QLabel(tr("for"));
+    Label4 = new QLabel(tr("Multiplex Ticket Booking"));
 
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"));
-    cmdSysInfo = new QPushButton(QStringLiteral("&System Info..."));
+    cmdOK = new QPushButton(tr("OK"));
+    cmdSysInfo = new QPushButton(tr("&System Info..."));
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
     // Enter and Esc both close the box.
@@ -94,7 +94,7 @@ void frmAbout::StartSysInfo()
 {
     const QString program = FindSystemInfoProgram();
     if (program.isEmpty() || !QProcess::startDetached(program, {}))
-        MsgBox(QStringLiteral("System Information Is Unavailable At This Time"));
+        MsgBox(tr("System Information Is Unavailable At This Time"));
 }
 
 } // namespace tiravo

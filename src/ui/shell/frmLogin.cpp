@@ -22,7 +22,7 @@ namespace tiravo {
 frmLogin::frmLogin(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setWindowTitle(QStringLiteral("Please Login here to enter the Tiravo"));
+    setWindowTitle(tr("Please Login here to enter the Tiravo"));
     setWindowIcon(AppIcon());
     setModal(true);
 
@@ -44,12 +44,12 @@ frmLogin::frmLogin(QWidget* parent)
         edit->setMinimumWidth(220);
         SelectAllOnFocus(edit);
     }
-    lblLabels.append(CaptionFor(QStringLiteral("  &User Name:"), txtUserName));
-    lblLabels.append(CaptionFor(QStringLiteral("  &Password:"), txtPassword));
+    lblLabels.append(CaptionFor(tr("  &User Name:"), txtUserName));
+    lblLabels.append(CaptionFor(tr("  &Password:"), txtPassword));
 
-    cmdOK = new QPushButton(QStringLiteral("OK"));
+    cmdOK = new QPushButton(tr("OK"));
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"));
+    cmdCancel = new QPushButton(tr("Cancel"));
     connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
 
@@ -116,12 +116,12 @@ void frmLogin::cmdOK_Click()
     const LoginResult result = LogIn(name, txtPassword->text());
     switch (result.check) {
     case LoginCheck::UnknownUser:
-        MsgBox(QStringLiteral("Invalid Username, try again!"), QStringLiteral("Login"));
+        MsgBox(tr("Invalid Username, try again!"), tr("Login"));
         txtUserName->setFocus();
         txtUserName->selectAll();
         return;
     case LoginCheck::WrongPassword:
-        MsgBox(QStringLiteral("Invalid Password, try again!"), QStringLiteral("Login"));
+        MsgBox(tr("Invalid Password, try again!"), tr("Login"));
         txtPassword->setFocus();
         txtPassword->selectAll();
         return;
@@ -142,7 +142,7 @@ void frmLogin::cmdOK_Click()
     CurrentUserId = result.userId;
     if (MDIMain* main = MDIMain::instance()) {
         main->SBarPanel(5)->setText(name);
-        main->MnuLogOff->setText(QStringLiteral("Log Off ") +
+        main->MnuLogOff->setText(tr("Log Off ") +
                                  QString(name).replace(QLatin1Char('&'), QLatin1String("&&")));
     }
     ApplyUserRights();

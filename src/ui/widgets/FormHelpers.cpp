@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,14 @@
 #include <QTreeWidget>
 
 namespace tiravo {
+
+namespace {
+// This file's texts, translated under the context FormHelpers.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(FormHelpers)
+};
+} // namespace
 
 namespace {
 
@@ -55,7 +64,7 @@ private:
 
 void ShowDbError()
 {
-    MsgBox(QStringLiteral("Error :") + LastDbError(), AppTitle, MsgIcon::None, MsgButtons::Ok);
+    MsgBox(Tr::tr("Error :") + LastDbError(), AppTitle, MsgIcon::None, MsgButtons::Ok);
 }
 
 bool FillCombo(QComboBox* combo, const std::optional<Choices>& choices)

@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QToolTip>
+#include <cmath>
+#include <iterator>
 
 namespace tiravo {
 
@@ -59,7 +61,27 @@ void paintStar(QPainter& p, const QPointF& centre, qreal radius)
     p.drawPath(star);
 }
 
+// Relative luminance of a colour, as contrast ratios are reckoned.
+qreal luminance(const QColor& c)
+{
+    auto channel = [](qreal v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// Cell sizes from one step to the next when zooming.
+constexpr int ZoomSteps[] = {12, 14, 16, 19, 22, 26, 30, 36, 42, 50, 60, 72};
+
 } // namespace
+
+QColor NumberColourOn(const QColor& ground)
+{
+    const qreal l = luminance(ground);
+    const qreal onBlack = (l + 0.05) / 0.05;
+    const qreal onWhite = 1.05 / (l + 0.05);
+    return onBlack >= onWhite ? QColor(Qt::black) : QColor(Qt::white);
+}
 
 void PaintSeatPicture(QPainter& p, const QRectF& r, SeatPicture picture)
 {
@@ -255,7 +277,7 @@ SeatGrid::SeatGrid(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::PreventContextMenu);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAccessibleName(QStringLiteral("Seat plan"));
+    setAccessibleName(tr("Seat plan"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layoutCells();
     announceCursor(QAccessible::Focus);
@@ -334,29 +356,84 @@ void SeatGrid::announceCursor(int eventType)
     QAccessible::updateAccessibility(&event);
 }
 
+SeatGrid::Pitch SeatGrid::pitchFor(const QSize& size, int fixed) const
+{
+    const int rows = cells_.rowCount();
+    const int columns = places_ + 1;
+    if (fixed > 0)
+        return {fixed, fixed * 4 / 3, qBound(16, fixed * 3 / 4, 40)};
+    const int band = qBound(16, size.height() / 24, 28);
+    const int availW = qMax(columns, size.width() - 2 * Margin);
+    const int availH = qMax(rows, size.height() - 2 * Margin - band);
+    int column = qMax(1, availW / columns);
+    int row = qMax(1, availH / rows);
+    // Keep the cells seat-shaped: neither much wider than high nor tall and thin.
+    column = qMax(1, qMin(column, row * 4 / 3));
+    row = qMax(1, qMin(row, column * 2));
+    return {column, row, band};
+}
+
+int SeatGrid::fittingPitch(const QSize& area) const
+{
+    return pitchFor(area, 0).column;
+}
+
+QSize SeatGrid::neededSize(int columnPitch) const
+{
+    const Pitch pitch = pitchFor({}, columnPitch);
+    return {(places_ + 1) * pitch.column + 2 * Margin,
+            cells_.rowCount() * pitch.row + pitch.band + 2 * Margin};
+}
+
 QSize SeatGrid::sizeHint() const
 {
-    return {(places_ + 1) * 26 + 2 * Margin, cells_.rowCount() * 34 + 2 * Margin};
+    if (fixedPitch_ > 0)
+        return neededSize(fixedPitch_);
+    return {(places_ + 1) * 26 + 2 * Margin, cells_.rowCount() * 34 + 22 + 2 * Margin};
 }
 
 QSize SeatGrid::minimumSizeHint() const
 {
-    return {(places_ + 1) * 12 + 2 * Margin, cells_.rowCount() * 14 + 2 * Margin};
+    if (fixedPitch_ > 0)
+        return neededSize(fixedPitch_);
+    return {(places_ + 1) * 12 + 2 * Margin, cells_.rowCount() * 14 + 16 + 2 * Margin};
+}
+
+void SeatGrid::setCellPitch(int pitch)
+{
+    pitch = pitch <= 0 ? 0 : qBound(ZoomSteps[0], pitch, ZoomSteps[std::size(ZoomSteps) - 1]);
+    if (pitch == fixedPitch_)
+        return;
+    fixedPitch_ = pitch;
+    layoutCells();
+    updateGeometry();
+    update();
+}
+
+int SeatGrid::zoomStep(int from, int direction)
+{
+    if (direction > 0) {
+        for (int step : ZoomSteps) {
+            if (step > from)
+                return step;
+        }
+        return ZoomSteps[std::size(ZoomSteps) - 1];
+    }
+    for (auto it = std::rbegin(ZoomSteps); it != std::rend(ZoomSteps); ++it) {
+        if (*it < from)
+            return *it;
+    }
+    return ZoomSteps[0];
 }
 
 void SeatGrid::layoutCells()
 {
-    const int rows = cells_.rowCount();
-    const int columns = places_ + 1;
-    const int availW = qMax(columns, width() - 2 * Margin);
-    const int availH = qMax(rows, height() - 2 * Margin);
-    colPitch_ = qMax(1, availW / columns);
-    rowPitch_ = qMax(1, availH / rows);
-    // Keep the cells seat-shaped: neither much wider than high nor tall and thin.
-    colPitch_ = qMax(1, qMin(colPitch_, rowPitch_ * 4 / 3));
-    rowPitch_ = qMax(1, qMin(rowPitch_, colPitch_ * 2));
-    left_ = (width() - colPitch_ * columns) / 2;
-    top_ = Margin;
+    const Pitch pitch = pitchFor(size(), fixedPitch_);
+    colPitch_ = pitch.column;
+    rowPitch_ = pitch.row;
+    band_ = pitch.band;
+    left_ = (width() - colPitch_ * (places_ + 1)) / 2;
+    top_ = Margin + band_;
 
     const int gap = qMax(1, colPitch_ / 8);
     const int pictureHeight =
@@ -364,6 +441,23 @@ void SeatGrid::layoutCells()
     pictureSize_ = QSize(qMax(1, colPitch_ - gap), qMax(1, pictureHeight));
     for (QPixmap& pixmap : pictures_)
         pixmap = QPixmap();
+}
+
+QPointF SeatGrid::cellCoordinates(const QPoint& pos) const
+{
+    return {qreal(pos.x() - left_ - colPitch_) / colPitch_, qreal(pos.y() - top_) / rowPitch_};
+}
+
+QPoint SeatGrid::positionOf(const QPointF& coordinates) const
+{
+    return QPointF(left_ + colPitch_ + coordinates.x() * colPitch_,
+                   top_ + coordinates.y() * rowPitch_)
+        .toPoint();
+}
+
+QRect SeatGrid::screenRect() const
+{
+    return {left_ + colPitch_, Margin, places_ * colPitch_, band_ - 2};
 }
 
 const QPixmap& SeatGrid::pictureOf(SeatPicture picture)
@@ -430,10 +524,38 @@ void SeatGrid::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
+void SeatGrid::paintScreen(QPainter& p)
+{
+    const QRectF r = screenRect();
+    if (r.width() < 8 || r.height() < 8)
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    // A shallow arc across the seats, as the screen bends towards the hall.
+    const qreal h = r.height();
+    const qreal arcBottom = r.top() + h * 0.4;
+    QPainterPath arc;
+    arc.moveTo(r.left(), arcBottom);
+    arc.quadTo(r.center().x(), r.top() - h * 0.15, r.right(), arcBottom);
+    p.strokePath(
+        arc, QPen(QColor(214, 222, 238), qMax<qreal>(2, h * 0.14), Qt::SolidLine, Qt::RoundCap));
+    QFont font(QStringLiteral("Verdana"));
+    font.setBold(true);
+    font.setPixelSize(qMax(8, int(h * 0.42)));
+    font.setLetterSpacing(QFont::PercentageSpacing, 130);
+    p.setFont(font);
+    p.setPen(QColor(196, 204, 220));
+    p.drawText(QRectF(r.left(), arcBottom, r.width(), r.bottom() - arcBottom + 2),
+               Qt::AlignHCenter | Qt::AlignVCenter, tr("SCREEN"));
+    p.restore();
+}
+
 void SeatGrid::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.fillRect(event->rect(), Qt::black);
+    if (screenRect().intersects(event->rect()))
+        paintScreen(p);
 
     const int pw = pictureSize_.width();
     const int ph = pictureSize_.height();
@@ -450,9 +572,6 @@ void SeatGrid::paintEvent(QPaintEvent* event)
         const int y = top_ + row * rowPitch_;
         if (y > event->rect().bottom() || y + rowPitch_ < event->rect().top())
             continue;
-        p.setFont(letterFont);
-        p.setPen(QColor(255, 255, 192));
-        p.drawText(QRect(left_, y, colPitch_, ph), Qt::AlignCenter, RowLetter(row));
         p.setFont(numberFont);
         for (int place = 0; place < places_; ++place) {
             const int cell = CellIndexOf(row, place);
@@ -470,8 +589,11 @@ void SeatGrid::paintEvent(QPaintEvent* event)
                            number);
             } else {
                 const QRect label(picture.left(), picture.bottom() + 2, pw, numberHeight);
-                if (c.classColor >= 0)
-                    p.fillRect(label, colorFromNumber(c.classColor));
+                QColor ground(Qt::black);
+                if (c.classColor >= 0) {
+                    ground = colorFromNumber(c.classColor);
+                    p.fillRect(label, ground);
+                }
                 if (c.crossed) {
                     // Dark on a light edge, so that it shows on every class colour;
                     // the number stays readable over it.
@@ -483,11 +605,22 @@ void SeatGrid::paintEvent(QPaintEvent* event)
                         p.drawLine(label.bottomLeft(), label.topRight());
                     }
                 }
-                p.setPen(Qt::black);
+                p.setPen(NumberColourOn(ground));
                 p.drawText(label, Qt::AlignCenter, number);
             }
         }
     }
+
+    // The row letters stay at the left edge of what is in view, over the
+    // seats, when a zoomed map is scrolled sideways.
+    const int letterX = qMax(left_, visibleRegion().boundingRect().left());
+    if (letterX > left_)
+        p.fillRect(QRect(letterX, 0, colPitch_, height()), Qt::black);
+    p.setFont(letterFont);
+    p.setPen(QColor(255, 255, 192));
+    for (int row = 0; row < cells_.rowCount(); ++row)
+        p.drawText(QRect(letterX, top_ + row * rowPitch_, colPitch_, ph), Qt::AlignCenter,
+                   RowLetter(row));
 
     if (hasFocus()) {
         const QRect r = cellRect(cursor_).adjusted(0, 0, -1, -1);

@@ -15,9 +15,16 @@ namespace tiravo {
 // the grid). NoSeat paints nothing.
 void PaintSeatPicture(QPainter& painter, const QRectF& rect, SeatPicture picture);
 
-// The seat grid of a hall: row letters down the left, then the cells of
-// SeatCells, each its picture with its seat number, painted in one widget.
-// The cells scale with the widget so that a whole row always fits across.
+// The colour that a seat number is written in on its class colour: black or
+// white, whichever stands out more.
+QColor NumberColourOn(const QColor& ground);
+
+// The seat grid of a hall: the screen across the top, on the side of row A,
+// row letters down the left, then the cells of SeatCells, each its picture
+// with its seat number, painted in one widget on black whatever the desktop's
+// palette. By default the cells scale with the widget so that a whole row
+// always fits across; with a cell pitch set they keep that size and the
+// widget asks for the room they need (see SeatMapView).
 //
 // Any mouse button pressed on a cell, and Space on the cell cursor, report
 // the cell through cellPressed; what that does is the screen's business.
@@ -54,8 +61,26 @@ public:
     int cursorCell() const { return cursor_; }
     void setCursorCell(int cell);
 
+    // The width of a cell in pixels: 0 (the default) fits the grid to the
+    // widget; any other value is kept, and sizeHint() asks for the room.
+    void setCellPitch(int pitch);
+    int cellPitch() const { return fixedPitch_; }
+    // The width of a cell as shown now, and as it would be fitted to an area.
+    int columnPitch() const { return colPitch_; }
+    int fittingPitch(const QSize& area) const;
+    // The next cell pitch up (direction > 0) or down from a pitch.
+    static int zoomStep(int from, int direction);
+
+    // A point of the widget in cells (fractions included), counted from the
+    // left edge of the first place and the top of row A, and back: what stays
+    // under the mouse while the cells change size.
+    QPointF cellCoordinates(const QPoint& pos) const;
+    QPoint positionOf(const QPointF& coordinates) const;
+
     // The cell at a point of the widget, -1 outside every cell.
     int cellAt(const QPoint& pos) const;
+    // The screen marker across the top.
+    QRect screenRect() const;
     // The area of a cell (its picture and number), in widget coordinates.
     QRect cellRect(int cell) const;
     // The picture part of a cell.
@@ -80,7 +105,16 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    struct Pitch
+    {
+        int column;
+        int row;
+        int band; // the screen marker's height
+    };
+    Pitch pitchFor(const QSize& size, int fixed) const;
+    QSize neededSize(int columnPitch) const;
     void layoutCells();
+    void paintScreen(QPainter& p);
     const QPixmap& pictureOf(SeatPicture picture);
     void announceCursor(int eventType);
 
@@ -93,8 +127,10 @@ private:
 
     // Layout, renewed on every resize: whole pixels so that every cell has
     // the same size and its pictures can be painted once.
+    int fixedPitch_ = 0;
     int left_ = 0;
     int top_ = 0;
+    int band_ = 0;
     int colPitch_ = 1;
     int rowPitch_ = 1;
     QSize pictureSize_;

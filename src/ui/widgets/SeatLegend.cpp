@@ -31,20 +31,20 @@ private:
 SeatLegend::SeatLegend(QWidget* parent) : QWidget(parent)
 {
     const std::pair<SeatPicture, const char*> entries[] = {
-        {SeatPicture::Blank, "Blank"},
-        {SeatPicture::Booked, "Booked"},
-        {SeatPicture::Selected, "Selected"},
-        {SeatPicture::Telephone, "Telephone"},
-        {SeatPicture::Complimentary, "Complimentary"},
-        {SeatPicture::Reserved, "Reserved"},
+        {SeatPicture::Blank, QT_TR_NOOP("Blank")},
+        {SeatPicture::Booked, QT_TR_NOOP("Booked")},
+        {SeatPicture::Selected, QT_TR_NOOP("Selected")},
+        {SeatPicture::Telephone, QT_TR_NOOP("Telephone")},
+        {SeatPicture::Complimentary, QT_TR_NOOP("Complimentary")},
+        {SeatPicture::Reserved, QT_TR_NOOP("Reserved")},
     };
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 6; ++i) {
         auto* picture = new LegendPicture(entries[i].first);
-        picture->setAccessibleName(QString::fromLatin1(entries[i].second));
+        picture->setAccessibleName(tr(entries[i].second));
         grid->addWidget(picture, i % 2, (i / 2) * 2);
-        grid->addWidget(new QLabel(QString::fromLatin1(entries[i].second)), i % 2, (i / 2) * 2 + 1);
+        grid->addWidget(new QLabel(tr(entries[i].second)), i % 2, (i / 2) * 2 + 1);
     }
     grid->setRowStretch(2, 1);
 }

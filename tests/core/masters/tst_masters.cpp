@@ -185,6 +185,7 @@ private Q_SLOTS:
     void hallWithRunsOrTicketsStays();
     void updateThatChangesNoRow_data();
     void updateThatChangesNoRow();
+    void firstStepsFollowTheData();
 
 private:
     ScriptedMessenger messenger_;
@@ -194,6 +195,32 @@ void TestMasters::init()
 {
     messenger_.clear();
     QVERIFY(TestDb::openFresh());
+}
+
+void TestMasters::firstStepsFollowTheData()
+{
+    // Each step is done once its table has a row, in whatever order they come.
+    auto steps = [] {
+        const std::optional<FirstSteps> s = LoadFirstSteps();
+        if (!s)
+            return QString(QStringLiteral("failed"));
+        QString text;
+        for (bool done : {s->hall, s->classes, s->seatPlan, s->distributor, s->run})
+            text += done ? QLatin1Char('x') : QLatin1Char('-');
+        return text + (s->done() ? QStringLiteral(" done") : QString());
+    };
+    QCOMPARE(steps(), QStringLiteral("-----"));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into distributor (did,name) values (1,'D')")));
+    QCOMPARE(steps(), QStringLiteral("---x-"));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'A')")));
+    QVERIFY(insertClass(1, QStringLiteral("GOLD"), 1, 1));
+    QCOMPARE(steps(), QStringLiteral("xx-x-"));
+    QVERIFY(ExecuteSql(QStringLiteral(
+        "insert into seat (seatid,classid,hallid,row,seatno,position) values (1,1,1,'A',1,0)")));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,dtfrom) "
+                                      "values (1,'FILM',1,1,1,#?#)"),
+                       {QDate(2026, 1, 1)}));
+    QCOMPARE(steps(), QStringLiteral("xxxxx done"));
 }
 
 void TestMasters::hallNamesAreUnique()

@@ -2,6 +2,7 @@
 #include "core/booking/BookingWatcher.h"
 #include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
+#include "core/db/Language.h"
 #include "core/db/Sql.h"
 #include "core/demo/DemoCinema.h"
 #include "support/BookingFixture.h"
@@ -11,6 +12,7 @@
 #include "ui/reports/ReportControl.h"
 #include "ui/shell/MDIMain.h"
 #include "ui/widgets/SeatGrid.h"
+#include "ui/widgets/SeatMapView.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -165,6 +168,7 @@ private Q_SLOTS:
     void failedPrintIsPrintedAgain();
     void fitsTheCountersMonitor_data();
     void fitsTheCountersMonitor();
+    void largeHallZoomsAsLeftPerHall();
 
 private:
     FrmWindow* open(qint64 hallId = F::Hall);
@@ -172,11 +176,14 @@ private:
     ScriptedMessenger messenger_;
     std::unique_ptr<MDIMain> main_;
     QTemporaryDir prints_;
+    QTemporaryDir config_;
 };
 
 void TestFrmWindow::initTestCase()
 {
     qputenv("TIRAVO_PRINT_DIR", prints_.path().toUtf8());
+    // The zoom each map was left at: this test's settings file, not the user's.
+    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
     FrmWindow::SetClock([] { return clockNow; });
 }
 
@@ -902,7 +909,7 @@ void TestFrmWindow::failedPrintIsPrintedAgain()
     screen->CmdBook->click();
     // Sold all the same, and the cashier is told how to print it.
     const QString cannot =
-        QStringLiteral("Cannot print the report: the folder %1 cannot be created.").arg(blocked);
+        QStringLiteral("Cannot print the ticket: the folder %1 cannot be created.").arg(blocked);
     QCOMPARE(
         messenger_.texts(),
         (QStringList{"Book Seat(s) = 1\rAmount = 125", cannot, "Seats Booked \r Ticket No is 6",
@@ -942,13 +949,19 @@ void TestFrmWindow::failedPrintIsPrintedAgain()
 void TestFrmWindow::fitsTheCountersMonitor_data()
 {
     QTest::addColumn<QSize>("monitor");
-    QTest::newRow("1366x768") << QSize(1366, 768);
-    QTest::newRow("1024x768") << QSize(1024, 768);
+    QTest::addColumn<QString>("language");
+    QTest::newRow("1366x768") << QSize(1366, 768) << "en";
+    QTest::newRow("1024x768") << QSize(1024, 768) << "en";
+    // German captions are longer.
+    QTest::newRow("1024x768 German") << QSize(1024, 768) << "de";
 }
 
 void TestFrmWindow::fitsTheCountersMonitor()
 {
     QFETCH(QSize, monitor);
+    QFETCH(QString, language);
+    QCOMPARE(InstallTranslations(language), language);
+    const auto english = qScopeGuard([] { InstallTranslations(QStringLiteral("en")); });
     // The demo's largest hall: 1,000 seats in 20 rows of 50.
     CloseDatabase();
     QVERIFY(TestDb::openFresh());
@@ -960,6 +973,9 @@ void TestFrmWindow::fitsTheCountersMonitor()
     FrmWindow* screen = open(hall);
     QVERIFY(screen);
     QCOMPARE(screen->ImgSeat->cells().rowCount(), 20);
+    QCOMPARE(screen->CmdBook->text(), language == QLatin1String("de")
+                                          ? QStringLiteral("Plätze &buchen")
+                                          : QStringLiteral("&Book Seats"));
     QCoreApplication::processEvents();
 
     // Every control lies whole within the main window's inner area.
@@ -973,6 +989,9 @@ void TestFrmWindow::fitsTheCountersMonitor()
         if (!control->isVisible())
             continue;
         const QRect placed(control->mapTo(area, QPoint(0, 0)), control->size());
+        // A button shows its whole caption.
+        if (const auto* button = qobject_cast<QPushButton*>(control))
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
         QVERIFY2(inner.contains(placed),
                  qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside %6x%7")
                                 .arg(control->metaObject()->className())
@@ -986,6 +1005,68 @@ void TestFrmWindow::fitsTheCountersMonitor()
     // The map shrinks to fit across; what does not fit down scrolls.
     QVERIFY(screen->ImgSeat->width() <= screen->Picture1->viewport()->width());
     QVERIFY(screen->ImgSeat->cellRect(49).right() < screen->Picture1->viewport()->width());
+    // The screen is across the top, on the side of row A.
+    QVERIFY(screen->ImgSeat->screenRect().bottom() < screen->ImgSeat->cellRect(0).top());
+    QVERIFY(screen->ImgSeat->screenRect().right() >= screen->ImgSeat->cellRect(49).right() - 1);
+}
+
+void TestFrmWindow::largeHallZoomsAsLeftPerHall()
+{
+    CloseDatabase();
+    QVERIFY(TestDb::openFresh());
+    QCOMPARE(FillDemoCinema(Today, {}), DemoOutcome::Filled);
+    auto hallNamed = [](const char* name) {
+        return QueryValue(QStringLiteral("select hallid from hall where hallname='?'"),
+                          {QString::fromLatin1(name)})
+            .toLongLong();
+    };
+    const qint64 large = hallNamed("SCREEN 3");
+    const qint64 small = hallNamed("SCREEN 1");
+    QSettings(QStringLiteral("tiravo"), QStringLiteral("tiravo")).remove(QStringLiteral("zoom"));
+    main_->resize(1024, 768);
+    FrmWindow* screen = open(large);
+    QVERIFY(screen);
+    QCoreApplication::processEvents();
+    QCOMPARE(screen->Picture1->zoom(), 0);
+    const int fitted = screen->ImgSeat->columnPitch();
+
+    // Ctrl+plus twice from the date box: larger seats, the map scrolls, and a
+    // click still lands on the seat clicked.
+    screen->DtpDt->setFocus();
+    QTest::keyClick(screen->DtpDt, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(screen->DtpDt, Qt::Key_Plus, Qt::ControlModifier);
+    const int zoomed = screen->Picture1->zoom();
+    QVERIFY(zoomed > fitted);
+    QVERIFY(screen->ImgSeat->width() > screen->Picture1->viewport()->width());
+    const int seat = CellIndexOf(0, 2);
+    const QPoint centre = screen->ImgSeat->pictureRect(seat).center();
+    screen->Picture1->ensureVisible(centre.x(), centre.y());
+    QVERIFY(screen->Picture1->viewport()->rect().contains(screen->ImgSeat->mapTo(
+        screen->Picture1->viewport(), screen->ImgSeat->pictureRect(seat).center())));
+    clickCell(*screen, seat);
+    QCOMPARE(screen->ImgSeat->cursorCell(), seat);
+    messenger_.clear(); // no show chosen: nothing to select
+    // Every button stays in view.
+    const QRect inner = main_->mdiArea()->viewport()->rect();
+    for (QWidget* control :
+         QList<QWidget*>{screen->CmdBook, screen->CmdExit, screen->CmdCancel, screen->LblStatus}) {
+        QVERIFY(inner.contains(
+            QRect(control->mapTo(main_->mdiArea()->viewport(), QPoint(0, 0)), control->size())));
+    }
+    screen->CmdExit->click();
+    QTRY_VERIFY(openScreens(*main_).isEmpty());
+
+    // The hall opens again as it was left; another hall fits.
+    screen = open(large);
+    QCOMPARE(screen->Picture1->zoom(), zoomed);
+    FrmWindow* other = open(small);
+    QCOMPARE(other->Picture1->zoom(), 0);
+    // Ctrl+0 fits the hall again, and so it opens next time.
+    screen->DtpDt->setFocus();
+    QTest::keyClick(screen->DtpDt, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(screen->Picture1->zoom(), 0);
+    QCOMPARE(open(large)->Picture1->zoom(), 0);
+    QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
 }
 
 QTEST_MAIN(TestFrmWindow)

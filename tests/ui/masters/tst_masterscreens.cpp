@@ -18,11 +18,13 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTreeWidget>
+#include <algorithm>
 #include <memory>
 
 using namespace tiravo;
@@ -154,6 +156,8 @@ private Q_SLOTS:
     void namesWithApostropheAndQuestionMark();
     void accessibleAndPickedByKeyboard_data();
     void accessibleAndPickedByKeyboard();
+    void screensShareOneLook_data();
+    void screensShareOneLook();
     void strandingRefusedOnScreen_data();
     void strandingRefusedOnScreen();
 
@@ -1140,6 +1144,60 @@ void TestMasterScreens::accessibleAndPickedByKeyboard()
     QTest::keyClick(list, Qt::Key_Return);
     QVERIFY(!screen->canAdd());
     QCOMPARE(screen->recordId(), qint64(1));
+}
+
+void TestMasterScreens::screensShareOneLook_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("rightAligned"); // the list's columns of amounts and counts
+    QTest::newRow("hall") << "hall" << QStringList();
+    QTest::newRow("class") << "class" << QStringList{"Charge", "Tax", "Sur."};
+    QTest::newRow("distributor") << "distributor" << QStringList();
+    QTest::newRow("movie") << "movie" << QStringList{"No of Shows"};
+}
+
+void TestMasterScreens::screensShareOneLook()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, rightAligned);
+    QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'A')")));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into distributor (did,name) values (1,'D')")));
+    QVERIFY(insertClass(1, QStringLiteral("GOLD"), 1, 1));
+    QVERIFY(insertRun(1, QStringLiteral("FILM"), 1, QDate(2026, 1, 1), QStringLiteral("10:00")));
+    std::unique_ptr<MasterScreen> screen = makeScreen(kind);
+    showActive(screen.get());
+
+    // The heading is in the program's font; every caption shows whole.
+    for (QLabel* label : screen->findChildren<QLabel*>()) {
+        if (!label->isVisible())
+            continue;
+        if (label->text() == AppTitle)
+            QCOMPARE(label->font().family(), QApplication::font().family());
+        QVERIFY2(label->width() >= label->minimumSizeHint().width(), qPrintable(label->text()));
+        QVERIFY2(!label->text().startsWith(QLatin1String(" (")), qPrintable(label->text()));
+    }
+    // The buttons in the order of their function keys, on every screen.
+    QList<QPushButton*> buttons = screen->Frame1->findChildren<QPushButton*>();
+    std::sort(buttons.begin(), buttons.end(),
+              [](const QPushButton* a, const QPushButton* b) { return a->x() < b->x(); });
+    QList<int> keys;
+    for (const QPushButton* button : std::as_const(buttons))
+        keys.append(QRegularExpression(QStringLiteral("\\(F(\\d)\\)"))
+                        .match(button->text())
+                        .captured(1)
+                        .toInt());
+    QVERIFY(keys.size() >= 3);
+    QVERIFY2(
+        std::is_sorted(keys.begin(), keys.end()) && !keys.contains(0),
+        qPrintable(QStringLiteral("%1 %2 %3").arg(keys.at(0)).arg(keys.at(1)).arg(keys.at(2))));
+    // Amounts and counts stand to the right, in the header and in the rows.
+    auto* list = screen->findChild<QTreeWidget*>();
+    QVERIFY(list->topLevelItemCount() > 0);
+    for (int column = 0; column < list->columnCount(); ++column) {
+        const bool right = rightAligned.contains(list->headerItem()->text(column));
+        QCOMPARE(bool(list->headerItem()->textAlignment(column) & Qt::AlignRight), right);
+        QCOMPARE(bool(list->topLevelItem(0)->textAlignment(column) & Qt::AlignRight), right);
+    }
 }
 
 void TestMasterScreens::strandingRefusedOnScreen_data()

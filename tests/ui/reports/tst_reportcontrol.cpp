@@ -38,25 +38,31 @@ void TestReportControl::failurePrintsNothing_data()
     QTest::addColumn<QString>("formula");
     QTest::addColumn<QString>("templateName");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("ticket"); // printed as a ticket, else as a report
 
     const QString window =
         ReportFormulaFor(QStringLiteral("WINDOW"), QDate(2003, 3, 7), QDate(2003, 3, 14));
     QTest::newRow("malformed formula")
         << "{BookingHdr.Status}='ONLINE' or {BookingHdr.TicketNo}=1"
         << "/general.rpt"
-        << "Cannot print the report: the selection formula is not valid: \"and\" expected";
+        << "Cannot print the report: the selection formula is not valid: \"and\" expected" << false;
     QTest::newRow("unknown field") << "{BookingHdr.Seat}=1"
                                    << "/general.rpt"
-                                   << "unknown field {BookingHdr.Seat}";
+                                   << "unknown field {BookingHdr.Seat}" << false;
     QTest::newRow("other table") << "{Hall.HallName}='SCREEN 1'"
                                  << "/general.rpt"
-                                 << "unknown field {Hall.HallName}";
+                                 << "unknown field {Hall.HallName}" << false;
     QTest::newRow("missing template") << window << "/nothing.rpt"
-                                      << "nothing.rpt is missing";
+                                      << "nothing.rpt is missing" << false;
     QTest::newRow("unreadable template") << window << "/folder.rpt"
-                                         << "folder.rpt cannot be read";
-    QTest::newRow("invalid template") << window << "/invalid.rpt"
-                                      << "invalid.rpt is not valid (line 2: unknown page size";
+                                         << "folder.rpt cannot be read" << false;
+    QTest::newRow("invalid template")
+        << window << "/invalid.rpt"
+        << "invalid.rpt is not valid (line 2: unknown page size" << false;
+    // A ticket that cannot be printed says so, not that a report failed.
+    QTest::newRow("ticket template missing") << "{BookingHdr.TicketNo}=1"
+                                             << "/nothing.rpt"
+                                             << "Cannot print the ticket: " << true;
 }
 
 void TestReportControl::failurePrintsNothing()
@@ -64,6 +70,7 @@ void TestReportControl::failurePrintsNothing()
     QFETCH(QString, formula);
     QFETCH(QString, templateName);
     QFETCH(QString, message);
+    QFETCH(bool, ticket);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.rpt")));
     QFile invalid(dir.filePath(QStringLiteral("invalid.rpt")));
@@ -73,6 +80,8 @@ void TestReportControl::failurePrintsNothing()
 
     ReportControl control;
     ResetReport(control);
+    if (ticket)
+        control.setKind(ReportControl::Kind::Ticket);
     control.setSelectionFormula(formula);
     control.setReportFileName(templateName == QLatin1String("/general.rpt")
                                   ? QCoreApplication::applicationDirPath() + templateName

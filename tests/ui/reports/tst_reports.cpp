@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void reportPrintsToPdf_data();
     void reportPrintsToPdf();
     void longReportRunsOverPages();
+    void namesFitTheirColumns();
     void longPrintShowsProgress_data();
     void longPrintShowsProgress();
     void previewShowsNoProgress_data();
@@ -235,6 +237,21 @@ void TestReports::longReportRunsOverPages()
     const QString all = pdfText(file);
     QVERIFY(all.contains(QLatin1String("Total of the report: 101 ticket(s)")));
     QVERIFY(all.contains(QLatin1String("12875.00"))); // 375 + 100 x 125
+}
+
+void TestReports::namesFitTheirColumns()
+{
+    // A long class name takes room from columns that have more than they need.
+    QVERIFY(
+        ExecuteSql(QStringLiteral("update class set class='EXECUTIVE BALCONY' where classid=1")));
+    const QString file = print(ReportFormulaFor(QStringLiteral("WINDOW"), FixtureFrom, FixtureTo),
+                               QStringLiteral("/general.rpt"));
+    QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
+    const QString text = pdfText(file);
+    for (const char* s : {"EXECUTIVE BALCONY", "O'NEIL & SONS <2>", "EVENING 18:45", "375.00"})
+        QVERIFY2(text.contains(QLatin1String(s)),
+                 qPrintable(QLatin1String(s) + QStringLiteral(" missing in:\n") + text));
+    QVERIFY2(!text.contains(QChar(0x2026)), qPrintable(text));
 }
 
 void TestReports::longPrintShowsProgress_data()
@@ -492,11 +509,22 @@ void TestReports::kindSwitchesWhileOpen()
     QCOMPARE(control.reportFileName(), QCoreApplication::applicationDirPath() + "/cancel.rpt");
     QVERIFY(control.selectionFormula().startsWith(QLatin1String("{BookingHdr.Status}='CANCEL'")));
 
+    // The General Report prints every show date: its screen says so, and
+    // the dates wait, unchanged, for the next report that uses them.
+    QVERIFY(screen->DTPFrom->isEnabled());
+    QVERIFY(!screen->LblAllDates->isVisibleTo(screen));
     main_->mnuGen->trigger();
+    QVERIFY(!screen->DTPFrom->isEnabled());
+    QVERIFY(!screen->DTPTo->isEnabled());
+    QVERIFY(screen->LblAllDates->isVisibleTo(screen));
     QTest::mouseClick(screen->CmdPrint, Qt::LeftButton);
     QVERIFY(control.selectionFormula().isEmpty());
     QCOMPARE(control.reportFileName(), QCoreApplication::applicationDirPath() + "/general.rpt");
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
+    main_->MnuRepWindow->trigger();
+    QVERIFY(screen->DTPFrom->isEnabled());
+    QVERIFY(!screen->LblAllDates->isVisibleTo(screen));
+    QCOMPARE(screen->DTPFrom->date(), FixtureFrom);
 
     // Exit discards the screen; opened again, it shows the last seven days.
     QTest::mouseClick(screen->CmdExit, Qt::LeftButton);

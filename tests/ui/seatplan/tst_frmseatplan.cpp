@@ -6,10 +6,12 @@
 #include "ui/shell/MDIMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace tiravo;
 using namespace tiravo::test;
@@ -57,6 +59,8 @@ private Q_SLOTS:
     void designByMouseAndKeyboard();
     void clashEmptiesTheRowAndStoresNothing();
     void bookedSeatOrVanishedClassRefused();
+    void unsavedChangesAreAsked_data();
+    void unsavedChangesAreAsked();
 
 private:
     bool choose(FrmSeatPlan& screen, const QString& hall, const QString& cls);
@@ -292,6 +296,74 @@ void TestFrmSeatPlan::bookedSeatOrVanishedClassRefused()
     QCOMPARE(storedSeats(), before);
     QCOMPARE(screen.CmbClass->count(), 1);
     QCOMPARE(screen.CmbClass->currentIndex(), -1);
+}
+
+void TestFrmSeatPlan::unsavedChangesAreAsked_data()
+{
+    QTest::addColumn<QString>("how"); // exit, close button, log off
+    QTest::addColumn<int>("clicks");  // on one empty cell: 2 puts it back
+    QTest::addColumn<int>("choice");  // save, discard, keep (Esc); -1 asks nothing
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("stored"); // the new seat is in the database afterwards
+    QTest::newRow("unchanged") << "exit" << 0 << -1 << true << false;
+    QTest::newRow("changed back") << "close button" << 2 << -1 << true << false;
+    QTest::newRow("save") << "exit" << 1 << 0 << true << true;
+    QTest::newRow("discard") << "close button" << 1 << 1 << true << false;
+    QTest::newRow("keep") << "exit" << 1 << 2 << false << false;
+    QTest::newRow("log off kept") << "log off" << 1 << 2 << false << false;
+}
+
+void TestFrmSeatPlan::unsavedChangesAreAsked()
+{
+    QFETCH(QString, how);
+    QFETCH(int, clicks);
+    QFETCH(int, choice);
+    QFETCH(bool, closed);
+    QFETCH(bool, stored);
+    MDIMain main;
+    main.resize(1280, 1000);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.MnuSeat->trigger();
+    QMdiSubWindow* sub = main.mdiArea()->subWindowList().value(0);
+    QVERIFY(sub);
+    auto* screen = qobject_cast<FrmSeatPlan*>(sub->widget());
+    QVERIFY(choose(*screen, QStringLiteral("SCREEN 1"), QStringLiteral("FIRST")));
+    for (int i = 0; i < clicks; ++i)
+        click(*screen, 5, 5);
+    const QStringList before = storedSeats();
+
+    if (choice >= 0)
+        messenger_.answerChoice(choice);
+    if (how == QLatin1String("exit"))
+        screen->CmdExit->click();
+    else if (how == QLatin1String("close button"))
+        sub->close();
+    else {
+        // Kept: no login is asked for (one shown by mistake is cancelled).
+        QTimer::singleShot(3000, [] {
+            if (QWidget* login = QApplication::activeModalWidget())
+                login->close();
+        });
+        main.LogOff();
+    }
+    if (choice < 0) {
+        QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
+    } else {
+        QCOMPARE(messenger_.shown.at(0).text,
+                 QStringLiteral("The seat plan of class FIRST in SCREEN 1 has changes that are not "
+                                "saved. Save them before the screen closes?"));
+        QCOMPARE(messenger_.shown.at(0).choices,
+                 (QStringList{QStringLiteral("&Save"), QStringLiteral("&Discard"),
+                              QStringLiteral("Cancel")}));
+        if (choice == 0)
+            QCOMPARE(messenger_.last(), QStringLiteral("Seat Plan saved!"));
+    }
+    messenger_.clear();
+    QCOMPARE(sub->isVisible(), !closed);
+    QCOMPARE(storedSeats() != before, stored);
+    if (!closed) // nothing was lost: the change is still on the grid
+        QVERIFY(screen->HasUnsavedChanges());
 }
 
 QTEST_MAIN(TestFrmSeatPlan)

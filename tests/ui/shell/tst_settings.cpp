@@ -1,6 +1,7 @@
 // The Settings screen: ADMIN's only, shows the database without a password,
 // writes the settings file and applies the print settings at once.
 #include "core/db/Common.h"
+#include "core/db/Language.h"
 #include "core/db/Locations.h"
 #include "core/db/Sql.h"
 #include "core/reports/PrintSettings.h"
@@ -146,6 +147,15 @@ void TestSettings::savesTheSettingsFile()
     settings->TxtTheatre->setText(QStringLiteral("  GRAND MULTIPLEX "));
     QCOMPARE(settings->SpnBackups->value(), 14);
     settings->SpnBackups->setValue(30);
+    // The desktop's language unless one is chosen; a new one waits for the next start.
+    QCOMPARE(settings->CmbLanguage->currentData().toString(), QString());
+    settings->CmbLanguage->setCurrentIndex(settings->CmbLanguage->findData("de"));
+    settings->CmdSave_Click();
+    QCOMPARE(messenger_.texts(),
+             QStringList(QStringLiteral(
+                 "Settings saved. The new language is used when Tiravo starts again.")));
+    QCOMPARE(LanguageSetting(), QStringLiteral("de"));
+    messenger_.clear();
     settings->CmdSave_Click();
     QCOMPARE(messenger_.texts(), QStringList(QStringLiteral("Settings saved.")));
 
@@ -168,7 +178,9 @@ void TestSettings::savesTheSettingsFile()
     QCOMPARE(settings->TxtFolder->text(), QDir::toNativeSeparators(folder));
     QCOMPARE(settings->TxtTheatre->text(), QStringLiteral("GRAND MULTIPLEX"));
     QCOMPARE(settings->SpnBackups->value(), 30);
+    QCOMPARE(settings->CmbLanguage->currentData().toString(), QStringLiteral("de"));
     settings->SpnBackups->setValue(14);
+    settings->CmbLanguage->setCurrentIndex(0);
     settings->CmbDestination->setCurrentIndex(settings->CmbDestination->findData("printer"));
     settings->TxtFolder->clear();
     settings->TxtTheatre->clear();
@@ -178,6 +190,7 @@ void TestSettings::savesTheSettingsFile()
     QVERIFY(!file.contains("print/folder"));
     QVERIFY(!file.contains("ticket/theatre"));
     QVERIFY(!file.contains("backup/keep"));
+    QVERIFY(!file.contains("language"));
     QCOMPARE(main.CryRep->destination(), ReportControl::Destination::Printer);
     QCOMPARE(main.CryRep->printFolder(), DefaultPrintFolder());
 }

@@ -1,9 +1,13 @@
 #include "core/db/Common.h"
 #include "core/db/Sql.h"
 #include "core/sessions/Sessions.h"
+#include "support/BookingFixture.h"
 #include "support/RefuseWrites.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
+#include "ui/masters/FrmHall.h"
+#include "ui/shell/FrmFirstSteps.h"
+#include "ui/shell/FrmHelp.h"
 #include "ui/shell/MDIMain.h"
 #include "ui/shell/frmLogin.h"
 
@@ -15,6 +19,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 
 using namespace tiravo;
 using namespace tiravo::test;
@@ -23,16 +29,19 @@ namespace {
 
 // Answers the next modal login with a name and a password, or presses Cancel
 // when name is null. A login that stays open after OK is cancelled, so that a
-// failing test cannot hang.
-void answerLogin(const QString& name, const QString& password, int tries = 200)
+// failing test cannot hang. seen runs when the login is on screen.
+void answerLogin(const QString& name, const QString& password, int tries = 200,
+                 const std::function<void()>& seen = {})
 {
     QTimer::singleShot(10, [=] {
         auto* login = qobject_cast<frmLogin*>(QApplication::activeModalWidget());
         if (!login) {
             if (tries > 0)
-                answerLogin(name, password, tries - 1);
+                answerLogin(name, password, tries - 1, seen);
             return;
         }
+        if (seen)
+            seen();
         if (name.isNull()) {
             login->cmdCancel->click();
             return;
@@ -79,6 +88,64 @@ bool adminMenusHidden(const MDIMain& main)
            !main.MnuMaster->menuAction()->isVisible();
 }
 
+// Every entry of the menus that opens a screen, and the page of the guide that
+// F1 on that screen opens. "" is F1 with no screen open, "login" the login.
+const QList<std::pair<QString, QString>>& screenPages()
+{
+    static const QList<std::pair<QString, QString>> pages = {
+        {QString(), "index.html"},
+        {"login", "counter.html#login"},
+        {"Create User", "admin.html#users"},
+        {"Change Password", "admin.html#passwords"},
+        {"Terminate Session", "admin.html#sessions"},
+        {"Settings...", "admin.html#settings"},
+        {"Hall", "admin.html#halls"},
+        {"Class", "admin.html#classes"},
+        {"Seat", "admin.html#seat-plan"},
+        {"Distributor", "admin.html#distributors"},
+        {"Movie", "admin.html#runs"},
+        {"SCREEN 1 - Window Booking", "counter.html"},
+        {"General Report", "admin.html#reports"},
+        {"Window Booking", "admin.html#reports"},
+        {"Tele Booking", "admin.html#reports"},
+        {"Compliment Booking", "admin.html#reports"},
+        {"Cancel Ticket", "admin.html#reports"},
+        {"Cashier &Shift", "counter.html#shift"},
+        {"About Tiravo", "index.html"},
+    };
+    return pages;
+}
+
+// The entries of the main window's menus by their captions, but those that
+// open no screen (Back Up and Restore ask for a file, then work).
+QHash<QString, QAction*> menuEntries(const MDIMain& main)
+{
+    QHash<QString, QAction*> entries;
+    for (QMenu* menu :
+         {main.MnuAdmin, main.MnuMaster, main.MnuBooking, main.mnureports, main.MnuHelp}) {
+        for (QAction* entry : menu->actions()) {
+            // The other halls' entries open the same screen as the first.
+            const bool otherHall = menu == main.MnuBooking && entry != main.MnuHall1.value(0);
+            if (entry->isSeparator() || !entry->isVisible() || entry == main.MnuLogOff ||
+                entry == main.MnuExit || entry == main.MnuGuide || entry == main.MnuBackup ||
+                entry == main.MnuRestore || otherHall)
+                continue;
+            entries.insert(entry->text(), entry);
+        }
+    }
+    return entries;
+}
+
+// The page of the guide on screen, "" when none is.
+QString guidePage()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* help = qobject_cast<FrmHelp*>(window); help && help->isVisible())
+            return help->currentPage();
+    }
+    return {};
+}
+
 } // namespace
 
 class TestShell : public QObject
@@ -100,6 +167,8 @@ private Q_SLOTS:
     void loadHallMenu();
     void bookSeatsOpensAWindowPerChoice();
     void screensOpenOnce();
+    void f1OpensThePageOfEachScreen_data();
+    void f1OpensThePageOfEachScreen();
 
 private:
     ScriptedMessenger messenger_;
@@ -290,6 +359,7 @@ void TestShell::loginOutcomes()
 
 void TestShell::startUpLogsInThenLoadsHalls()
 {
+    const DataSource source = openSource();
     MDIMain main;
     answerLogin(QStringLiteral("ADMIN"), TestDb::AdminPassword);
     QVERIFY(main.Load());
@@ -302,7 +372,35 @@ void TestShell::startUpLogsInThenLoadsHalls()
     QCOMPARE(main.MnuHall1.at(0)->text(), QStringLiteral("Hall1"));
     QVERIFY(main.MnuHall1.at(0)->isVisible());
     messenger_.clear();
+
+    // ADMIN also gets the first steps, none of them ticked; each opens its
+    // screen and is ticked once its data is there.
+    auto* steps = main.findChild<FrmFirstSteps*>();
+    QVERIFY(steps);
+    QVERIFY(steps->isVisible());
+    QCOMPARE(steps->CmdStep.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(!steps->isDone(i));
+    steps->CmdStep.at(1)->click();
+    QCOMPARE(main.mdiArea()->activeSubWindow()->widget()->metaObject()->className(),
+             "tiravo::FrmClass");
+    QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'A')")));
+    steps->Refresh();
+    QVERIFY(steps->isDone(0));
+    QVERIFY(!steps->isDone(1));
+    QVERIFY(messenger_.shown.isEmpty());
     main.EndProgram();
+
+    // Another user is only told.
+    QVERIFY(OpenDatabase(source, NewDatabase::Refused, [] { return std::nullopt; }).ok);
+    QVERIFY(ExecuteSql(QStringLiteral("delete from hall")));
+    MDIMain cashier;
+    answerLogin(QStringLiteral("JOHN"), QStringLiteral("JOHNS PW"));
+    QVERIFY(cashier.Load());
+    QCOMPARE(messenger_.texts(), QStringList{QStringLiteral("Currently no hall configured!")});
+    QVERIFY(!cashier.findChild<FrmFirstSteps*>());
+    messenger_.clear();
+    cashier.EndProgram();
 }
 
 void TestShell::rightsFollowTheUser()
@@ -312,8 +410,13 @@ void TestShell::rightsFollowTheUser()
     QVERIFY(main.ShowLogin());
     QVERIFY(adminMenusVisible(main));
 
-    answerLogin(QStringLiteral("JOHN"), QStringLiteral("JOHNS PW"));
+    // While the login waits, nobody is named as logged in.
+    QStringList whileAsked;
+    answerLogin(QStringLiteral("JOHN"), QStringLiteral("JOHNS PW"), 200, [&] {
+        whileAsked = {main.SBarPanel(5)->text(), main.MnuLogOff->text(), CurrentUser};
+    });
     main.MnuLogOff->trigger();
+    QCOMPARE(whileAsked, (QStringList{QString(), QStringLiteral("Log Off"), QString()}));
     QCOMPARE(CurrentUser, QStringLiteral("JOHN"));
     QVERIFY(adminMenusHidden(main));
     // Log Off and Exit stay, and the other menus too.
@@ -494,6 +597,69 @@ void TestShell::screensOpenOnce()
     main.MnuLogOff->trigger();
     QTRY_COMPARE(main.mdiArea()->subWindowList().size(), 0);
     QVERIFY(messenger_.shown.isEmpty());
+}
+
+void TestShell::f1OpensThePageOfEachScreen_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("page");
+    for (const auto& [entry, page] : screenPages())
+        QTest::newRow(entry.isEmpty() ? "no screen" : qPrintable(entry)) << entry << page;
+}
+
+void TestShell::f1OpensThePageOfEachScreen()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, page);
+    QVERIFY(FillBookingFixture(QDate::currentDate()));
+    MDIMain main;
+    main.resize(1280, 900);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    CurrentUser = AdminUser;
+    ApplyUserRights();
+    LoadHallMenu();
+    // Every screen of the menus has its row here.
+    const QHash<QString, QAction*> entries = menuEntries(main);
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        QVERIFY2(std::any_of(screenPages().cbegin(), screenPages().cend(),
+                             [&](const auto& row) { return row.first == it.key(); }),
+                 qPrintable(it.key()));
+
+    QString shown;
+    auto pressF1 = [&] {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : QApplication::activeWindow(), Qt::Key_F1);
+        shown = guidePage();
+    };
+    // The modal dialogs: F1 while they wait.
+    auto whileModal = [&] {
+        QTimer::singleShot(50, [&] {
+            pressF1();
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+    };
+    if (entry.isEmpty()) {
+        pressF1();
+    } else if (entry == QLatin1String("login")) {
+        whileModal();
+        QVERIFY(!main.ShowLogin());
+    } else if (entry == QLatin1String("Cashier &Shift")) {
+        whileModal();
+        entries.value(entry)->trigger();
+    } else {
+        QVERIFY(entries.contains(entry));
+        entries.value(entry)->trigger();
+        // A screen that is a window of its own (the hall screen) has the keyboard.
+        if (QWidget* window = main.findChild<FrmHall*>(); window && window->isVisible()) {
+            QApplication::setActiveWindow(window);
+            QVERIFY(QTest::qWaitForWindowActive(window));
+        }
+        pressF1();
+    }
+    QCOMPARE(shown, page);
+    messenger_.clear();
 }
 
 QTEST_MAIN(TestShell)

@@ -1,3 +1,4 @@
+#include "core/db/Database.h"
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 #include "core/sessions/Password.h"
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void terminateSessions();
     void adminPasswordFitsEveryBox();
     void firstStartRefusesLongerPasswords();
+    void firstStartCancelledIsSaid();
     void aboutBox();
     void systemInfo_data();
     void systemInfo();
@@ -499,6 +501,34 @@ void TestUsers::firstStartRefusesLongerPasswords()
     QVERIFY(messenger_.shown.isEmpty());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.password(), QStringLiteral("ABCDEFGHIJ"));
+}
+
+void TestUsers::firstStartCancelledIsSaid()
+{
+    // Cancel in the first-start dialog of a new database: nothing is made,
+    // and the screen (not only the terminal) says so and what to do.
+    CloseDatabase();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("new.db"));
+    const OpenResult opened = OpenDatabase(DataSource::fromText(path), NewDatabase::Allowed,
+                                           [] { return std::optional<QString>(); });
+    QVERIFY(!opened.ok);
+    QVERIFY(!QFile::exists(path));
+    ShowOpenFailure(opened);
+    QCOMPARE(messenger_.shown.size(), 1);
+    QVERIFY2(messenger_.last().startsWith(
+                 QStringLiteral("The database %1 was not created: no administrator password was "
+                                "given. Start Tiravo again")
+                     .arg(path)),
+             qPrintable(messenger_.last()));
+    QCOMPARE(messenger_.shown.at(0).icon, MsgIcon::Information);
+    messenger_.clear();
+
+    // A database that cannot be opened is an error.
+    ShowOpenFailure({false, false, false, QStringLiteral("Cannot open the database x")});
+    QCOMPARE(messenger_.texts(), QStringList{QStringLiteral("Cannot open the database x")});
+    QCOMPARE(messenger_.shown.at(0).icon, MsgIcon::Critical);
+    messenger_.clear();
 }
 
 void TestUsers::aboutBox()

@@ -1,0 +1,291 @@
+// The translations: every text of the sources has a finished German
+// translation that keeps its placeholders and its one keyboard letter; the
+// language follows the settings file, then the desktop; English shows the
+// program's own texts, German translates them, and neither changes how dates,
+// times and amounts are written.
+#include "core/booking/SeatMap.h"
+#include "core/db/Common.h"
+#include "core/db/Language.h"
+#include "ui/shell/MDIMain.h"
+#include "ui/widgets/FormHelpers.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QMenuBar>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+#include <algorithm>
+
+using namespace tiravo;
+
+namespace {
+
+struct Message
+{
+    QString context;
+    QString source;
+    QString translation;
+    bool finished = false;
+};
+
+// The text of the element the reader is at; <byte value="xd"/> stands for a
+// control character.
+QString elementText(QXmlStreamReader& xml)
+{
+    QString text;
+    const QString name = xml.name().toString();
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isCharacters())
+            text += xml.text();
+        else if (xml.isStartElement() && xml.name() == QLatin1String("byte"))
+            text += QChar(xml.attributes().value("value").mid(1).toUShort(nullptr, 16));
+        else if (xml.isEndElement() && xml.name() == name)
+            break;
+    }
+    return text;
+}
+
+QList<Message> readTs(const QString& path)
+{
+    QList<Message> messages;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return messages;
+    QXmlStreamReader xml(&file);
+    QString context;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = elementText(xml);
+        } else if (xml.name() == QLatin1String("message")) {
+            messages.append({context, {}, {}, false});
+        } else if (xml.name() == QLatin1String("source")) {
+            messages.last().source = elementText(xml);
+        } else if (xml.name() == QLatin1String("translation")) {
+            const bool unfinished = !xml.attributes().value("type").isEmpty();
+            messages.last().translation = elementText(xml);
+            messages.last().finished = !unfinished && !messages.last().translation.isEmpty();
+        }
+    }
+    return xml.hasError() ? QList<Message>() : messages;
+}
+
+QString key(const Message& m)
+{
+    return m.context + QStringLiteral(" | ") + m.source;
+}
+
+QStringList placeholders(const QString& text)
+{
+    QStringList found;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("%\\d+")).globalMatch(text);
+    while (it.hasNext())
+        found.append(it.next().captured());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The keyboard letters of a caption: "&" before a letter ("&&" is an ampersand).
+int accelerators(const QString& text)
+{
+    return int(text.count(QLatin1Char('&')) - 2 * text.count(QStringLiteral("&&")));
+}
+
+QChar keyLetter(const QString& text)
+{
+    QString plain = text;
+    plain.remove(QStringLiteral("&&"));
+    const qsizetype at = plain.indexOf(QLatin1Char('&'));
+    return at >= 0 && at + 1 < plain.size() ? plain.at(at + 1).toLower() : QChar();
+}
+
+// The captions of a screen that share a German keyboard letter while their
+// English captions do not.
+QStringList clashingLetters(const QList<Message>& screen)
+{
+    QHash<QChar, QList<Message>> byLetter;
+    for (const Message& m : screen) {
+        if (const QChar letter = keyLetter(m.translation); !letter.isNull())
+            byLetter[letter].append(m);
+    }
+    QStringList clashes;
+    for (const QList<Message>& same : std::as_const(byLetter)) {
+        for (const Message& m : same) {
+            if (keyLetter(m.source) != keyLetter(same.first().source))
+                clashes.append(same.first().translation + QStringLiteral(" / ") + m.translation);
+        }
+    }
+    return clashes;
+}
+
+QStringList menuTitles(const MDIMain& main)
+{
+    QStringList titles;
+    for (const QAction* menu : main.menuBar()->actions())
+        titles.append(menu->text());
+    return titles;
+}
+
+const QString ShippedTs = QStringLiteral(TIRAVO_SOURCE_DIR "/translations/tiravo_de.ts");
+
+} // namespace
+
+class TestTranslations : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void everySourceTextIsTranslated();
+    void translationsKeepPlaceholdersAndKeys();
+    void languageFollowsTheSettingThenTheDesktop_data();
+    void languageFollowsTheSettingThenTheDesktop();
+    void screensSpeakTheChosenLanguage_data();
+    void screensSpeakTheChosenLanguage();
+    void cleanupTestCase() { InstallTranslations(QStringLiteral("en")); }
+};
+
+// The sources read afresh by lupdate, against the shipped German file: a
+// new, changed or removed text fails here until the file is brought up to date
+// (cmake --build <tree> --target tiravo_lupdate) and translated.
+void TestTranslations::everySourceTextIsTranslated()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fresh = dir.filePath(QStringLiteral("fresh_de.ts"));
+    QProcess lupdate;
+    lupdate.setWorkingDirectory(QStringLiteral(TIRAVO_SOURCE_DIR));
+    lupdate.start(QStringLiteral(TIRAVO_LUPDATE),
+                  {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
+                   QStringLiteral("-extensions"), QStringLiteral("cpp,h"), QStringLiteral("src"),
+                   QStringLiteral("-ts"), fresh});
+    QVERIFY(lupdate.waitForFinished(120000));
+    QCOMPARE(lupdate.exitCode(), 0);
+
+    const QList<Message> sources = readTs(fresh);
+    const QList<Message> shipped = readTs(ShippedTs);
+    QVERIFY(sources.size() > 100);
+    QVERIFY(!shipped.isEmpty());
+    QSet<QString> inSources;
+    for (const Message& m : sources)
+        inSources.insert(key(m));
+    QSet<QString> inShipped;
+    QStringList unfinished;
+    QStringList vanished;
+    for (const Message& m : shipped) {
+        inShipped.insert(key(m));
+        if (!m.finished)
+            unfinished.append(key(m));
+        if (!inSources.contains(key(m)))
+            vanished.append(key(m));
+    }
+    QStringList missing;
+    for (const QString& k : inSources) {
+        if (!inShipped.contains(k))
+            missing.append(k);
+    }
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(QStringLiteral("not in tiravo_de.ts:\n") + missing.join(u'\n')));
+    QVERIFY2(unfinished.isEmpty(),
+             qPrintable(QStringLiteral("not translated:\n") + unfinished.join(u'\n')));
+    QVERIFY2(vanished.isEmpty(),
+             qPrintable(QStringLiteral("no longer in the sources:\n") + vanished.join(u'\n')));
+}
+
+void TestTranslations::translationsKeepPlaceholdersAndKeys()
+{
+    const QList<Message> shipped = readTs(ShippedTs);
+    QVERIFY(!shipped.isEmpty());
+    QStringList wrong;
+    for (const Message& m : shipped) {
+        if (placeholders(m.source) != placeholders(m.translation))
+            wrong.append(key(m) + QStringLiteral(": placeholders"));
+        if (accelerators(m.source) != accelerators(m.translation))
+            wrong.append(key(m) + QStringLiteral(": keyboard letter"));
+        // Captions are indented by their leading blanks, messages glued by them.
+        if (m.source.startsWith(u' ') != m.translation.startsWith(u' ') ||
+            m.source.endsWith(u' ') != m.translation.endsWith(u' '))
+            wrong.append(key(m) + QStringLiteral(": blanks at the ends"));
+    }
+    // Within a screen a letter leads to one control, as the English captions'
+    // letters do (a screen is a context).
+    QMap<QString, QList<Message>> screens;
+    for (const Message& m : shipped)
+        screens[m.context].append(m);
+    for (auto it = screens.cbegin(); it != screens.cend(); ++it) {
+        for (const QString& clash : clashingLetters(it.value()))
+            wrong.append(it.key() + QStringLiteral(": one keyboard letter for ") + clash);
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+}
+
+void TestTranslations::languageFollowsTheSettingThenTheDesktop_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QStringList>("desktop");
+    QTest::addColumn<QString>("language");
+    const QStringList german = {QStringLiteral("de-DE"), QStringLiteral("de")};
+    QTest::newRow("German desktop") << QString() << german << "de";
+    QTest::newRow("Austrian desktop, LANG form") << QString() << QStringList{"de_AT.UTF-8"} << "de";
+    QTest::newRow("French first, then German") << QString() << QStringList{"fr-FR", "de"} << "de";
+    QTest::newRow("a language it does not speak") << QString() << QStringList{"fr-FR"} << "en";
+    QTest::newRow("C locale") << QString() << QStringList{"C"} << "en";
+    QTest::newRow("English chosen on a German desktop") << "en" << german << "en";
+    QTest::newRow("German chosen on an English desktop") << "de" << QStringList{"en-US"} << "de";
+}
+
+void TestTranslations::languageFollowsTheSettingThenTheDesktop()
+{
+    QFETCH(QString, setting);
+    QFETCH(QStringList, desktop);
+    QFETCH(QString, language);
+    QCOMPARE(LanguageFor(setting, desktop), language);
+}
+
+void TestTranslations::screensSpeakTheChosenLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("menus");
+    QTest::addColumn<QString>("noHall");
+    QTest::newRow("en") << "en"
+                        << QStringList{"&Admin", "&Masters", "&Book Seats", "Reports",
+                                       "Tiravo &Help"}
+                        << "Currently no hall configured!";
+    QTest::newRow("de") << "de"
+                        << QStringList{"Verw&altung", "Sta&mmdaten", "Plätze &buchen", "Berichte",
+                                       "Tiravo-&Hilfe"}
+                        << "Zurzeit ist kein Saal eingerichtet!";
+}
+
+void TestTranslations::screensSpeakTheChosenLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, menus);
+    QFETCH(QString, noHall);
+    const QString date = FormatDate(QDate(2026, 12, 24));
+    const QString amount = NumberText(1234.5);
+    const QString localeName = QLocale().name();
+
+    QCOMPARE(InstallTranslations(language), language);
+    {
+        MDIMain main;
+        QCOMPARE(menuTitles(main), menus);
+    }
+    QCOMPARE(QCoreApplication::translate("tiravo::MDIMain", "Currently no hall configured!"),
+             noHall);
+    // Dates, times and amounts keep the program's forms in every language.
+    QCOMPARE(FormatDate(QDate(2026, 12, 24)), date);
+    QCOMPARE(date, QStringLiteral("24/12/2026"));
+    QCOMPARE(NumberText(1234.5), amount);
+    QCOMPARE(AmountText(1234.5), QStringLiteral("1234.5"));
+    QCOMPARE(QLocale().name(), localeName);
+}
+
+QTEST_MAIN(TestTranslations)
+#include "tst_translations.moc"
