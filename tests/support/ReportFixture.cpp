@@ -9,7 +9,7 @@ namespace tiravo::test {
 bool FillReportFixture()
 {
     auto run = [](const char* sql, const QVariantList& values) {
-        return ExecuteSql(QString::fromLatin1(sql), values);
+        return ExecuteSql(QString::fromLatin1(sql), values).ok();
     };
     const char* hall = "insert into hall (hallid,hallname) values (?,'?')";
     const char* cls = "insert into class (classid,class,hallid,colorid,colorcode,charge,tax,"

@@ -157,7 +157,9 @@ int bench(int sales, int counter, bool bare, bool cancelAll)
             wait.totalMs = 30000;
             const SaleResult result = Sell(request, wait);
             if (result.outcome != SaleOutcome::Booked) {
-                say(QStringLiteral("FAILED %1 %2").arg(int(result.outcome)).arg(result.reason));
+                say(QStringLiteral("FAILED %1 %2")
+                        .arg(int(result.outcome))
+                        .arg(result.error.reason));
                 continue;
             }
             sold.append(result.ticketNo);
@@ -193,7 +195,7 @@ int live(int sales, int paceMs)
         request.bookedBy = QStringLiteral("LIVE");
         const SaleResult result = Sell(request);
         if (result.outcome != SaleOutcome::Booked)
-            say(QStringLiteral("FAILED %1 %2").arg(int(result.outcome)).arg(result.reason));
+            say(QStringLiteral("FAILED %1 %2").arg(int(result.outcome)).arg(result.error.reason));
         else
             say(QStringLiteral("SOLD %1%2 %3")
                     .arg(row)
@@ -211,10 +213,11 @@ int watch(const QStringList& seats, int forMs)
 {
     // Nine in the morning: the EVENING show is listed and selling.
     Counter counter(1, [] { return QDateTime(QDate::currentDate(), QTime(9, 0)); });
-    if (counter.open().kind != CounterOutcome::Kind::Done ||
-        counter.chooseShow(4).kind != CounterOutcome::Kind::Done) {
-        say(QStringLiteral("FAILED ") + LastDbError());
-        return 1;
+    for (const CounterOutcome& opened : {counter.open(), counter.chooseShow(4)}) {
+        if (opened.kind != CounterOutcome::Kind::Done) {
+            say(QStringLiteral("FAILED ") + opened.error.reason);
+            return 1;
+        }
     }
     QHash<QString, QString> shown;
     auto report = [&] {
@@ -359,7 +362,7 @@ int main(int argc, char** argv)
             break;
         case SaleOutcome::Failed:
         case SaleOutcome::ReservationChanged:
-            say(QStringLiteral("FAILED ") + result.reason);
+            say(QStringLiteral("FAILED ") + result.error.reason);
             break;
         }
     }

@@ -81,9 +81,9 @@ void BookingWatcher::announce(const ShowKey& show)
 
 void BookingWatcher::poll()
 {
-    bool ok = false;
-    const QVariant version = QueryValue(QStringLiteral("PRAGMA data_version"), {}, &ok);
-    if (!ok) {
+    DbStatus status;
+    const QVariant version = QueryValue(QStringLiteral("PRAGMA data_version"), {}, &status);
+    if (!status) {
         dataVersion_ = -1; // the connection changed or failed: start again
         return;
     }
@@ -118,10 +118,10 @@ ShowKey ShowOfPayload(const QString& payload)
     return show;
 }
 
-bool NotifyBookings(const ShowKey& show)
+DbStatus NotifyBookings(const ShowKey& show)
 {
     if (!SqlDialect().isPostgres())
-        return true;
+        return {};
     return ExecutePrepared(QStringLiteral("select pg_notify('%1','?')").arg(BookingChannel),
                            {BookingPayload(show)});
 }

@@ -2,6 +2,7 @@
 
 #include "core/booking/SeatMap.h"
 #include "core/db/Schema.h"
+#include "core/db/Sql.h"
 
 #include <QObject>
 #include <QTimer>
@@ -54,7 +55,7 @@ ShowKey ShowOfPayload(const QString& payload);
 
 // Sends the notification inside the current transaction (PostgreSQL only;
 // delivered on commit, dropped with a rollback).
-bool NotifyBookings(const ShowKey& show);
+DbStatus NotifyBookings(const ShowKey& show);
 
 // Whether a change reported for `changed` concerns the show on a screen.
 bool ConcernsShow(const ShowKey& changed, const ShowKey& shown);

@@ -61,19 +61,19 @@ Counter::Counter(qint64 hallId, Clock clock)
     cells_.fill(SeatPicture::NoSeat);
 }
 
-CounterOutcome Counter::failed(const QString& reason) const
+CounterOutcome Counter::failed(const DbError& error) const
 {
     CounterOutcome outcome;
     outcome.kind = CounterOutcome::Kind::Failed;
-    outcome.reason = reason;
+    outcome.error = error;
     return outcome;
 }
 
 CounterOutcome Counter::open()
 {
-    std::optional<HallPlan> plan = LoadHallPlan(hallId_);
+    DbResult<HallPlan> plan = LoadHallPlan(hallId_);
     if (!plan)
-        return failed(LastDbError());
+        return failed(plan.error());
     if (!plan->hasSeats())
         return refusedBox(QStringLiteral("Seat plan not defined for this hall!"),
                           QStringLiteral("Sorry"), MsgIcon::Information);
@@ -97,9 +97,9 @@ CounterOutcome Counter::setDate(const QDate& date)
     LayPlan(plan_, cells_);
     bookings_.reset();
     decidedBy_.clear();
-    const std::optional<RunOfDay> run = FindRun(hallId_, date);
+    const DbResult<RunOfDay> run = FindRun(hallId_, date);
     if (!run)
-        return failed(LastDbError());
+        return failed(run.error());
     if (run->movid == 0)
         return refusedBox(QStringLiteral("No movie is scheduled for today!"));
     run_ = *run;
@@ -335,14 +335,16 @@ CounterOutcome Counter::reload(Refresh why)
 {
     std::optional<ShowBookings> loaded;
     if (currentShow()) {
-        loaded = LoadShowBookings(showKey());
-        if (!loaded) {
+        DbResult<ShowBookings> read = LoadShowBookings(showKey());
+        if (!read) {
             // Nothing changes: marks, figures and selection stay as they were.
-            const QString reason = LastDbError();
             if (why == Refresh::Cashier)
-                return failed(reason);
-            return refused(QStringLiteral("The seat map could not be refreshed: ") + reason, false);
+                return failed(read.error());
+            return refused(QStringLiteral("The seat map could not be refreshed: ") +
+                               read.error().reason,
+                           false);
         }
+        loaded = std::move(*read);
     }
     LayPlan(plan_, cells_);
     bookings_ = std::move(loaded);
@@ -463,7 +465,7 @@ CounterOutcome Counter::send(const SaleRequest& request, const LockWait& wait)
                                          "ticket was sold."),
                           QStringLiteral("Booking"), MsgIcon::Information);
     }
-    return failed(sale.reason);
+    return failed(sale.error);
 }
 
 CounterOutcome Counter::sold(qint64 ticketNo, const SaleRequest& request)
@@ -504,9 +506,9 @@ CounterOutcome Counter::connectionRestored()
     if (!cutOff_)
         return {};
     const SaleRequest request = *cutOff_;
-    const std::optional<qint64> ticket = FindSale(request);
+    const DbResult<qint64> ticket = FindSale(request);
     if (!ticket)
-        return failed(LastDbError()); // asked again at the next reconnection
+        return failed(ticket.error()); // asked again at the next reconnection
     cutOff_.reset();
     if (*ticket != 0)
         return sold(*ticket, request);
@@ -527,7 +529,7 @@ CounterOutcome Counter::askReservation(int cell)
     const LookupOutcome found = FindReservation(
         showKey(), run_.movid, {c.classId, RowLetterOfCell(cell), c.number}, reservation);
     if (found == LookupOutcome::Failed)
-        return failed(reservation.reason);
+        return failed(reservation.error);
     if (found == LookupOutcome::NotFound) {
         CounterOutcome outcome = reload(Refresh::Cashier);
         outcome.kind = CounterOutcome::Kind::Refused;
@@ -570,8 +572,8 @@ CounterOutcome Counter::answerReservation(int choice, const LockWait& wait)
     const Reservation& reservation = asked.reservation;
     reservation_.reset();
     if (choice == CancelReservation) {
-        QString reason;
-        switch (tiravo::CancelReservation(reservation.ticketNo, &reason)) {
+        const ReservationCancelResult cancelled = tiravo::CancelReservation(reservation.ticketNo);
+        switch (cancelled.outcome) {
         case ReservationCancel::Cancelled: {
             BookingWatcher::instance().announce(showKey());
             CounterOutcome outcome = reload(Refresh::Cashier);
@@ -589,7 +591,7 @@ CounterOutcome Counter::answerReservation(int choice, const LockWait& wait)
             return outcome;
         }
         case ReservationCancel::Failed:
-            return failed(reason);
+            return failed(cancelled.error);
         }
     }
     if (choice != SellReservation)
@@ -618,7 +620,7 @@ CounterOutcome Counter::askCancel(qint64 ticketNo)
     const TicketDetails ticket = FindTicket(ticketNo);
     switch (ticket.found) {
     case TicketDetails::Found::Failed:
-        return failed(ticket.reason);
+        return failed(ticket.error);
     case TicketDetails::Found::No:
         return refusedBox(QStringLiteral("Invalid ticket no!"));
     case TicketDetails::Found::Yes:
@@ -659,7 +661,7 @@ CounterOutcome Counter::cancelTicket(qint64 ticketNo)
                                          "cannot be cancelled!")
                               .arg(ticketNo));
     case CancelOutcome::Failed:
-        return failed(result.reason);
+        return failed(result.error);
     case CancelOutcome::Cancelled:
         break;
     }
@@ -680,7 +682,7 @@ CounterOutcome Counter::reprint(qint64 ticketNo)
     const TicketDetails ticket = FindTicket(ticketNo);
     switch (ticket.found) {
     case TicketDetails::Found::Failed:
-        return failed(ticket.reason);
+        return failed(ticket.error);
     case TicketDetails::Found::No:
         return refusedBox(QStringLiteral("Invalid ticket no!"));
     case TicketDetails::Found::Yes:

@@ -18,13 +18,13 @@ namespace tiravo {
 // What an operation of the counter did, and what the cashier is to be told.
 // The counter never shows anything itself: the screen puts `line` below the
 // map, shows `box` in a message box (with `choices` as its buttons when there
-// are any) and "Error :" with `reason` for a failed statement.
+// are any) and "Error :" with the error's reason for a failed statement.
 struct CounterOutcome
 {
     enum class Kind {
         Done,    // done; the map, the figures and the selection are to be shown again
         Refused, // nothing was done; `line` or `box` says why
-        Failed,  // a statement failed and nothing was done: `reason` says why
+        Failed,  // a statement failed and nothing was done: `error` says why
         Ask,     // a question comes first: `box`, answered Yes or No (or by `choices`)
     };
     Kind kind = Kind::Done;
@@ -33,7 +33,7 @@ struct CounterOutcome
     QString title = AppTitle;
     MsgIcon icon = MsgIcon::None;
     QStringList choices;    // Ask: the buttons, when not Yes and No
-    QString reason;         // Failed
+    DbError error;          // Failed
     bool focusShow = false; // the show list wants the focus ("Select a show!")
     bool beep = false;      // a refused click or count
     qint64 ticketNo = 0;    // a ticket to print: just sold, or asked for again
@@ -143,7 +143,7 @@ private:
     CounterOutcome sold(qint64 ticketNo, const SaleRequest& request);
     QString whyNotSelling() const;
     bool anyShowSelling() const;
-    CounterOutcome failed(const QString& reason) const;
+    CounterOutcome failed(const DbError& error) const;
 
     qint64 hallId_;
     Clock clock_;

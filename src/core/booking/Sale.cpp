@@ -49,9 +49,8 @@ private:
 enum class Step { Done, LockHeld, Again };
 
 // Whether the reservation that a sale picks up still holds "RESERVE" for the
-// request's hall, date, show, class and exactly its seats; std::nullopt when a
-// query failed.
-std::optional<bool> reservationAsAsked(const SaleRequest& r)
+// request's hall, date, show, class and exactly its seats.
+DbResult<bool> reservationAsAsked(const SaleRequest& r)
 {
     enum { Status, Hall, Date, Show, Class };
     const Recordset held = OpenRecordset(
@@ -60,13 +59,15 @@ std::optional<bool> reservationAsAsked(const SaleRequest& r)
             SqlDialect().forUpdate(),
         {r.reservation});
     if (!held.ok())
-        return std::nullopt;
+        return held.error();
     QSet<QPair<QString, int>> reserved;
-    if (!ForEachRowPrepared(QStringLiteral("select row,seatno from telebookdtl where ticketno=?"),
-                            {r.reservation}, [&](const QSqlQuery& q) {
-                                reserved.insert({q.value(0).toString(), q.value(1).toInt()});
-                            }))
-        return std::nullopt;
+    const DbStatus seats =
+        ForEachRowPrepared(QStringLiteral("select row,seatno from telebookdtl where ticketno=?"),
+                           {r.reservation}, [&](const QSqlQuery& q) {
+                               reserved.insert({q.value(0).toString(), q.value(1).toInt()});
+                           });
+    if (!seats)
+        return seats.error();
     QSet<QPair<QString, int>> wanted;
     for (const SeatKey& seat : r.seats)
         wanted.insert({seat.row, seat.number});
@@ -78,9 +79,9 @@ std::optional<bool> reservationAsAsked(const SaleRequest& r)
            int(wanted.size()) == int(r.seats.size());
 }
 
-SaleResult failed()
+SaleResult failed(const DbError& error)
 {
-    return {SaleOutcome::Failed, 0, {}, LastDbError()};
+    return {SaleOutcome::Failed, 0, {}, error};
 }
 
 // One attempt in one transaction. Step::LockHeld: the lock was not free
@@ -95,11 +96,12 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
     if (!testHooks.withoutLock)
         t.emplace();
     if (t && !t->ok()) {
-        result = failed();
-        return dialect.isLockWait(LastDbErrorCode()) ? Step::LockHeld : Step::Done;
+        result = failed(t->error());
+        return dialect.isLockWait(t->error().code) ? Step::LockHeld : Step::Done;
     }
-    if (t && dialect.isPostgres() && !ExecuteSql(dialect.lockTimeout(waitMs))) {
-        result = failed();
+    DbStatus status;
+    if (t && dialect.isPostgres() && !(status = ExecuteSql(dialect.lockTimeout(waitMs)))) {
+        result = failed(status.error());
         return Step::Done;
     }
 
@@ -108,10 +110,11 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
     // a dying counter's connection gets from the engine.
     if (!testHooks.withoutLock) {
         int changed = 0;
-        if (!ExecutePrepared(QStringLiteral("UPDATE permission SET \"full\"=1 WHERE \"full\"=0"),
-                             {}, &changed)) {
-            result = failed();
-            return dialect.isLockWait(LastDbErrorCode()) ? Step::LockHeld : Step::Done;
+        status = ExecutePrepared(
+            QStringLiteral("UPDATE permission SET \"full\"=1 WHERE \"full\"=0"), {}, &changed);
+        if (!status) {
+            result = failed(status.error());
+            return dialect.isLockWait(status.error().code) ? Step::LockHeld : Step::Done;
         }
         if (changed == 0)
             return Step::LockHeld; // held by a program that sets the flag itself
@@ -119,9 +122,9 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
     reachStep("locked");
 
     if (r.reservation != 0) {
-        const std::optional<bool> asAsked = reservationAsAsked(r);
+        const DbResult<bool> asAsked = reservationAsAsked(r);
         if (!asAsked) {
-            result = failed();
+            result = failed(asAsked.error());
             return Step::Done;
         }
         if (!*asAsked) {
@@ -134,20 +137,21 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
     // of the show that take a seat of the ticket's class (a reservation picked
     // up excepted).
     QSet<QPair<QString, int>> takenSeats;
-    if (!ForEachRowPrepared(
-            QStringLiteral(
-                "select d.row,d.seatno from bookinghdr h join bookingdtl d on "
-                "d.ticketno=h.ticketno where h.hallid=? and h.showdt=#?# and h.showname='?' and "
-                "h.classid=? and h.status<>'CANCEL' union all select d.row,d.seatno from "
-                "telebookhdr h join telebookdtl d on d.ticketno=h.ticketno where h.hallid=? and "
-                "h.showdt=#?# and h.showname='?' and h.classid=? and h.status<>'CANCEL' and "
-                "h.ticketno<>?"),
-            {r.show.hallId, r.show.date, r.show.showName, r.classId, r.show.hallId, r.show.date,
-             r.show.showName, r.classId, r.reservation},
-            [&](const QSqlQuery& q) {
-                takenSeats.insert({q.value(0).toString(), q.value(1).toInt()});
-            })) {
-        result = failed();
+    status = ForEachRowPrepared(
+        QStringLiteral(
+            "select d.row,d.seatno from bookinghdr h join bookingdtl d on "
+            "d.ticketno=h.ticketno where h.hallid=? and h.showdt=#?# and h.showname='?' and "
+            "h.classid=? and h.status<>'CANCEL' union all select d.row,d.seatno from "
+            "telebookhdr h join telebookdtl d on d.ticketno=h.ticketno where h.hallid=? and "
+            "h.showdt=#?# and h.showname='?' and h.classid=? and h.status<>'CANCEL' and "
+            "h.ticketno<>?"),
+        {r.show.hallId, r.show.date, r.show.showName, r.classId, r.show.hallId, r.show.date,
+         r.show.showName, r.classId, r.reservation},
+        [&](const QSqlQuery& q) {
+            takenSeats.insert({q.value(0).toString(), q.value(1).toInt()});
+        });
+    if (!status) {
+        result = failed(status.error());
         return Step::Done;
     }
     for (const SeatKey& seat : r.seats) {
@@ -159,10 +163,11 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
     reachStep("checked");
     if (r.reservation != 0) {
         int changed = 0;
-        if (!ExecutePrepared(QStringLiteral("update telebookhdr set status='CANCEL' where "
-                                            "ticketno=? and status='RESERVE'"),
-                             {r.reservation}, &changed)) {
-            result = failed();
+        status = ExecutePrepared(QStringLiteral("update telebookhdr set status='CANCEL' where "
+                                                "ticketno=? and status='RESERVE'"),
+                                 {r.reservation}, &changed);
+        if (!status) {
+            result = failed(status.error());
             return Step::Done;
         }
         if (changed != 1) {
@@ -174,57 +179,60 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
     // The id rule for the ticket and its seat rows, read in one statement.
     qint64 ticketNo = 0;
     qint64 sno = 0;
-    if (!ForEachRowPrepared(QStringLiteral("select (select max(ticketno) from bookinghdr),(select "
-                                           "max(sno) from bookingdtl)"),
-                            {},
-                            [&](const QSqlQuery& q) {
-                                ticketNo = q.value(0).toLongLong() + 1;
-                                sno = q.value(1).toLongLong() + 1;
-                            }) ||
-        ticketNo == 0) {
-        result = failed();
+    status = ForEachRowPrepared(QStringLiteral("select (select max(ticketno) from bookinghdr),"
+                                               "(select max(sno) from bookingdtl)"),
+                                {}, [&](const QSqlQuery& q) {
+                                    ticketNo = q.value(0).toLongLong() + 1;
+                                    sno = q.value(1).toLongLong() + 1;
+                                });
+    if (status && ticketNo == 0)
+        status = DbError::because(QStringLiteral("the next ticket number could not be read"));
+    if (!status) {
+        result = failed(status.error());
         return Step::Done;
     }
-    auto insertFailed = [&] {
-        result = failed();
-        return dialect.isDuplicateKey(LastDbErrorCode()) ? Step::Again : Step::Done;
+    auto insertFailed = [&](const DbError& error) {
+        result = failed(error);
+        return dialect.isDuplicateKey(error.code) ? Step::Again : Step::Done;
     };
-    if (!ExecutePrepared(
-            QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
-                           "classid,movid,noofseats,amount,tax,surcharge,total,status,"
-                           "bookedby,soldat) values (?,#?#,?,?,'?',?,?,?,?,?,?,?,'ONLINE','?',?)"),
-            {ticketNo, r.show.date, r.show.showId, r.show.hallId, r.show.showName, r.classId,
-             r.movid, int(r.seats.size()), r.fare.amount, r.fare.tax, r.fare.surcharge,
-             r.fare.total, r.bookedBy,
-             Dialect::timestampValue(r.soldAt.isValid() ? r.soldAt
-                                                        : QDateTime::currentDateTime())}))
-        return insertFailed();
+    status = ExecutePrepared(
+        QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
+                       "classid,movid,noofseats,amount,tax,surcharge,total,status,"
+                       "bookedby,soldat) values (?,#?#,?,?,'?',?,?,?,?,?,?,?,'ONLINE','?',?)"),
+        {ticketNo, r.show.date, r.show.showId, r.show.hallId, r.show.showName, r.classId, r.movid,
+         int(r.seats.size()), r.fare.amount, r.fare.tax, r.fare.surcharge, r.fare.total, r.bookedBy,
+         Dialect::timestampValue(r.soldAt.isValid() ? r.soldAt : QDateTime::currentDateTime())});
+    if (!status)
+        return insertFailed(status.error());
     reachStep("header");
     for (const SeatKey& seat : r.seats) {
         // Without the lock, each row's number is read just before its insert.
-        if (testHooks.withoutLock &&
-            (sno = NextId(QStringLiteral("bookingdtl"), QStringLiteral("sno"))) == 0)
-            return insertFailed();
-        if (!ExecutePrepared(
-                QStringLiteral(
-                    "insert into bookingdtl (sno,ticketno,row,seatno) values (?,?,'?',?)"),
-                {sno++, ticketNo, seat.row, seat.number}))
-            return insertFailed();
+        if (testHooks.withoutLock) {
+            const DbResult<qint64> next =
+                NextId(QStringLiteral("bookingdtl"), QStringLiteral("sno"));
+            if (!next)
+                return insertFailed(next.error());
+            sno = *next;
+        }
+        status = ExecutePrepared(
+            QStringLiteral("insert into bookingdtl (sno,ticketno,row,seatno) values (?,?,'?',?)"),
+            {sno++, ticketNo, seat.row, seat.number});
+        if (!status)
+            return insertFailed(status.error());
         reachStep("seat");
     }
     // Every counter's map hears of the sale once it is committed.
-    if (t && !NotifyBookings(r.show)) {
-        result = failed();
+    if (t && !(status = NotifyBookings(r.show))) {
+        result = failed(status.error());
         return Step::Done;
     }
-    if (!testHooks.withoutLock && !ExecuteSql(QStringLiteral("UPDATE permission SET \"full\"=0"))) {
-        result = failed();
+    if (!testHooks.withoutLock &&
+        !(status = ExecuteSql(QStringLiteral("UPDATE permission SET \"full\"=0")))) {
+        result = failed(status.error());
         return Step::Done;
     }
-    if (t && !t->commit()) {
-        result = failed();
-        return dialect.isDuplicateKey(LastDbErrorCode()) ? Step::Again : Step::Done;
-    }
+    if (t && !(status = t->commit()))
+        return insertFailed(status.error());
     result = {SaleOutcome::Booked, ticketNo, {}, {}};
     return Step::Done;
 }
@@ -262,13 +270,13 @@ SaleResult Sell(const SaleRequest& request, const LockWait& wait)
     }
 }
 
-std::optional<qint64> FindSale(const SaleRequest& request)
+DbResult<qint64> FindSale(const SaleRequest& request)
 {
     QSet<QPair<QString, int>> wanted;
     for (const SeatKey& seat : request.seats)
         wanted.insert({seat.row, seat.number});
     QHash<qint64, QSet<QPair<QString, int>>> tickets;
-    const bool ok = ForEachRow(
+    const DbStatus status = ForEachRow(
         QStringLiteral("select h.ticketno,d.row,d.seatno from bookinghdr h join bookingdtl d on "
                        "d.ticketno=h.ticketno where h.hallid=? and h.showdt=#?# and "
                        "h.showname='?' and h.classid=? and h.bookedby='?' and h.status='ONLINE' "
@@ -278,8 +286,8 @@ std::optional<qint64> FindSale(const SaleRequest& request)
         [&](const QSqlQuery& q) {
             tickets[q.value(0).toLongLong()].insert({q.value(1).toString(), q.value(2).toInt()});
         });
-    if (!ok)
-        return std::nullopt;
+    if (!status)
+        return status.error();
     for (auto it = tickets.cbegin(); it != tickets.cend(); ++it) {
         if (it.value() == wanted)
             return it.key();
@@ -290,14 +298,14 @@ std::optional<qint64> FindSale(const SaleRequest& request)
 CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& cancelledBy)
 {
     CancelResult result;
-    auto failed = [&result] {
+    auto failed = [&result](const DbError& error) {
         result.outcome = CancelOutcome::Failed;
-        result.reason = LastDbError();
+        result.error = error;
         return result;
     };
     Transaction t;
     if (!t.ok())
-        return failed();
+        return failed(t.error());
     enum { Status, ShowId, ShowDate, MovId, HallId, ShowName };
     const Recordset ticket = OpenRecordset(
         QStringLiteral("select status,showid,showdt,movid,hallid,showname from bookinghdr where "
@@ -305,17 +313,17 @@ CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& 
             SqlDialect().forUpdate(),
         {ticketNo});
     if (!ticket.ok())
-        return failed();
+        return failed(ticket.error());
     if (ticket.isEmpty()) {
         result.outcome = CancelOutcome::NotFound;
         return result;
     }
     result.hallId = ticket.value(HallId).toLongLong();
-    bool ok = false;
+    DbStatus status;
     const QVariant hallName = QueryValue(QStringLiteral("select hallname from hall where hallid=?"),
-                                         {result.hallId}, &ok);
-    if (!ok)
-        return failed();
+                                         {result.hallId}, &status);
+    if (!status)
+        return failed(status.error());
     result.hallName = hallName.toString();
     if (ticket.value(Status).toString() == StatusCancel) {
         result.outcome = CancelOutcome::AlreadyCancelled;
@@ -323,9 +331,9 @@ CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& 
     }
     const QVariant start = QueryValue(
         QStringLiteral("select timefrom from moviedetail where movid=? and showid=? order by sno"),
-        {ticket.value(MovId), ticket.value(ShowId)}, &ok);
-    if (!ok)
-        return failed();
+        {ticket.value(MovId), ticket.value(ShowId)}, &status);
+    if (!status)
+        return failed(status.error());
     const QTime startTime = ParseTimeKey(start.toString());
     if (start.isNull() || !startTime.isValid()) {
         result.outcome = CancelOutcome::NoShow;
@@ -335,14 +343,17 @@ CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& 
         result.outcome = CancelOutcome::Expired;
         return result;
     }
-    if (!ExecuteSql(QStringLiteral("update bookinghdr set status='CANCEL',cancelledat=?,"
-                                   "cancelledby='?',cancelledstatus='?' where ticketno=?"),
-                    {Dialect::timestampValue(now), cancelledBy, ticket.value(Status), ticketNo}) ||
-        !NotifyBookings(
-            {result.hallId, ticket.value(ShowDate).toDate(), 0, ticket.value(ShowName).toString()}))
-        return failed();
-    if (!t.commit())
-        return failed();
+    status =
+        ExecuteSql(QStringLiteral("update bookinghdr set status='CANCEL',cancelledat=?,"
+                                  "cancelledby='?',cancelledstatus='?' where ticketno=?"),
+                   {Dialect::timestampValue(now), cancelledBy, ticket.value(Status), ticketNo});
+    if (status)
+        status = NotifyBookings(
+            {result.hallId, ticket.value(ShowDate).toDate(), 0, ticket.value(ShowName).toString()});
+    if (status)
+        status = t.commit();
+    if (!status)
+        return failed(status.error());
     result.outcome = CancelOutcome::Cancelled;
     return result;
 }
@@ -351,9 +362,9 @@ TicketDetails FindTicket(qint64 ticketNo)
 {
     TicketDetails details;
     details.ticketNo = ticketNo;
-    auto failed = [&details] {
+    auto failed = [&details](const DbError& error) {
         details.found = TicketDetails::Found::Failed;
-        details.reason = LastDbError();
+        details.error = error;
         return details;
     };
     enum { Status, ShowId, ShowDate, ShowName, HallId, Total, HallName, Movie, ClassName, Start };
@@ -366,7 +377,7 @@ TicketDetails FindTicket(qint64 ticketNo)
             "h.ticketno=?"),
         {ticketNo});
     if (!ticket.ok())
-        return failed();
+        return failed(ticket.error());
     if (ticket.isEmpty()) {
         details.found = TicketDetails::Found::No;
         return details;
@@ -381,12 +392,13 @@ TicketDetails FindTicket(qint64 ticketNo)
     details.movie = ticket.value(Movie).toString();
     details.className = ticket.value(ClassName).toString();
     details.start = ParseTimeKey(ticket.value(Start).toString());
-    if (!ForEachRow(
-            QStringLiteral("select row,seatno from bookingdtl where ticketno=? order by sno"),
-            {ticketNo}, [&](const QSqlQuery& q) {
-                details.seats.append({0, q.value(0).toString(), q.value(1).toInt()});
-            }))
-        return failed();
+    const DbStatus seats = ForEachRow(
+        QStringLiteral("select row,seatno from bookingdtl where ticketno=? order by sno"),
+        {ticketNo}, [&](const QSqlQuery& q) {
+            details.seats.append({0, q.value(0).toString(), q.value(1).toInt()});
+        });
+    if (!seats)
+        return failed(seats.error());
     details.found = TicketDetails::Found::Yes;
     return details;
 }
@@ -399,37 +411,38 @@ double RefundOf(const TicketDetails& ticket)
 LookupOutcome FindReservation(const ShowKey& show, qint64 movid, const SeatKey& seat,
                               Reservation& found)
 {
-    bool ok = false;
+    DbStatus status;
     const QVariant ticket = QueryValue(
         QStringLiteral("select h.ticketno from telebookhdr h join telebookdtl d on "
                        "d.ticketno=h.ticketno where h.hallid=? and h.showdt=#?# and "
                        "h.showname='?' and h.classid=? and h.movid=? and d.row='?' and "
                        "d.seatno=? and h.status='RESERVE' order by h.ticketno desc"),
-        {show.hallId, show.date, show.showName, seat.classId, movid, seat.row, seat.number}, &ok);
-    auto failed = [&found] {
-        found.reason = LastDbError();
+        {show.hallId, show.date, show.showName, seat.classId, movid, seat.row, seat.number},
+        &status);
+    auto failed = [&found](const DbError& error) {
+        found.error = error;
         return LookupOutcome::Failed;
     };
-    if (!ok)
-        return failed();
+    if (!status)
+        return failed(status.error());
     if (ticket.isNull())
         return LookupOutcome::NotFound;
     found = Reservation{};
     found.ticketNo = ticket.toLongLong();
     found.classId = seat.classId;
-    if (!ForEachRow(
-            QStringLiteral("select row,seatno from telebookdtl where ticketno=? order by 1,2"),
-            {found.ticketNo}, [&](const QSqlQuery& q) {
-                found.reservedSeats.append(
-                    {seat.classId, q.value(0).toString(), q.value(1).toInt()});
-            }))
-        return failed();
+    status = ForEachRow(
+        QStringLiteral("select row,seatno from telebookdtl where ticketno=? order by 1,2"),
+        {found.ticketNo}, [&](const QSqlQuery& q) {
+            found.reservedSeats.append({seat.classId, q.value(0).toString(), q.value(1).toInt()});
+        });
+    if (!status)
+        return failed(status.error());
     enum { Name, Phone, Seats };
     const Recordset caller = OpenRecordset(
         QStringLiteral("select name,phone,noofseats from callerinfo where ticketid=?"),
         {found.ticketNo});
     if (!caller.ok())
-        return failed();
+        return failed(caller.error());
     if (!caller.isEmpty()) {
         found.callerFound = true;
         found.name = caller.value(Name).toString();
@@ -439,16 +452,14 @@ LookupOutcome FindReservation(const ShowKey& show, qint64 movid, const SeatKey& 
     return LookupOutcome::Found;
 }
 
-ReservationCancel CancelReservation(qint64 ticketNo, QString* reason)
+ReservationCancelResult CancelReservation(qint64 ticketNo)
 {
-    auto failed = [reason] {
-        if (reason)
-            *reason = LastDbError();
-        return ReservationCancel::Failed;
+    auto failed = [](const DbError& error) {
+        return ReservationCancelResult{ReservationCancel::Failed, error};
     };
     Transaction t;
     if (!t.ok())
-        return failed();
+        return failed(t.error());
     enum { HallId, ShowDate, ShowName };
     const Recordset reservation =
         OpenRecordset(QStringLiteral("select hallid,showdt,showname from telebookhdr where "
@@ -456,16 +467,19 @@ ReservationCancel CancelReservation(qint64 ticketNo, QString* reason)
                           SqlDialect().forUpdate(),
                       {ticketNo});
     if (!reservation.ok())
-        return failed();
+        return failed(reservation.error());
     if (reservation.isEmpty())
         return ReservationCancel::Changed;
-    if (!ExecuteSql(QStringLiteral("update telebookhdr set status='CANCEL' where ticketno=?"),
-                    {ticketNo}) ||
-        !NotifyBookings({reservation.value(HallId).toLongLong(),
-                         reservation.value(ShowDate).toDate(), 0,
-                         reservation.value(ShowName).toString()}) ||
-        !t.commit())
-        return failed();
+    DbStatus status = ExecuteSql(
+        QStringLiteral("update telebookhdr set status='CANCEL' where ticketno=?"), {ticketNo});
+    if (status)
+        status = NotifyBookings({reservation.value(HallId).toLongLong(),
+                                 reservation.value(ShowDate).toDate(), 0,
+                                 reservation.value(ShowName).toString()});
+    if (status)
+        status = t.commit();
+    if (!status)
+        return failed(status.error());
     return ReservationCancel::Cancelled;
 }
 

@@ -91,15 +91,16 @@ QString upgradeProblem()
     case UpgradeOutcome::Failed:
         break;
     }
-    if (upgrade.found == 0 && SqlDialect().isPermissionDenied(LastDbErrorCode()))
+    if (upgrade.found == 0 && SqlDialect().isPermissionDenied(upgrade.error.code))
         return QStringLiteral("the role %1 may not read the layout version of its tables (%2); "
                               "grant the rights as docs/postgresql.md shows")
-            .arg(ConnectedRole(), LastDbError());
+            .arg(ConnectedRole(), upgrade.error.reason);
     if (upgrade.found == 0)
-        return QStringLiteral("the layout version of its tables cannot be read: ") + LastDbError();
+        return QStringLiteral("the layout version of its tables cannot be read: ") +
+               upgrade.error.reason;
     return QStringLiteral("its tables could not be upgraded to the layout of this release, and "
                           "nothing was changed: ") +
-           LastDbError();
+           upgrade.error.reason;
 }
 
 void removeSqliteFiles(const QString& path)
@@ -304,14 +305,14 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
     if (!hasSchema) {
         // A counter's role may not create tables: say so before asking for
         // a password that could not be used.
-        bool queried = false;
+        DbStatus queried;
         if (!MayCreateTables(&queried))
             return fail(queried ? QStringLiteral("it holds no tables yet, and the role %1 may not "
                                                  "create them: the database's owner must start "
                                                  "the program once to create them (see "
                                                  "docs/postgresql.md)")
                                       .arg(ConnectedRole())
-                                : LastDbError());
+                                : queried.error().reason);
         const std::optional<QString> password = askPassword ? askPassword() : std::nullopt;
         if (!password || password->isEmpty()) {
             CloseDatabase();
@@ -326,18 +327,18 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
         const QString hash = HashPassword(*password);
         if (hash.isEmpty())
             return fail(QStringLiteral("the password could not be hashed"));
-        const SchemaOutcome outcome = CreateSchema(hash);
+        const SchemaResult outcome = CreateSchema(hash);
         if (outcome == SchemaOutcome::Failed)
-            return fail(QStringLiteral("the tables could not be created: ") + LastDbError());
+            return fail(QStringLiteral("the tables could not be created: ") + outcome.error.reason);
         result.created = outcome == SchemaOutcome::Created;
     } else if (const QString problem = upgradeProblem(); !problem.isEmpty()) {
         return fail(problem);
     }
     if (!sqlite) {
-        bool queried = false;
+        DbStatus queried;
         const QStringList missing = MissingRights(&queried);
         if (!queried)
-            return fail(LastDbError());
+            return fail(queried.error().reason);
         if (!missing.isEmpty())
             return fail(QStringLiteral("the role %1 lacks these rights: %2; grant them as "
                                        "docs/postgresql.md shows")

@@ -53,7 +53,7 @@ public:
     // The code of the first character of a text column.
     QString charCode(const QString& textColumn) const;
 
-    // What a failure's code (LastDbErrorCode) means: the wait for a lock ran
+    // What a failure's code (DbError::code) means: the wait for a lock ran
     // out (SQLite's busy time-out, PostgreSQL's lock_timeout), or an insert met
     // a key that another counter took first.
     bool isLockWait(const QString& errorCode) const;

@@ -166,89 +166,104 @@ QStringList UpgradeStatements(int fromVersion, Engine engine)
     }
 }
 
-int StoredSchemaVersion()
+DbResult<int> StoredSchemaVersion()
 {
-    bool ok = false;
+    DbStatus status;
     const QVariant tables =
-        QueryValue(SqlDialect().tableExistsQuery(), {QStringLiteral("schemaversion")}, &ok);
-    if (!ok)
-        return 0;
+        QueryValue(SqlDialect().tableExistsQuery(), {QStringLiteral("schemaversion")}, &status);
+    if (!status)
+        return status.error();
     if (tables.toLongLong() == 0)
         return 1;
     const QVariant version =
-        QueryValue(QStringLiteral("select max(version) from schemaversion"), {}, &ok);
-    if (!ok)
-        return 0;
+        QueryValue(QStringLiteral("select max(version) from schemaversion"), {}, &status);
+    if (!status)
+        return status.error();
     return version.isNull() ? 1 : version.toInt();
 }
 
-bool HasSchema(bool* ok)
+bool HasSchema(DbStatus* status)
 {
-    bool queryOk = false;
+    DbStatus read;
     const QVariant count =
-        QueryValue(SqlDialect().tableExistsQuery(), {QStringLiteral("admin")}, &queryOk);
-    if (ok)
-        *ok = queryOk;
-    return queryOk && count.toLongLong() > 0;
+        QueryValue(SqlDialect().tableExistsQuery(), {QStringLiteral("admin")}, &read);
+    if (status)
+        *status = read;
+    return read && count.toLongLong() > 0;
 }
 
-SchemaOutcome CreateSchema(const QString& adminPasswordHash)
+SchemaResult CreateSchema(const QString& adminPasswordHash)
 {
-    const auto failed = SchemaOutcome::Failed;
+    auto failed = [](const DbError& error) {
+        return SchemaResult{SchemaOutcome::Failed, error};
+    };
     Transaction transaction;
     if (!transaction.ok())
-        return failed;
+        return failed(transaction.error());
     // Another counter may be creating the tables at this moment, or may have
     // created them while this one asked for the password. PostgreSQL does not
     // serialise the creation by itself: the later counter would fail on the
     // system catalogue.
+    DbStatus status;
     const QString lock = SqlDialect().schemaLock();
-    if (!lock.isEmpty() && !ExecuteSql(lock))
-        return failed;
-    bool ok = false;
-    if (HasSchema(&ok))
-        return transaction.commit() ? SchemaOutcome::AlreadyThere : failed;
-    if (!ok)
-        return failed;
+    if (!lock.isEmpty() && !(status = ExecuteSql(lock)))
+        return failed(status.error());
+    if (HasSchema(&status)) {
+        status = transaction.commit();
+        return status ? SchemaResult(SchemaOutcome::AlreadyThere) : failed(status.error());
+    }
+    if (!status)
+        return failed(status.error());
 
     for (const QString& statement : SchemaStatements(SqlDialect().engine())) {
-        if (!ExecuteSql(statement))
-            return failed;
+        if (!(status = ExecuteSql(statement)))
+            return failed(status.error());
     }
     const QList<int> colors = ClassColors();
     for (int slot = 1; slot <= colors.size(); ++slot) {
-        if (!ExecuteSql(QStringLiteral("insert into color (id,code) values (?,?)"),
-                        {slot, colors.at(slot - 1)}))
-            return failed;
+        if (!(status = ExecuteSql(QStringLiteral("insert into color (id,code) values (?,?)"),
+                                  {slot, colors.at(slot - 1)})))
+            return failed(status.error());
     }
-    if (!ExecuteSql(QStringLiteral("insert into permission (\"full\") values (0)")))
-        return failed;
-    if (!ExecuteSql(QStringLiteral("insert into schemaversion (version) values (?)"),
-                    {CurrentSchemaVersion}))
-        return failed;
-    if (!ExecuteSql(
-            QStringLiteral(
-                "insert into admin (userid,\"user\",pwd,status) values (1,'ADMIN','?','OUT')"),
-            {adminPasswordHash}))
-        return failed;
-    return transaction.commit() ? SchemaOutcome::Created : failed;
+    if (status)
+        status = ExecuteSql(QStringLiteral("insert into permission (\"full\") values (0)"));
+    if (status)
+        status = ExecuteSql(QStringLiteral("insert into schemaversion (version) values (?)"),
+                            {CurrentSchemaVersion});
+    if (status)
+        status = ExecuteSql(QStringLiteral("insert into admin (userid,\"user\",pwd,status) "
+                                           "values (1,'ADMIN','?','OUT')"),
+                            {adminPasswordHash});
+    if (status)
+        status = transaction.commit();
+    if (!status)
+        return failed(status.error());
+    return SchemaOutcome::Created;
 }
 
 UpgradeResult UpgradeSchema()
 {
     UpgradeResult result;
     // Nothing to do, or nothing that may be done, at this version.
-    auto settled = [&](int version) {
-        result.found = version;
-        if (version == 0)
+    auto settled = [&](const DbResult<int>& version) {
+        result.found = version ? *version : 0;
+        if (!version) {
             result.outcome = UpgradeOutcome::Failed;
-        else if (version > CurrentSchemaVersion)
+            result.error = version.error();
+        } else if (*version > CurrentSchemaVersion) {
             result.outcome = UpgradeOutcome::TooNew;
-        else if (version == CurrentSchemaVersion)
+        } else if (*version == CurrentSchemaVersion) {
             result.outcome = UpgradeOutcome::Current;
-        else
+        } else {
             return false;
+        }
         return true;
+    };
+    auto failed = [&](const DbError& error) {
+        result.outcome = SqlDialect().isPermissionDenied(error.code) ? UpgradeOutcome::NotAllowed
+                                                                     : UpgradeOutcome::Failed;
+        result.error = error;
+        return result; // rolled back whole
     };
     // Read first without a write transaction: almost every start finds the
     // current layout.
@@ -257,37 +272,35 @@ UpgradeResult UpgradeSchema()
 
     Transaction transaction;
     if (!transaction.ok())
-        return result;
+        return failed(transaction.error());
+    DbStatus status;
     const QString lock = SqlDialect().schemaLock();
-    if (!lock.isEmpty() && !ExecuteSql(lock))
-        return result;
+    if (!lock.isEmpty() && !(status = ExecuteSql(lock)))
+        return failed(status.error());
     // Another counter may have upgraded while this one waited.
     if (settled(StoredSchemaVersion())) {
-        if (!transaction.commit())
-            result.outcome = UpgradeOutcome::Failed;
+        if (result.outcome != UpgradeOutcome::Failed && !(status = transaction.commit()))
+            return failed(status.error());
         return result;
     }
-    result.outcome = UpgradeOutcome::Failed;
     const Engine engine = SqlDialect().engine();
     for (int from = result.found; from < CurrentSchemaVersion; ++from) {
         for (const QString& statement : UpgradeStatements(from, engine)) {
-            if (!ExecuteSql(statement)) {
-                if (SqlDialect().isPermissionDenied(LastDbErrorCode()))
-                    result.outcome = UpgradeOutcome::NotAllowed;
-                return result; // rolled back whole
-            }
+            if (!(status = ExecuteSql(statement)))
+                return failed(status.error());
         }
     }
     int changed = 0;
-    if (!ExecuteSql(QStringLiteral("update schemaversion set version=?"), {CurrentSchemaVersion},
-                    &changed))
-        return result;
-    if (changed == 0 &&
-        !ExecuteSql(QStringLiteral("insert into schemaversion (version) values (?)"),
-                    {CurrentSchemaVersion}))
-        return result;
-    if (transaction.commit())
-        result.outcome = UpgradeOutcome::Upgraded;
+    status = ExecuteSql(QStringLiteral("update schemaversion set version=?"),
+                        {CurrentSchemaVersion}, &changed);
+    if (status && changed == 0)
+        status = ExecuteSql(QStringLiteral("insert into schemaversion (version) values (?)"),
+                            {CurrentSchemaVersion});
+    if (status)
+        status = transaction.commit();
+    if (!status)
+        return failed(status.error());
+    result.outcome = UpgradeOutcome::Upgraded;
     return result;
 }
 
@@ -298,16 +311,16 @@ QString ConnectedRole()
     return QueryValue(QStringLiteral("select current_user")).toString();
 }
 
-bool MayCreateTables(bool* ok)
+bool MayCreateTables(DbStatus* status)
 {
     if (!SqlDialect().isPostgres()) {
-        if (ok)
-            *ok = true;
+        if (status)
+            *status = {};
         return true;
     }
     // NULL, and so false, when no schema of the search path exists.
     const QVariant may = QueryValue(
-        QStringLiteral("select has_schema_privilege(current_schema(), 'CREATE')"), {}, ok);
+        QStringLiteral("select has_schema_privilege(current_schema(), 'CREATE')"), {}, status);
     return may.toBool();
 }
 
@@ -349,21 +362,21 @@ QList<TableRights> neededRights()
 
 } // namespace
 
-QStringList MissingRights(bool* ok)
+QStringList MissingRights(DbStatus* status)
 {
-    auto failed = [&]() -> QStringList {
-        if (ok)
-            *ok = false;
+    auto failed = [&](const DbError& error) -> QStringList {
+        if (status)
+            *status = error;
         return {};
     };
-    if (ok)
-        *ok = true;
+    if (status)
+        *status = {};
     if (!SqlDialect().isPostgres())
         return {};
     const Recordset schema = OpenRecordset(
         QStringLiteral("select current_schema(), has_schema_privilege(current_schema(), 'USAGE')"));
     if (!schema.ok())
-        return failed();
+        return failed(schema.error());
     if (!schema.value(1).toBool())
         return {QStringLiteral("USAGE on schema ") + schema.value(0).toString()};
 
@@ -380,7 +393,7 @@ QStringList MissingRights(bool* ok)
             QStringLiteral(") as r(tab,priv) where not has_table_privilege(r.tab, r.priv)"),
         values);
     if (!lacking.ok())
-        return failed();
+        return failed(lacking.error());
     QStringList missing;
     for (int row = 0; row < lacking.RecordCount(); ++row)
         missing.append(lacking.rowValue(row, 1).toString() + QStringLiteral(" on ") +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "core/db/Sql.h"
 
 #include <QStringList>
 
@@ -31,32 +32,35 @@ QStringList SchemaStatements(Engine engine);
 // next one (the new version number is written by UpgradeSchema).
 QStringList UpgradeStatements(int fromVersion, Engine engine);
 
-// The layout version of the connected database; 0 when the query failed.
-int StoredSchemaVersion();
+// The layout version of the connected database.
+DbResult<int> StoredSchemaVersion();
 
-// True when the connected database already holds the program's tables.
-bool HasSchema(bool* ok = nullptr);
+// True when the connected database already holds the program's tables;
+// *status tells a failed query apart.
+bool HasSchema(DbStatus* status = nullptr);
 
 enum class SchemaOutcome { Created, AlreadyThere, Failed };
+using SchemaResult = DbOutcome<SchemaOutcome>;
 
 // Creates the tables and the rows that the program needs but never makes
 // itself: the five colours, the booking lock holding 0, and the user ADMIN
 // with the given password hash. Runs in one transaction, which first waits
 // for any other counter that is creating them: AlreadyThere when one did.
-SchemaOutcome CreateSchema(const QString& adminPasswordHash);
+SchemaResult CreateSchema(const QString& adminPasswordHash);
 
 enum class UpgradeOutcome {
     Current,    // nothing to do
     Upgraded,   // brought to CurrentSchemaVersion
     TooNew,     // made by a later release: left alone
     NotAllowed, // the connected role may not change the tables: nothing changed
-    Failed,     // nothing changed; the reason is kept (LastDbError)
+    Failed,     // nothing changed; error says why
 };
 
 struct UpgradeResult
 {
     UpgradeOutcome outcome = UpgradeOutcome::Failed;
-    int found = 0; // the version the database had
+    int found = 0; // the version the database had; 0 when it could not be read
+    DbError error; // Failed, NotAllowed
 };
 
 // Brings the tables of an earlier release up to CurrentSchemaVersion: every
@@ -71,13 +75,13 @@ UpgradeResult UpgradeSchema();
 QString ConnectedRole();
 
 // Whether the connected role may create the tables: CREATE on the current
-// schema on PostgreSQL, always on SQLite. *ok tells a failed query apart.
-bool MayCreateTables(bool* ok = nullptr);
+// schema on PostgreSQL, always on SQLite. *status tells a failed query apart.
+bool MayCreateTables(DbStatus* status = nullptr);
 
 // The rights that the program uses and the connected role lacks, as
 // "INSERT on bookinghdr": USAGE on the schema, SELECT on every table, INSERT,
 // UPDATE and DELETE only where the program writes or deletes. Empty on SQLite
-// and when nothing is missing; *ok tells a failed query apart.
-QStringList MissingRights(bool* ok = nullptr);
+// and when nothing is missing; *status tells a failed query apart.
+QStringList MissingRights(DbStatus* status = nullptr);
 
 } // namespace tiravo

@@ -19,12 +19,7 @@ namespace tiravo {
 namespace {
 
 int transactionDepth = 0;
-QString lastError;
-QString lastErrorCode;
-
-void keepFailure(const QSqlError& error);
 bool transactionDoomed = false; // an inner part rolled back: the outermost one must too
-bool duplicateSeen = false;     // a statement of this attempt met a taken unique value
 
 QString reasonOf(const QSqlError& error)
 {
@@ -69,8 +64,15 @@ QVariant dateValue(const QVariant& v)
     return date.isValid() ? QVariant(date) : nullDate;
 }
 
-// Prepares and runs a statement on the connection; reports a failure.
-bool runQuery(QSqlQuery& query, const QString& statement, const QVariantList& values)
+// The failure of a statement, told to the connection's keeper as well.
+DbError failureOf(const QSqlError& error)
+{
+    ConnectionKeeper::instance().failed(error);
+    return {reasonOf(error), error.nativeErrorCode()};
+}
+
+// Prepares and runs a statement on the connection.
+DbStatus runQuery(QSqlQuery& query, const QString& statement, const QVariantList& values)
 {
     const BoundStatement bound = BindPlaceholders(statement, values);
     query.setForwardOnly(true);
@@ -85,69 +87,65 @@ bool runQuery(QSqlQuery& query, const QString& statement, const QVariantList& va
             ok = query.exec();
         }
     }
-    if (!ok) {
-        keepFailure(query.lastError());
-        if (SqlDialect().isDuplicateKey(query.lastError()))
-            duplicateSeen = true;
-    }
-    return ok;
+    if (!ok)
+        return failureOf(query.lastError());
+    return {};
 }
 
 QHash<QString, std::shared_ptr<QSqlQuery>> prepared;
 
 // The kept statement for the text (placeholders already turned into '?').
-QSqlQuery* preparedQuery(const QString& sql)
+DbResult<QSqlQuery*> preparedQuery(const QString& sql)
 {
     if (const auto it = prepared.constFind(sql); it != prepared.cend())
         return it->get();
     auto query = std::make_shared<QSqlQuery>(DbConnection());
     query->setForwardOnly(true);
-    if (!query->prepare(sql)) {
-        keepFailure(query->lastError());
-        return nullptr;
-    }
+    if (!query->prepare(sql))
+        return failureOf(query->lastError());
     prepared.insert(sql, query);
     return query.get();
 }
 
-QSqlQuery* runPrepared(const QString& statement, const QVariantList& values)
+DbResult<QSqlQuery*> runPrepared(const QString& statement, const QVariantList& values)
 {
     const BoundStatement bound = BindPlaceholders(statement, values);
-    QSqlQuery* query = preparedQuery(bound.sql);
+    DbResult<QSqlQuery*> query = preparedQuery(bound.sql);
     if (!query)
-        return nullptr;
+        return query;
     for (int i = 0; i < bound.values.size(); ++i)
-        query->bindValue(i, bound.values.at(i));
-    if (!query->exec()) {
-        keepFailure(query->lastError());
-        query->finish();
-        return nullptr;
+        (*query)->bindValue(i, bound.values.at(i));
+    if (!(*query)->exec()) {
+        const DbError error = failureOf((*query)->lastError());
+        (*query)->finish();
+        return error;
     }
     return query;
 }
 
 } // namespace
 
-bool ExecutePrepared(const QString& statement, const QVariantList& values, int* rowsAffected)
+DbStatus ExecutePrepared(const QString& statement, const QVariantList& values, int* rowsAffected)
 {
-    QSqlQuery* query = runPrepared(statement, values);
+    const DbResult<QSqlQuery*> query = runPrepared(statement, values);
     if (rowsAffected)
-        *rowsAffected = query ? query->numRowsAffected() : 0;
-    if (query)
-        query->finish();
-    return query != nullptr;
+        *rowsAffected = query ? (*query)->numRowsAffected() : 0;
+    if (!query)
+        return query.error();
+    (*query)->finish();
+    return {};
 }
 
-bool ForEachRowPrepared(const QString& statement, const QVariantList& values,
-                        const std::function<void(const QSqlQuery&)>& row)
+DbStatus ForEachRowPrepared(const QString& statement, const QVariantList& values,
+                            const std::function<void(const QSqlQuery&)>& row)
 {
-    QSqlQuery* query = runPrepared(statement, values);
+    const DbResult<QSqlQuery*> query = runPrepared(statement, values);
     if (!query)
-        return false;
-    while (query->next())
-        row(*query);
-    query->finish();
-    return true;
+        return query.error();
+    while ((*query)->next())
+        row(**query);
+    (*query)->finish();
+    return {};
 }
 
 void ForgetPreparedStatements()
@@ -164,33 +162,6 @@ bool IsPostgres()
 {
     return SqlDialect().isPostgres();
 }
-
-QString LastDbError()
-{
-    return lastError;
-}
-
-QString LastDbErrorCode()
-{
-    return lastErrorCode;
-}
-
-void SetDbError(const QString& reason)
-{
-    lastError = reason;
-    lastErrorCode.clear();
-}
-
-namespace {
-
-void keepFailure(const QSqlError& error)
-{
-    lastError = reasonOf(error);
-    lastErrorCode = error.nativeErrorCode();
-    ConnectionKeeper::instance().failed(error);
-}
-
-} // namespace
 
 BoundStatement BindPlaceholders(const QString& statement, const QVariantList& values)
 {
@@ -263,13 +234,12 @@ bool Recordset::run()
     rows_.clear();
     names_.clear();
     pos_ = 0;
-    error_.clear();
     QSqlQuery query(DbConnection());
-    ok_ = runQuery(query, query_, params_);
-    if (!ok_) {
-        error_ = reasonOf(query.lastError());
+    const DbStatus status = runQuery(query, query_, params_);
+    ok_ = status.ok();
+    error_ = status.error();
+    if (!ok_)
         return false;
-    }
     const QSqlRecord record = query.record();
     QList<bool> dates;
     for (int i = 0; i < record.count(); ++i) {
@@ -325,57 +295,59 @@ Recordset OpenRecordset(const QString& query, const QVariantList& values)
     return rs;
 }
 
-bool ExecuteSql(const QString& statement, const QVariantList& values)
+DbStatus ExecuteSql(const QString& statement, const QVariantList& values)
 {
     QSqlQuery query(DbConnection());
     return runQuery(query, statement, values);
 }
 
-bool ExecuteSql(const QString& statement, const QVariantList& values, int* rowsAffected)
+DbStatus ExecuteSql(const QString& statement, const QVariantList& values, int* rowsAffected)
 {
     QSqlQuery query(DbConnection());
-    const bool ok = runQuery(query, statement, values);
+    DbStatus status = runQuery(query, statement, values);
     if (rowsAffected)
-        *rowsAffected = ok ? query.numRowsAffected() : 0;
-    return ok;
+        *rowsAffected = status ? query.numRowsAffected() : 0;
+    return status;
 }
 
-bool ForEachRow(const QString& query, const QVariantList& values,
-                const std::function<void(const QSqlQuery&)>& row)
+DbStatus ForEachRow(const QString& query, const QVariantList& values,
+                    const std::function<void(const QSqlQuery&)>& row)
 {
     QSqlQuery q(DbConnection());
-    if (!runQuery(q, query, values))
-        return false;
+    DbStatus status = runQuery(q, query, values);
+    if (!status)
+        return status;
     while (q.next())
         row(q);
-    return true;
+    return status;
 }
 
-std::optional<int> ExecuteSqlRows(const QString& statement, const QVariantList& values)
+DbResult<int> ExecuteSqlRows(const QString& statement, const QVariantList& values)
 {
     QSqlQuery query(DbConnection());
-    if (!runQuery(query, statement, values))
-        return std::nullopt;
+    const DbStatus status = runQuery(query, statement, values);
+    if (!status)
+        return status.error();
     return query.numRowsAffected();
 }
 
-QVariant QueryValue(const QString& query, const QVariantList& values, bool* ok)
+QVariant QueryValue(const QString& query, const QVariantList& values, DbStatus* status)
 {
     const Recordset rs = OpenRecordset(query, values);
-    if (ok)
-        *ok = rs.ok();
+    if (status)
+        *status = rs.ok() ? DbStatus() : DbStatus(rs.error());
     return rs.value(0);
 }
 
-qint64 NextId(const QString& table, const QString& idColumn)
+DbResult<qint64> NextId(const QString& table, const QString& idColumn)
 {
-    bool ok = false;
+    DbStatus status;
     const QVariant max =
-        QueryValue(QStringLiteral("select max(%1) from %2").arg(idColumn, table), {}, &ok);
-    if (!ok)
-        return 0;
+        QueryValue(QStringLiteral("select max(%1) from %2").arg(idColumn, table), {}, &status);
+    if (!status)
+        return status.error();
     if (max.isNull() || max.toString().isEmpty())
-        return 1;
+        return qint64(1);
     return max.toLongLong() + 1;
 }
 
@@ -387,7 +359,6 @@ bool InTransaction()
 Transaction::Transaction()
 {
     if (transactionDepth > 0) {
-        ok_ = true;
         ++transactionDepth;
         return;
     }
@@ -396,12 +367,11 @@ Transaction::Transaction()
     // the setting cannot change inside a transaction.
     const QString foreignKeys = SqlDialect().foreignKeysOn();
     if (!foreignKeys.isEmpty() && !query.exec(foreignKeys)) {
-        SetDbError(reasonOf(query.lastError()));
+        begun_ = failureOf(query.lastError());
         return;
     }
-    ok_ = query.exec(SqlDialect().beginWrite());
-    if (!ok_) {
-        keepFailure(query.lastError());
+    if (!query.exec(SqlDialect().beginWrite())) {
+        begun_ = failureOf(query.lastError());
         return;
     }
     outermost_ = true;
@@ -415,29 +385,31 @@ Transaction::~Transaction()
         rollback();
 }
 
-bool Transaction::commit()
+DbStatus Transaction::commit()
 {
-    if (!ok_ || finished_)
-        return false;
+    if (!begun_)
+        return begun_;
+    if (finished_)
+        return DbError::because(QStringLiteral("the transaction has ended already"));
     if (outermost_ && transactionDoomed) {
         rollback();
-        return false;
+        return DbError::because(QStringLiteral("a part of the transaction failed"));
     }
     finished_ = true;
     --transactionDepth;
     if (!outermost_)
-        return true;
+        return {};
     QSqlQuery query(DbConnection());
     if (query.exec(QStringLiteral("COMMIT")))
-        return true;
-    keepFailure(query.lastError());
+        return {};
+    const DbError error = failureOf(query.lastError());
     QSqlQuery(DbConnection()).exec(QStringLiteral("ROLLBACK"));
-    return false;
+    return error;
 }
 
 void Transaction::rollback()
 {
-    if (!ok_ || finished_)
+    if (!begun_ || finished_)
         return;
     finished_ = true;
     --transactionDepth;
@@ -449,14 +421,10 @@ void Transaction::rollback()
 
 namespace detail {
 
-void BeginAttempt()
+bool RetryAfterDuplicateId(const DbError& error, int attempt)
 {
-    duplicateSeen = false;
-}
-
-bool RetryAfterDuplicateId(int attempt)
-{
-    if (!duplicateSeen || transactionDepth > 0 || attempt >= DuplicateIdAttempts)
+    if (!SqlDialect().isDuplicateKey(error.code) || transactionDepth > 0 ||
+        attempt >= DuplicateIdAttempts)
         return false;
     // Counters that collided once would collide again if they tried at once:
     // each waits a random while, longer after every collision.

@@ -77,8 +77,10 @@ ReportTickets LoadTicketsWhere(const QString& where, const QVariantList& values,
             "where ") +
             where + QStringLiteral(" order by ") + orderBy,
         values);
-    if (!rs.ok())
+    if (!rs.ok()) {
+        out.error = rs.error();
         return out;
+    }
 
     enum SeatColumn { SeatTicketNo, SeatRow, SeatNo };
     const Recordset seats = OpenRecordset(
@@ -86,8 +88,10 @@ ReportTickets LoadTicketsWhere(const QString& where, const QVariantList& values,
                        "where d.ticketno=h.ticketno and ") +
             where + QStringLiteral(" order by d.ticketno,d.sno"),
         values);
-    if (!seats.ok())
+    if (!seats.ok()) {
+        out.error = seats.error();
         return out;
+    }
     QHash<qint64, QStringList> seatsOf;
     seatsOf.reserve(rs.RecordCount());
     for (int r = 0; r < seats.RecordCount(); ++r) {

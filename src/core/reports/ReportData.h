@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/Sql.h"
 #include "core/reports/ReportFormula.h"
 
 #include <QDate>
@@ -69,8 +70,9 @@ inline bool IsCancelled(const ReportTicket& ticket)
 
 struct ReportTickets
 {
-    bool ok = false; // false when a query failed (already reported)
+    bool ok = false; // false when a query failed
     QList<ReportTicket> tickets;
+    DbError error; // why not ok
 };
 
 // The tickets that the filter selects, by show date and ticket number, with

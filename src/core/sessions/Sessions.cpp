@@ -11,22 +11,15 @@ namespace {
 
 const QString StatusIn = QStringLiteral("IN");
 
-// The stored hash of a new password; empty (and reported) when it cannot be made.
-QString hashFor(const QString& password)
+// The stored hash of a new password that fits, or why there is none.
+DbResult<QString> hashFor(const QString& password)
 {
-    const QString hash = HashPassword(password);
+    if (!PasswordFits(password))
+        return DbError::because(PasswordTooLongMessage());
+    const QString hash = HashPassword(password.trimmed());
     if (hash.isEmpty())
-        SetDbError(QStringLiteral("the password could not be stored"));
+        return DbError::because(QStringLiteral("the password could not be stored"));
     return hash;
-}
-
-// The refusal of a password that does not fit, kept as a failure's reason.
-bool fits(const QString& password)
-{
-    if (PasswordFits(password))
-        return true;
-    SetDbError(PasswordTooLongMessage());
-    return false;
 }
 
 } // namespace
@@ -58,12 +51,17 @@ QString AdminPasswordFromSetting(QString* refusal)
 LoginResult LogIn(const QString& userName, const QString& password)
 {
     LoginResult result;
+    auto failed = [&result](const DbError& error) {
+        result.check = LoginCheck::Failed;
+        result.error = error;
+        return result;
+    };
     const Recordset user =
         OpenRecordset(QStringLiteral("select userid,\"user\",pwd,status from admin where "
                                      "\"user\"='?' order by userid"),
                       {userName});
     if (!user.ok())
-        return result;
+        return failed(user.error());
     if (user.isEmpty()) {
         result.check = LoginCheck::UnknownUser;
         return result;
@@ -76,61 +74,65 @@ LoginResult LogIn(const QString& userName, const QString& password)
 
     Transaction transaction;
     if (!transaction.ok())
-        return result;
+        return failed(transaction.error());
     // Read again under the write lock: another counter may have logged the
     // user in since the first read.
-    bool ok = false;
+    DbStatus read;
     const QString status = QueryValue(QStringLiteral("select status from admin where userid=?") +
                                           SqlDialect().forUpdate(),
-                                      {result.userId}, &ok)
+                                      {result.userId}, &read)
                                .toString();
-    if (!ok)
-        return result;
+    if (!read)
+        return failed(read.error());
+    DbStatus written;
     if (status == StatusIn) {
         if (userName != AdminUser) {
             result.check = LoginCheck::AlreadyLoggedIn;
             return result;
         }
-        if (!ExecuteSql(QStringLiteral("update admin set status='OUT' where \"user\"='ADMIN'")))
-            return result;
+        written =
+            ExecuteSql(QStringLiteral("update admin set status='OUT' where \"user\"='ADMIN'"));
     }
-    if (!ExecuteSql(QStringLiteral("update admin set status='IN' where userid=?"), {result.userId}))
-        return result;
-    if (!transaction.commit())
-        return result;
+    if (written)
+        written = ExecuteSql(QStringLiteral("update admin set status='IN' where userid=?"),
+                             {result.userId});
+    if (written)
+        written = transaction.commit();
+    if (!written)
+        return failed(written.error());
     result.check = LoginCheck::LoggedIn;
     return result;
 }
 
-bool LogOut(int userId)
+DbStatus LogOut(int userId)
 {
     return ExecuteSql(QStringLiteral("update admin set status='OUT' where userid=?"), {userId});
 }
 
-bool TerminateSession(std::optional<int> userId)
+DbStatus TerminateSession(std::optional<int> userId)
 {
     if (userId)
         return LogOut(*userId);
     return ExecuteSql(QStringLiteral("update admin set status='OUT'"));
 }
 
-bool CheckAdminPassword(const QString& password, bool* ok)
+bool CheckAdminPassword(const QString& password, DbStatus* status)
 {
     const Recordset admin = OpenRecordset(
         QStringLiteral("select pwd from admin where \"user\"='ADMIN' order by userid"));
-    if (ok)
-        *ok = admin.ok();
+    if (status)
+        *status = admin.ok() ? DbStatus() : DbStatus(admin.error());
     return admin.ok() && !admin.isEmpty() &&
            VerifyPassword(admin.value(0).toString(), password.trimmed());
 }
 
-std::optional<QList<UserRow>> ListUsers()
+DbResult<QList<UserRow>> ListUsers()
 {
     enum { UserId, Name };
     const Recordset rs =
         OpenRecordset(QStringLiteral("select userid,\"user\" from admin order by userid"));
     if (!rs.ok())
-        return std::nullopt;
+        return rs.error();
     QList<UserRow> users;
     users.reserve(rs.RecordCount());
     for (int row = 0; row < rs.RecordCount(); ++row)
@@ -149,55 +151,54 @@ bool UserNameTaken(const QStringList& names, const QString& name)
     return false;
 }
 
-int AddUser(const QString& name, const QString& password)
+DbResult<int> AddUser(const QString& name, const QString& password)
 {
-    if (!fits(password))
-        return 0;
-    const QString hash = hashFor(password.trimmed());
-    if (hash.isEmpty())
-        return 0;
-    return RetryOnDuplicateId([&] {
+    const DbResult<QString> hash = hashFor(password);
+    if (!hash)
+        return hash.error();
+    return RetryOnDuplicateId([&]() -> DbResult<int> {
         Transaction transaction;
         if (!transaction.ok())
-            return 0;
-        const qint64 id = NextId(QStringLiteral("admin"), QStringLiteral("userid"));
-        if (id <= 0)
-            return 0;
-        if (!ExecuteSql(QStringLiteral("insert into admin (userid,\"user\",pwd,status) values "
-                                       "(?,'?','?','OUT')"),
-                        {id, name.trimmed(), hash}))
-            return 0;
-        return transaction.commit() ? int(id) : 0;
+            return transaction.error();
+        const DbResult<qint64> id = NextId(QStringLiteral("admin"), QStringLiteral("userid"));
+        if (!id)
+            return id.error();
+        DbStatus status = ExecuteSql(QStringLiteral("insert into admin (userid,\"user\",pwd,"
+                                                    "status) values (?,'?','?','OUT')"),
+                                     {*id, name.trimmed(), *hash});
+        if (status)
+            status = transaction.commit();
+        if (!status)
+            return status.error();
+        return int(*id);
     });
 }
 
-bool UpdateUser(int userId, const QString& name, const QString& password)
+DbStatus UpdateUser(int userId, const QString& name, const QString& password)
 {
-    if (!fits(password))
-        return false;
-    const QString hash = hashFor(password.trimmed());
-    if (hash.isEmpty())
-        return false;
+    const DbResult<QString> hash = hashFor(password);
+    if (!hash)
+        return hash.error();
     return ExecuteSql(QStringLiteral("update admin set \"user\"='?',pwd='?' where userid=?"),
-                      {name.trimmed(), hash, userId});
+                      {name.trimmed(), *hash, userId});
 }
 
-PasswordChange ChangePassword(int userId, const QString& oldPassword, const QString& newPassword)
+PasswordChangeResult ChangePassword(int userId, const QString& oldPassword,
+                                    const QString& newPassword)
 {
-    bool ok = false;
+    DbStatus status;
     const QVariant stored =
-        QueryValue(QStringLiteral("select pwd from admin where userid=?"), {userId}, &ok);
-    if (!ok)
-        return PasswordChange::Failed;
+        QueryValue(QStringLiteral("select pwd from admin where userid=?"), {userId}, &status);
+    if (!status)
+        return {PasswordChange::Failed, status.error()};
     if (!VerifyPassword(stored.toString(), oldPassword))
         return PasswordChange::OldPasswordWrong;
-    if (!fits(newPassword))
-        return PasswordChange::Failed;
-    const QString hash = hashFor(newPassword.trimmed());
-    if (hash.isEmpty())
-        return PasswordChange::Failed;
-    if (!ExecuteSql(QStringLiteral("update admin set pwd='?' where userid=?"), {hash, userId}))
-        return PasswordChange::Failed;
+    const DbResult<QString> hash = hashFor(newPassword);
+    if (!hash)
+        return {PasswordChange::Failed, hash.error()};
+    status = ExecuteSql(QStringLiteral("update admin set pwd='?' where userid=?"), {*hash, userId});
+    if (!status)
+        return {PasswordChange::Failed, status.error()};
     return PasswordChange::Changed;
 }
 

@@ -6,13 +6,13 @@
 
 namespace tiravo {
 
-std::optional<Choices> HallMenuEntries()
+DbResult<Choices> HallMenuEntries()
 {
     enum { HallName, HallId };
     const Recordset halls =
         OpenRecordset(QStringLiteral("select hallname,hallid from hall order by 1"));
     if (!halls.ok())
-        return std::nullopt;
+        return halls.error();
     Choices entries;
     for (int row = 0; row < halls.RecordCount(); ++row)
         entries.append({halls.rowValue(row, HallId).toLongLong(),

@@ -315,7 +315,7 @@ void FrmWindow::present(const CounterOutcome& outcome)
         QApplication::beep();
     showCounter();
     if (outcome.kind == CounterOutcome::Kind::Failed)
-        MsgBox(QStringLiteral("Error :") + outcome.reason);
+        ShowDbError(outcome.error);
     else if (!outcome.box.isEmpty() && outcome.kind != CounterOutcome::Kind::Ask)
         MsgBox(outcome.box, outcome.title, outcome.icon);
     if (outcome.focusShow)
@@ -574,9 +574,9 @@ FrmWindow* OpenBookingScreen(qint64 hallId)
     BookingShell* shell = BookingShell::current();
     if (!shell)
         return nullptr;
-    const std::optional<QString> name = HallName(hallId);
+    const DbResult<QString> name = HallName(hallId);
     if (!name) {
-        ShowDbError();
+        ShowDbError(name.error());
         return nullptr;
     }
     if (name->isEmpty()) {

@@ -175,7 +175,7 @@ bool ReportControl::PrintReport()
         return false;
     const ReportTickets data = LoadReportTickets(formula.filter);
     if (!data.ok) {
-        ShowDbError();
+        ShowDbError(data.error);
         return false;
     }
     if (!step(10, QStringLiteral("Laying out %1 ticket(s)...").arg(data.tickets.size())))
@@ -198,7 +198,7 @@ bool ReportControl::PrintShift(const ShiftFilter& shift)
         return false;
     const ShiftTickets data = LoadShiftTickets(shift);
     if (!data.ok) {
-        ShowDbError();
+        ShowDbError(data.error);
         return false;
     }
     if (!step(10, QStringLiteral("Laying out the shift...")))

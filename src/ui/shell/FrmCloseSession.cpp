@@ -104,12 +104,12 @@ void FrmCloseSession::CmdOK_Click()
 
 void FrmCloseSession::CmdOK1_Click()
 {
-    bool ok = false;
-    if (!CheckAdminPassword(TxtPAss->text(), &ok)) {
-        if (ok)
+    DbStatus read;
+    if (!CheckAdminPassword(TxtPAss->text(), &read)) {
+        if (read)
             MsgBox(QStringLiteral("Password does not match!"), AppTitle, MsgIcon::Critical);
         else
-            ShowDbError();
+            ShowDbError(read.error());
         FrAdmin->setVisible(false);
         return;
     }
@@ -117,8 +117,10 @@ void FrmCloseSession::CmdOK1_Click()
         return;
     // The "ALL" entry carries no userid; a user who happens to be named ALL does.
     const QVariant userId = CmbUser->currentData();
-    if (!TerminateSession(userId.isValid() ? std::optional<int>(userId.toInt()) : std::nullopt))
-        return ShowDbError(); // nothing was terminated
+    if (const DbStatus ended =
+            TerminateSession(userId.isValid() ? std::optional<int>(userId.toInt()) : std::nullopt);
+        !ended)
+        return ShowDbError(ended.error()); // nothing was terminated
     MsgBox(QStringLiteral("Session Terminated!"), AppTitle, MsgIcon::Information);
     FrAdmin->setVisible(false);
 }

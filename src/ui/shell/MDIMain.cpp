@@ -237,8 +237,8 @@ bool MDIMain::ShowLogin()
 void MDIMain::LogOff()
 {
     CloseAllScreens();
-    if (!LogOut(CurrentUserId)) {
-        ShowDbError();
+    if (const DbStatus out = LogOut(CurrentUserId); !out) {
+        ShowDbError(out.error());
         return; // the session goes on
     }
     if (!ShowLogin())
@@ -275,8 +275,8 @@ void MDIMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (!LogOut(CurrentUserId))
-        ShowDbError(); // the program still ends
+    if (const DbStatus out = LogOut(CurrentUserId); !out)
+        ShowDbError(out.error()); // the program still ends
     ending_ = true;
     CloseDatabase();
     event->accept();
@@ -335,9 +335,9 @@ void LoadHallMenu()
     MDIMain* main = MDIMain::instance();
     if (!main)
         return;
-    const std::optional<Choices> entries = HallMenuEntries();
+    const DbResult<Choices> entries = HallMenuEntries();
     if (!entries) {
-        ShowDbError();
+        ShowDbError(entries.error());
         return;
     }
     if (entries->isEmpty()) {

@@ -53,17 +53,17 @@ private:
 
 } // namespace
 
-void ShowDbError()
+void ShowDbError(const DbError& error)
 {
-    MsgBox(QStringLiteral("Error :") + LastDbError(), AppTitle, MsgIcon::None, MsgButtons::Ok);
+    MsgBox(QStringLiteral("Error :") + error.reason, AppTitle, MsgIcon::None, MsgButtons::Ok);
 }
 
-bool FillCombo(QComboBox* combo, const std::optional<Choices>& choices)
+bool FillCombo(QComboBox* combo, const DbResult<Choices>& choices)
 {
     const QSignalBlocker blocker(combo);
     combo->clear();
     if (!choices) {
-        ShowDbError();
+        ShowDbError(choices.error());
         return false;
     }
     for (const Choice& choice : *choices)

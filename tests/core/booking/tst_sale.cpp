@@ -87,7 +87,7 @@ void TestSale::loadsPlanRunAndBookings()
     QVERIFY(AddTicket(21, QStringLiteral("ONLINE"), F::Gold, Today.addDays(1), Evening,
                       QStringLiteral("G2")));
 
-    const std::optional<HallPlan> plan = LoadHallPlan(F::Hall);
+    const DbResult<HallPlan> plan = LoadHallPlan(F::Hall);
     QVERIFY(plan);
     QCOMPARE(plan->seats.size(), F::SeatsInHall);
     QCOMPARE(plan->rowCount, 10); // down to row J
@@ -96,14 +96,14 @@ void TestSale::loadsPlanRunAndBookings()
     QCOMPARE(plan->cellOf({F::Silver, QStringLiteral("E"), 1}), 4 * 50 + 30);
     QCOMPARE(plan->cellOf({F::Gold, QStringLiteral("E"), 1}), 4 * 50 + 2);
 
-    const std::optional<RunOfDay> run = FindRun(F::Hall, Today);
+    const DbResult<RunOfDay> run = FindRun(F::Hall, Today);
     QVERIFY(run);
     QCOMPARE(run->movid, F::Run);
     QCOMPARE(run->shows.size(), 5);
     QCOMPARE(run->shows.at(3).start, QTime(19, 0));
     QCOMPARE(FindRun(F::Hall, Today.addDays(-4))->movid, qint64(0)); // before the run
 
-    const std::optional<ShowBookings> bookings = LoadShowBookings(evening());
+    const DbResult<ShowBookings> bookings = LoadShowBookings(evening());
     QVERIFY(bookings);
     QStringList rows;
     for (const BookedSeat& s : bookings->seats)
@@ -323,7 +323,8 @@ void TestSale::failedStatementWritesNothing()
     QVERIFY(RefuseWrites(table, operation));
     const SaleResult result = Sell(request(F::Gold, {"G1", "G2"}));
     QCOMPARE(result.outcome, SaleOutcome::Failed);
-    QVERIFY2(result.reason.contains(QStringLiteral("refused")), qPrintable(result.reason));
+    QVERIFY2(result.error.reason.contains(QStringLiteral("refused")),
+             qPrintable(result.error.reason));
     QVERIFY(messenger_.shown.isEmpty());
     QCOMPARE(count(QStringLiteral("select count(*) from bookinghdr")), qint64(0));
     QCOMPARE(count(QStringLiteral("select count(*) from bookingdtl")), qint64(0));

@@ -238,9 +238,10 @@ void TestDatabase::everyTableAndColumnAnswers()
                  .toInt(),
              int('C'));
     // A cell of a hall holds one seat.
-    QVERIFY(!ExecuteSql(QStringLiteral("insert into seat (seatid,classid,hallid,row,seatno,"
-                                       "position) values (2,2,1,'C',1,100)")));
-    QVERIFY(!LastDbError().isEmpty());
+    const DbStatus twice = ExecuteSql(QStringLiteral("insert into seat (seatid,classid,hallid,row,"
+                                                     "seatno,position) values (2,2,1,'C',1,100)"));
+    QVERIFY(!twice);
+    QVERIFY(!twice.error().reason.isEmpty());
     QVERIFY(messenger_.shown.isEmpty());
 }
 
@@ -277,7 +278,7 @@ void TestDatabase::datesAreDates()
         "(2,'B',1,1,1,'2003-03-01','?')",
     };
     for (const QString& statement : statements)
-        QVERIFY2(ExecuteSql(statement, {value}) == stored, qPrintable(statement));
+        QVERIFY2(ExecuteSql(statement, {value}).ok() == stored, qPrintable(statement));
     if (value == QLatin1String("2003-03-07")) {
         QCOMPARE(QueryValue(QStringLiteral("select count(*) from bookinghdr where showdt=#?#"),
                             {QDate(2003, 3, 7)})
@@ -314,7 +315,7 @@ void TestDatabase::telephoneInterfaceIsTheSchema()
     QVERIFY(TestDb::openFresh());
     for (auto it = documented.cbegin(); it != documented.cend(); ++it) {
         const Recordset rs = OpenRecordset(QStringLiteral("select * from %1").arg(it.key()));
-        QVERIFY2(rs.ok(), qPrintable(rs.error()));
+        QVERIFY2(rs.ok(), qPrintable(rs.error().reason));
         QStringList actual;
         for (int f = 0; f < rs.fieldCount(); ++f)
             actual.append(rs.fieldName(f));
@@ -331,18 +332,18 @@ void TestDatabase::firstReleaseIsUpgraded()
     QMap<QString, QStringList> fresh;
     for (const QString table : {"bookinghdr", "schemaversion"})
         fresh.insert(table, columnsOf(table));
-    QCOMPARE(StoredSchemaVersion(), CurrentSchemaVersion);
+    QCOMPARE(*StoredSchemaVersion(), CurrentSchemaVersion);
     CloseDatabase();
 
     const DataSource source = TestDb::emptySource(TestDb::currentEngine());
     QVERIFY(CreateFirstReleaseDatabase(source));
-    QCOMPARE(StoredSchemaVersion(), 1);
+    QCOMPARE(*StoredSchemaVersion(), 1);
     CloseDatabase();
 
     const OpenResult opened = openExisting(source);
     QVERIFY2(opened.ok, qPrintable(opened.error));
     QVERIFY(!opened.created);
-    QCOMPARE(StoredSchemaVersion(), CurrentSchemaVersion);
+    QCOMPARE(*StoredSchemaVersion(), CurrentSchemaVersion);
     for (auto it = fresh.cbegin(); it != fresh.cend(); ++it)
         QCOMPARE(columnsOf(it.key()), it.value());
     // The tickets of before stay as they were, without a sale time.
@@ -356,7 +357,8 @@ void TestDatabase::firstReleaseIsUpgraded()
                  QueryValue(QStringLiteral("select soldat from bookinghdr where ticketno=2"))),
              QDateTime(FixtureFrom, QTime(14, 5, 9)));
     QCOMPARE(ExecuteSql(QStringLiteral("update bookinghdr set soldat='07/03/2003 14:05' where "
-                                       "ticketno=2")),
+                                       "ticketno=2"))
+                 .ok(),
              IsPostgres());
     CloseDatabase();
 
@@ -392,7 +394,7 @@ void TestDatabase::failedUpgradeChangesNothing()
                                     : QStringLiteral("DBQ=") + source.path}));
     QVERIFY(DbConnection().open());
     QCOMPARE(columnsOf(QStringLiteral("bookinghdr")), before);
-    QCOMPARE(StoredSchemaVersion(), 1);
+    QCOMPARE(*StoredSchemaVersion(), 1);
 }
 
 void TestDatabase::laterReleaseIsRefused()

@@ -119,15 +119,17 @@ void TestStatements::executeSqlBindsValues()
 
 void TestStatements::failureIsReportedAndReturned()
 {
-    // Kept and returned, never shown by core.
-    QVERIFY(!ExecuteSql(QStringLiteral("insert into nosuch (a) values (1)")));
-    QVERIFY(LastDbError().contains(QStringLiteral("nosuch")));
+    // Returned with the result, never shown by core; a later failure leaves
+    // an earlier result's reason alone.
+    const DbStatus insert = ExecuteSql(QStringLiteral("insert into nosuch (a) values (1)"));
+    QVERIFY(!insert);
+    QVERIFY(insert.error().reason.contains(QStringLiteral("nosuch")));
+    QVERIFY(!insert.error().code.isEmpty());
 
-    SetDbError({});
-    const Recordset rs = OpenRecordset(QStringLiteral("select x from nosuch"));
+    const Recordset rs = OpenRecordset(QStringLiteral("select x from elsewhere"));
     QVERIFY(!rs.ok());
-    QVERIFY(!rs.error().isEmpty());
-    QCOMPARE(LastDbError(), rs.error());
+    QVERIFY(rs.error().reason.contains(QStringLiteral("elsewhere")));
+    QVERIFY(insert.error().reason.contains(QStringLiteral("nosuch")));
     QVERIFY(messenger_->shown.isEmpty());
 
     // The connection stays usable after a failure.
@@ -140,24 +142,27 @@ void TestStatements::idRule()
 {
     const QString hall = QStringLiteral("hall");
     const QString id = QStringLiteral("hallid");
-    QCOMPARE(NextId(hall, id), 1);
+    QCOMPARE(*NextId(hall, id), 1);
     for (int i = 1; i <= 3; ++i)
         QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (?,'?')"),
-                           {NextId(hall, id), QStringLiteral("H%1").arg(i)}));
-    QCOMPARE(NextId(hall, id), 4);
+                           {*NextId(hall, id), QStringLiteral("H%1").arg(i)}));
+    QCOMPARE(*NextId(hall, id), 4);
     // Deleting the largest id hands the same id out again.
     QVERIFY(ExecuteSql(QStringLiteral("delete from hall where hallid=?"), {3}));
-    QCOMPARE(NextId(hall, id), 3);
+    QCOMPARE(*NextId(hall, id), 3);
     // Ids do not wrap at 32767.
     QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (32767,'BIG')")));
-    QCOMPARE(NextId(hall, id), 32768);
+    QCOMPARE(*NextId(hall, id), 32768);
     // A duplicate id fails loudly instead of storing a second row.
-    QVERIFY(!ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'TWIN')")));
-    QVERIFY(!LastDbError().isEmpty());
+    const DbStatus twin =
+        ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'TWIN')"));
+    QVERIFY(!twin);
+    QVERIFY(!twin.error().reason.isEmpty());
     // Told apart from other failures, so that a race can be retried.
-    QVERIFY2(SqlDialect().isDuplicateKey(LastDbErrorCode()), qPrintable(LastDbErrorCode()));
-    QVERIFY(!ExecuteSql(QStringLiteral("insert into nosuch (a) values (1)")));
-    QVERIFY(!SqlDialect().isDuplicateKey(LastDbErrorCode()));
+    QVERIFY2(SqlDialect().isDuplicateKey(twin.error().code), qPrintable(twin.error().code));
+    const DbStatus missing = ExecuteSql(QStringLiteral("insert into nosuch (a) values (1)"));
+    QVERIFY(!missing);
+    QVERIFY(!SqlDialect().isDuplicateKey(missing.error().code));
 }
 
 void TestStatements::transactionRollsBackWhole()
@@ -256,18 +261,19 @@ void TestStatements::retryOnDuplicateId()
     if (inOuterTransaction)
         outer.emplace();
     int attempt = 0;
-    const bool ok = RetryOnDuplicateId([&] {
+    const DbStatus ok = RetryOnDuplicateId([&] {
         Transaction transaction;
         const QString failure = failures.value(attempt++);
         const QString statement =
             failure == QLatin1String("dup")   ? "insert into hall (hallid,hallname) values (1,'X')"
             : failure == QLatin1String("bad") ? "insert into hall (nosuchcolumn) values (1)"
                                               : "insert into hall (hallid,hallname) values (2,'Y')";
-        return ExecuteSql(statement) && transaction.commit();
+        const DbStatus inserted = ExecuteSql(statement);
+        return inserted ? transaction.commit() : inserted;
     });
     outer.reset();
     QCOMPARE(attempt, attempts);
-    QCOMPARE(ok, saved);
+    QCOMPARE(ok.ok(), saved);
     QCOMPARE(QueryValue(QStringLiteral("select count(*) from hall")).toInt(), saved ? 2 : 1);
     QVERIFY(messenger_->shown.isEmpty());
 }

@@ -203,8 +203,8 @@ void TestShift::cashierToChoose()
         QCOMPARE(dialog.Shift().to, QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)));
     }
     // ADMIN may choose any user, or all of them.
-    QVERIFY(AddUser(QStringLiteral("MARY"), QStringLiteral("M")) > 0);
-    QVERIFY(AddUser(QStringLiteral("JOHN"), QStringLiteral("J")) > 0);
+    QVERIFY(AddUser(QStringLiteral("MARY"), QStringLiteral("M")));
+    QVERIFY(AddUser(QStringLiteral("JOHN"), QStringLiteral("J")));
     CurrentUser = AdminUser;
     FrmShift dialog(main_.get());
     QVERIFY(dialog.CmbCashier->isEnabled());
