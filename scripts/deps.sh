@@ -6,6 +6,7 @@ TIRAVO_BUILD_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     libqt6sql6-sqlite libqt6sql6-psql
     libsodium-dev libkainjow-mustache-dev libqrencode-dev libbenchmark-dev
+    libpq-dev libsqlite3-dev
 )
 TIRAVO_RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core)
 TIRAVO_TEST_PACKAGES=(postgresql postgresql-client poppler-utils zbar-tools

@@ -197,6 +197,7 @@ SchemaResult CreateSchema(const QString& adminPasswordHash)
     auto failed = [](const DbError& error) {
         return SchemaResult{SchemaOutcome::Failed, error};
     };
+    const LongStatements creating;
     Transaction transaction;
     if (!transaction.ok())
         return failed(transaction.error());

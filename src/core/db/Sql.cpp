@@ -1,5 +1,6 @@
 #include "core/db/Sql.h"
 
+#include "core/db/CallBound.h"
 #include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Database.h"
@@ -19,6 +20,14 @@ namespace tiravo {
 namespace {
 
 int transactionDepth = 0;
+int statementTimeoutMs = StatementTimeoutMs; // the session's, on PostgreSQL
+
+// Watches a call on the connection: it may take the statement's time on the
+// server and the grace for its answer.
+CallBound boundCall()
+{
+    return CallBound(DbConnection(), statementTimeoutMs + AnswerGraceMs);
+}
 bool transactionDoomed = false; // an inner part rolled back: the outermost one must too
 
 QString reasonOf(const QSqlError& error)
@@ -127,6 +136,7 @@ DbResult<QSqlQuery*> runPrepared(const QString& statement, const QVariantList& v
 
 DbStatus ExecutePrepared(const QString& statement, const QVariantList& values, int* rowsAffected)
 {
+    const CallBound bound = boundCall();
     const DbResult<QSqlQuery*> query = runPrepared(statement, values);
     if (rowsAffected)
         *rowsAffected = query ? (*query)->numRowsAffected() : 0;
@@ -139,6 +149,7 @@ DbStatus ExecutePrepared(const QString& statement, const QVariantList& values, i
 DbStatus ForEachRowPrepared(const QString& statement, const QVariantList& values,
                             const std::function<void(const QSqlQuery&)>& row)
 {
+    const CallBound bound = boundCall();
     const DbResult<QSqlQuery*> query = runPrepared(statement, values);
     if (!query)
         return query.error();
@@ -151,6 +162,37 @@ DbStatus ForEachRowPrepared(const QString& statement, const QVariantList& values
 void ForgetPreparedStatements()
 {
     prepared.clear();
+}
+
+DbStatus PrepareSession()
+{
+    statementTimeoutMs = StatementTimeoutMs;
+    if (!IsPostgres())
+        return {};
+    return ExecuteSql(QStringLiteral("set statement_timeout = %1").arg(StatementTimeoutMs));
+}
+
+namespace {
+int longScopes = 0;
+} // namespace
+
+LongStatements::LongStatements(int ms)
+{
+    if (longScopes++ > 0 || !IsPostgres())
+        return;
+    if (ExecuteSql(QStringLiteral("set statement_timeout = %1").arg(ms))) {
+        statementTimeoutMs = ms;
+        outermost_ = true;
+    }
+}
+
+LongStatements::~LongStatements()
+{
+    --longScopes;
+    if (!outermost_)
+        return;
+    statementTimeoutMs = StatementTimeoutMs;
+    ExecuteSql(QStringLiteral("set statement_timeout = %1").arg(StatementTimeoutMs));
 }
 
 QSqlDatabase DbConnection()
@@ -231,6 +273,7 @@ QString QuoteSql(const QVariant& value)
 
 bool Recordset::run()
 {
+    const CallBound bound = boundCall();
     rows_.clear();
     names_.clear();
     pos_ = 0;
@@ -297,12 +340,14 @@ Recordset OpenRecordset(const QString& query, const QVariantList& values)
 
 DbStatus ExecuteSql(const QString& statement, const QVariantList& values)
 {
+    const CallBound bound = boundCall();
     QSqlQuery query(DbConnection());
     return runQuery(query, statement, values);
 }
 
 DbStatus ExecuteSql(const QString& statement, const QVariantList& values, int* rowsAffected)
 {
+    const CallBound bound = boundCall();
     QSqlQuery query(DbConnection());
     DbStatus status = runQuery(query, statement, values);
     if (rowsAffected)
@@ -313,6 +358,7 @@ DbStatus ExecuteSql(const QString& statement, const QVariantList& values, int* r
 DbStatus ForEachRow(const QString& query, const QVariantList& values,
                     const std::function<void(const QSqlQuery&)>& row)
 {
+    const CallBound bound = boundCall();
     QSqlQuery q(DbConnection());
     DbStatus status = runQuery(q, query, values);
     if (!status)
@@ -324,6 +370,7 @@ DbStatus ForEachRow(const QString& query, const QVariantList& values,
 
 DbResult<int> ExecuteSqlRows(const QString& statement, const QVariantList& values)
 {
+    const CallBound bound = boundCall();
     QSqlQuery query(DbConnection());
     const DbStatus status = runQuery(query, statement, values);
     if (!status)
@@ -362,6 +409,7 @@ Transaction::Transaction()
         ++transactionDepth;
         return;
     }
+    const CallBound bound = boundCall();
     QSqlQuery query(DbConnection());
     // SQLite checks foreign keys only when the connection asks for it, and
     // the setting cannot change inside a transaction.
@@ -387,6 +435,7 @@ Transaction::~Transaction()
 
 DbStatus Transaction::commit()
 {
+    const CallBound bound = boundCall();
     if (!begun_)
         return begun_;
     if (finished_)
@@ -409,6 +458,7 @@ DbStatus Transaction::commit()
 
 void Transaction::rollback()
 {
+    const CallBound bound = boundCall();
     if (!begun_ || finished_)
         return;
     finished_ = true;

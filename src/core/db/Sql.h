@@ -83,6 +83,31 @@ template <typename E> struct DbOutcome
 QSqlDatabase DbConnection();
 bool IsPostgres();
 
+// How long the server may run one statement before it cancels it (the
+// session's statement_timeout on PostgreSQL), and how much longer a call waits
+// for an answer before it takes the connection for lost: a server or network
+// that goes silent freezes the window for no longer than the two together.
+inline constexpr int StatementTimeoutMs = 2500;
+inline constexpr int AnswerGraceMs = 1000;
+
+// Sets those bounds on a newly opened PostgreSQL connection; nothing on SQLite.
+DbStatus PrepareSession();
+
+// For the few calls that may run long on a big database (the reports, the
+// creation and the upgrade of the tables): within its scope a statement may
+// run for up to `ms`. Scopes nest; the outermost one counts.
+class LongStatements
+{
+public:
+    explicit LongStatements(int ms = 300000);
+    ~LongStatements();
+    LongStatements(const LongStatements&) = delete;
+    LongStatements& operator=(const LongStatements&) = delete;
+
+private:
+    bool outermost_ = false;
+};
+
 // The result of a query, read in full when it is opened so that the number of
 // rows is known at once and no statement stays open on the connection. Date
 // columns (showdt, dtfrom, dtto) read back as QDate on every engine.

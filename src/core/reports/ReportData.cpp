@@ -38,6 +38,8 @@ ReportTickets LoadReportTickets(const ReportFilter& filter)
 ReportTickets LoadTicketsWhere(const QString& where, const QVariantList& values,
                                const QString& orderBy)
 {
+    // A report over a year of a big cinema may read for a while.
+    const LongStatements reading;
     ReportTickets out;
 
     // The columns of the ticket query, in the order of its select list.
