@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -56,6 +57,47 @@ bool setWalMode(QSqlQuery& query)
     }
     return true;
 }
+
+// The libpq connection options that an address may carry: how to find,
+// reach and trust the server. Not the password (it would show in the process
+// list), nor "options", whose value is a command line of its own.
+const QStringList AllowedOptions = {QStringLiteral("application_name"),
+                                    QStringLiteral("channel_binding"),
+                                    QStringLiteral("client_encoding"),
+                                    QStringLiteral("connect_timeout"),
+                                    QStringLiteral("gssencmode"),
+                                    QStringLiteral("hostaddr"),
+                                    QStringLiteral("keepalives"),
+                                    QStringLiteral("keepalives_count"),
+                                    QStringLiteral("keepalives_idle"),
+                                    QStringLiteral("keepalives_interval"),
+                                    QStringLiteral("krbsrvname"),
+                                    QStringLiteral("passfile"),
+                                    QStringLiteral("service"),
+                                    QStringLiteral("sslcert"),
+                                    QStringLiteral("sslcompression"),
+                                    QStringLiteral("sslcrl"),
+                                    QStringLiteral("sslcrldir"),
+                                    QStringLiteral("sslkey"),
+                                    QStringLiteral("ssl_max_protocol_version"),
+                                    QStringLiteral("ssl_min_protocol_version"),
+                                    QStringLiteral("sslmode"),
+                                    QStringLiteral("sslrootcert"),
+                                    QStringLiteral("sslsni"),
+                                    QStringLiteral("target_session_attrs"),
+                                    QStringLiteral("tcp_user_timeout")};
+
+// What a counter's connection is given unless its address says otherwise: a
+// server that does not answer is given up after a few seconds, and a
+// connection whose network is gone is noticed by the operating system too.
+const QList<std::pair<QString, QString>> DefaultOptions = {
+    {QStringLiteral("connect_timeout"), QStringLiteral("5")},
+    {QStringLiteral("keepalives"), QStringLiteral("1")},
+    {QStringLiteral("keepalives_idle"), QStringLiteral("10")},
+    {QStringLiteral("keepalives_interval"), QStringLiteral("3")},
+    {QStringLiteral("keepalives_count"), QStringLiteral("3")},
+    {QStringLiteral("tcp_user_timeout"), QStringLiteral("10000")},
+};
 
 bool carriesPassword(const QUrl& url)
 {
@@ -103,13 +145,26 @@ QString upgradeProblem()
            upgrade.error.reason;
 }
 
-void removeSqliteFiles(const QString& path)
-{
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(path + QLatin1String(suffix));
-}
-
 } // namespace
+
+QString AddressProblem(const QUrl& url)
+{
+    const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    for (const auto& [key, value] : items) {
+        if (!AllowedOptions.contains(key))
+            return QStringLiteral("the option \"%1\" of the address is not one that Tiravo passes "
+                                  "to the server; it passes %2")
+                .arg(key, AllowedOptions.join(QStringLiteral(", ")));
+        // A blank or "=" would let the value carry options of its own (a
+        // password among them); ";" and quotes would cut it apart.
+        static const QRegularExpression unsafe(QStringLiteral("[\\s=;'\"\\\\]"));
+        if (value.isEmpty() || value.contains(unsafe))
+            return QStringLiteral("the value of the option \"%1\" of the address is empty or holds "
+                                  "a blank, \"=\", \";\", a quote or a backslash")
+                .arg(key);
+    }
+    return {};
+}
 
 QString DataSource::describe() const
 {
@@ -212,10 +267,19 @@ bool ConfigureDataSource(const QString& driver, const QStringList& attributes)
         db.setDatabaseName(url.path().mid(1));
         db.setUserName(url.userName(QUrl::FullyDecoded));
         db.setPassword(url.password(QUrl::FullyDecoded));
+        if (!AddressProblem(url).isEmpty())
+            return false;
         QStringList options;
+        QStringList named;
         const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
-        for (const auto& [key, value] : items)
+        for (const auto& [key, value] : items) {
             options.append(key + QLatin1Char('=') + value);
+            named.append(key);
+        }
+        for (const auto& [key, value] : DefaultOptions) {
+            if (!named.contains(key))
+                options.append(key + QLatin1Char('=') + value);
+        }
         db.setConnectOptions(options.join(QLatin1Char(';')));
         return true;
     }
@@ -260,6 +324,29 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
         return fail(QStringLiteral("the address carries a password, which others can read in "
                                    "the process list; keep it in libpq's password file "
                                    "~/.pgpass instead"));
+    if (!sqlite)
+        if (const QString problem = AddressProblem(source.url); !problem.isEmpty())
+            return fail(problem);
+    auto cancelled = [&] {
+        CloseDatabase();
+        result.cancelled = true;
+        result.error = QStringLiteral("The database %1 was not created: no administrator "
+                                      "password was given.")
+                           .arg(name);
+        return result;
+    };
+    // A new SQLite file is made only once the password is given: a first
+    // start that is cancelled leaves nothing behind, and so never removes a
+    // database that another counter has made and sold from meanwhile.
+    std::optional<QString> password;
+    if (sqlite && !existed) {
+        const QFileInfo folder(QFileInfo(source.path).absolutePath());
+        if (!folder.isDir() || !folder.isWritable())
+            return fail(QStringLiteral("its folder does not exist or may not be written"));
+        password = askPassword ? askPassword() : std::nullopt;
+        if (!password || password->isEmpty())
+            return cancelled();
+    }
     bool registered;
     if (sqlite && existed)
         registered = RegisterDataSource(DataSourceName, source.path);
@@ -291,6 +378,12 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
             failure = errorText(query.lastError());
             return false;
         }
+        // A commit is on the disk when it returns, also in WAL mode (whose
+        // default, NORMAL, may lose the last commits when the power fails).
+        if (sqlite && !query.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
+            failure = errorText(query.lastError());
+            return false;
+        }
         query.prepare(Dialect(source.engine).tableExistsQuery());
         query.addBindValue(QStringLiteral("admin"));
         if (!query.exec() || !query.next()) {
@@ -301,6 +394,8 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
     }();
     if (!failure.isEmpty())
         return fail(failure);
+    if (const DbStatus prepared = PrepareSession(); !prepared)
+        return fail(prepared.error().reason);
 
     if (!hasSchema) {
         // A counter's role may not create tables: say so before asking for
@@ -313,17 +408,10 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
                                                  "docs/postgresql.md)")
                                       .arg(ConnectedRole())
                                 : queried.error().reason);
-        const std::optional<QString> password = askPassword ? askPassword() : std::nullopt;
-        if (!password || password->isEmpty()) {
-            CloseDatabase();
-            if (sqlite && !existed)
-                removeSqliteFiles(source.path);
-            result.cancelled = true;
-            result.error = QStringLiteral("The database %1 was not created: no administrator "
-                                          "password was given.")
-                               .arg(name);
-            return result;
-        }
+        if (!password)
+            password = askPassword ? askPassword() : std::nullopt;
+        if (!password || password->isEmpty())
+            return cancelled();
         const QString hash = HashPassword(*password);
         if (hash.isEmpty())
             return fail(QStringLiteral("the password could not be hashed"));
