@@ -9,8 +9,9 @@
 // Sells on today's EVENING show (show 4) of the booking fixture's hall 1,
 // 1 to 3 random GOLD seats at a time from the first N seats of rows G and H.
 // Prints one line per outcome: "BOOKED ticket seats", "TAKEN", "BUSY",
-// "FAILED reason", "CANCELLED ticket", and "PAUSED step" when it stops at
-// --pause-at (to be killed there).
+// "LEFTSET" (the lock row left at 1 by another program), "FAILED reason",
+// "CANCELLED ticket", and "PAUSED step" when it stops at --pause-at (to be
+// killed there).
 //
 // With --bench N it instead sells N one-seat tickets without contention (one
 // date per sale, a seat of its own per counter: --seed picks it) and prints
@@ -359,6 +360,9 @@ int main(int argc, char** argv)
             break;
         case SaleOutcome::LockBusy:
             say(QStringLiteral("BUSY"));
+            break;
+        case SaleOutcome::LockLeftSet:
+            say(QStringLiteral("LEFTSET"));
             break;
         case SaleOutcome::Failed:
         case SaleOutcome::ReservationChanged:

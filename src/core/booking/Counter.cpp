@@ -4,6 +4,7 @@
 #include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Sql.h"
+#include "core/sessions/Sessions.h"
 
 #include <cmath>
 
@@ -448,6 +449,19 @@ CounterOutcome Counter::send(const SaleRequest& request, const LockWait& wait)
     case SaleOutcome::LockBusy:
         return refusedBox(QStringLiteral("The other counters are busy booking. Please try again."),
                           QStringLiteral("Booking"), MsgIcon::Information);
+    case SaleOutcome::LockLeftSet: {
+        const QString why = QStringLiteral("The booking lock is set, but no counter is selling: a "
+                                           "program that stopped while it held the lock left it "
+                                           "set. Nothing was sold.");
+        if (CurrentUser != AdminUser)
+            return refusedBox(why + QStringLiteral(" Ask ADMIN to release the lock."),
+                              QStringLiteral("Booking"), MsgIcon::Information);
+        outcome.kind = CounterOutcome::Kind::Ask;
+        outcome.box = why + QLatin1Char('\r') + QStringLiteral("Release the lock?");
+        outcome.title = QStringLiteral("Booking");
+        outcome.icon = MsgIcon::Question;
+        return outcome;
+    }
     case SaleOutcome::ReservationChanged:
         outcome = refusedBox(QStringLiteral("The reservation was changed meanwhile: nothing was "
                                             "sold."),
@@ -498,6 +512,30 @@ CounterOutcome Counter::sold(qint64 ticketNo, const SaleRequest& request)
                        : QStringLiteral("Ticket No %1 booked: reservation %2 picked up.")
                              .arg(ticketNo)
                              .arg(request.reservation);
+    return outcome;
+}
+
+CounterOutcome Counter::releaseLock()
+{
+    const LockReleaseResult released = ReleaseBookingLock();
+    switch (released.outcome) {
+    case LockRelease::Released:
+        break;
+    case LockRelease::NotSet:
+        return refusedBox(QStringLiteral("The booking lock is free already."),
+                          QStringLiteral("Booking"), MsgIcon::Information);
+    case LockRelease::InUse:
+        return refusedBox(QStringLiteral("A counter is selling at this moment: the booking lock is "
+                                         "in use and was left as it is."),
+                          QStringLiteral("Booking"), MsgIcon::Information);
+    case LockRelease::Failed:
+        return failed(released.error);
+    }
+    CounterOutcome outcome;
+    outcome.line = QStringLiteral("The booking lock was released.");
+    outcome.box = QStringLiteral("The booking lock was released: the counters sell again.");
+    outcome.title = QStringLiteral("Booking");
+    outcome.icon = MsgIcon::Information;
     return outcome;
 }
 

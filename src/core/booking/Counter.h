@@ -84,6 +84,9 @@ public:
     CounterOutcome sell(const LockWait& wait = {});
     // No to it: nothing is sold.
     void declineSale() { asked_.reset(); }
+    // After a sale that met a booking lock left set (ADMIN is asked whether
+    // to release it): Yes to that.
+    CounterOutcome releaseLock();
     // The connection came back: whether a sale that it cut off went through.
     CounterOutcome connectionRestored();
 

@@ -46,7 +46,7 @@ private:
     bool sqlite_;
 };
 
-enum class Step { Done, LockHeld, Again };
+enum class Step { Done, LockHeld, LockLeftSet, Again };
 
 // Whether the reservation that a sale picks up still holds "RESERVE" for the
 // request's hall, date, show, class and exactly its seats.
@@ -85,25 +85,32 @@ SaleResult failed(const DbError& error)
 }
 
 // One attempt in one transaction. Step::LockHeld: the lock was not free
-// within waitMs; Step::Again: another writer took the same ticket or seat-row
+// within waitMs; Step::LockLeftSet: no transaction holds the lock row, but it
+// holds 1; Step::Again: another writer took the same ticket or seat-row
 // number first.
 Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
 {
     const Dialect& dialect = SqlDialect();
+    // A wait for a lock that ran out, anywhere in the sale (the lock row, or
+    // a table that another program locked behind it), is the next attempt's
+    // business; a number that another writer took first is taken anew;
+    // anything else ends the sale.
+    auto stop = [&](const DbError& error) {
+        result = failed(error);
+        if (dialect.isLockWait(error.code))
+            return Step::LockHeld;
+        return dialect.isDuplicateKey(error.code) ? Step::Again : Step::Done;
+    };
     // Without the lock (the proof's control run) every statement stands alone,
     // as in a sale that has neither lock nor transaction.
     std::optional<Transaction> t;
     if (!testHooks.withoutLock)
         t.emplace();
-    if (t && !t->ok()) {
-        result = failed(t->error());
-        return dialect.isLockWait(t->error().code) ? Step::LockHeld : Step::Done;
-    }
+    if (t && !t->ok())
+        return stop(t->error());
     DbStatus status;
-    if (t && dialect.isPostgres() && !(status = ExecuteSql(dialect.lockTimeout(waitMs)))) {
-        result = failed(status.error());
-        return Step::Done;
-    }
+    if (t && dialect.isPostgres() && !(status = ExecuteSql(dialect.lockTimeout(waitMs))))
+        return stop(status.error());
 
     // The lock: one statement that both tests and takes it. The row lock (and
     // on SQLite the write lock) lasts until the commit or the rollback, which
@@ -112,21 +119,17 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
         int changed = 0;
         status = ExecutePrepared(
             QStringLiteral("UPDATE permission SET \"full\"=1 WHERE \"full\"=0"), {}, &changed);
-        if (!status) {
-            result = failed(status.error());
-            return dialect.isLockWait(status.error().code) ? Step::LockHeld : Step::Done;
-        }
+        if (!status)
+            return stop(status.error());
         if (changed == 0)
-            return Step::LockHeld; // held by a program that sets the flag itself
+            return Step::LockLeftSet;
     }
     reachStep("locked");
 
     if (r.reservation != 0) {
         const DbResult<bool> asAsked = reservationAsAsked(r);
-        if (!asAsked) {
-            result = failed(asAsked.error());
-            return Step::Done;
-        }
+        if (!asAsked)
+            return stop(asAsked.error());
         if (!*asAsked) {
             result = {SaleOutcome::ReservationChanged, 0, {}, {}};
             return Step::Done;
@@ -150,10 +153,8 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
         [&](const QSqlQuery& q) {
             takenSeats.insert({q.value(0).toString(), q.value(1).toInt()});
         });
-    if (!status) {
-        result = failed(status.error());
-        return Step::Done;
-    }
+    if (!status)
+        return stop(status.error());
     for (const SeatKey& seat : r.seats) {
         if (takenSeats.contains({seat.row, seat.number})) {
             result = {SaleOutcome::SeatTaken, 0, seat, {}};
@@ -166,10 +167,8 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
         status = ExecutePrepared(QStringLiteral("update telebookhdr set status='CANCEL' where "
                                                 "ticketno=? and status='RESERVE'"),
                                  {r.reservation}, &changed);
-        if (!status) {
-            result = failed(status.error());
-            return Step::Done;
-        }
+        if (!status)
+            return stop(status.error());
         if (changed != 1) {
             result = {SaleOutcome::ReservationChanged, 0, {}, {}};
             return Step::Done;
@@ -187,14 +186,8 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
                                 });
     if (status && ticketNo == 0)
         status = DbError::because(QStringLiteral("the next ticket number could not be read"));
-    if (!status) {
-        result = failed(status.error());
-        return Step::Done;
-    }
-    auto insertFailed = [&](const DbError& error) {
-        result = failed(error);
-        return dialect.isDuplicateKey(error.code) ? Step::Again : Step::Done;
-    };
+    if (!status)
+        return stop(status.error());
     status = ExecutePrepared(
         QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
                        "classid,movid,noofseats,amount,tax,surcharge,total,status,"
@@ -203,7 +196,7 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
          int(r.seats.size()), r.fare.amount, r.fare.tax, r.fare.surcharge, r.fare.total, r.bookedBy,
          Dialect::timestampValue(r.soldAt.isValid() ? r.soldAt : QDateTime::currentDateTime())});
     if (!status)
-        return insertFailed(status.error());
+        return stop(status.error());
     reachStep("header");
     for (const SeatKey& seat : r.seats) {
         // Without the lock, each row's number is read just before its insert.
@@ -211,28 +204,25 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
             const DbResult<qint64> next =
                 NextId(QStringLiteral("bookingdtl"), QStringLiteral("sno"));
             if (!next)
-                return insertFailed(next.error());
+                return stop(next.error());
             sno = *next;
         }
         status = ExecutePrepared(
             QStringLiteral("insert into bookingdtl (sno,ticketno,row,seatno) values (?,?,'?',?)"),
             {sno++, ticketNo, seat.row, seat.number});
         if (!status)
-            return insertFailed(status.error());
+            return stop(status.error());
         reachStep("seat");
     }
     // Every counter's map hears of the sale once it is committed.
-    if (t && !(status = NotifyBookings(r.show))) {
-        result = failed(status.error());
-        return Step::Done;
-    }
+    if (t && !(status = NotifyBookings(r.show)))
+        return stop(status.error());
     if (!testHooks.withoutLock &&
-        !(status = ExecuteSql(QStringLiteral("UPDATE permission SET \"full\"=0")))) {
-        result = failed(status.error());
-        return Step::Done;
-    }
+        !(status = ExecuteSql(QStringLiteral("UPDATE permission SET \"full\"=0"))))
+        return stop(status.error());
+    reachStep("commit");
     if (t && !(status = t->commit()))
-        return insertFailed(status.error());
+        return stop(status.error());
     result = {SaleOutcome::Booked, ticketNo, {}, {}};
     return Step::Done;
 }
@@ -260,6 +250,9 @@ SaleResult Sell(const SaleRequest& request, const LockWait& wait)
             return result;
         if (step == Step::Again && (++retries > 5 || testHooks.withoutLock))
             return result;
+        // The wait is named after what it met last.
+        if (step == Step::LockLeftSet && clock.elapsed() >= wait.totalMs)
+            return {SaleOutcome::LockLeftSet, 0, {}, {}};
         if (step == Step::LockHeld && clock.elapsed() >= wait.totalMs)
             return {SaleOutcome::LockBusy, 0, {}, {}};
         // Outside the transaction: the screen may repaint; a short random pause
@@ -268,6 +261,34 @@ SaleResult Sell(const SaleRequest& request, const LockWait& wait)
             wait.between();
         QThread::msleep(QRandomGenerator::global()->bounded(1, 6));
     }
+}
+
+LockReleaseResult ReleaseBookingLock()
+{
+    auto failed = [](const DbError& error) {
+        return LockReleaseResult{
+            SqlDialect().isLockWait(error.code) ? LockRelease::InUse : LockRelease::Failed, error};
+    };
+    // A transaction that holds the row is not waited for: it is a sale.
+    const ShortBusyWait noWait(1);
+    Transaction t;
+    if (!t.ok())
+        return failed(t.error());
+    DbStatus status;
+    if (SqlDialect().isPostgres() && !(status = ExecuteSql(SqlDialect().lockTimeout(1))))
+        return failed(status.error());
+    const Recordset lock =
+        OpenRecordset(QStringLiteral("select \"full\" from permission") + SqlDialect().forUpdate());
+    if (!lock.ok())
+        return failed(lock.error());
+    if (lock.isEmpty() || lock.value(0).toInt() == 0)
+        return LockRelease::NotSet;
+    status = ExecuteSql(QStringLiteral("UPDATE permission SET \"full\"=0"));
+    if (status)
+        status = t.commit();
+    if (!status)
+        return failed(status.error());
+    return LockRelease::Released;
 }
 
 DbResult<qint64> FindSale(const SaleRequest& request)

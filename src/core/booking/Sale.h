@@ -32,6 +32,8 @@ enum class SaleOutcome {
     Booked,
     SeatTaken,          // a seat was sold or reserved meanwhile: nothing written
     LockBusy,           // the booking lock stayed held for the whole wait: nothing written
+    LockLeftSet,        // no counter holds the lock, but its row holds 1: left so by a
+                        // program that stopped outside a transaction; nothing written
     Failed,             // a statement failed: nothing written; error says why
     ReservationChanged, // the reservation picked up is no longer as asked: nothing written
 };
@@ -73,6 +75,13 @@ SaleResult Sell(const SaleRequest& request, const LockWait& wait = {});
 // show, class and seller that holds exactly the request's seats. Its number,
 // 0 when there is none.
 DbResult<qint64> FindSale(const SaleRequest& request);
+
+// Sets the booking lock back to 0 where a program that stopped outside a
+// transaction left it at 1. Refused (InUse) while a transaction holds the
+// lock row: a counter is selling at this moment.
+enum class LockRelease { Released, NotSet, InUse, Failed };
+using LockReleaseResult = DbOutcome<LockRelease>;
+LockReleaseResult ReleaseBookingLock();
 
 // ---- Cancellation ----
 

@@ -12,7 +12,14 @@ Dialect current;
 
 QString Dialect::beginWrite() const
 {
-    return isPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+    if (!isPostgres())
+        return QStringLiteral("BEGIN IMMEDIATE");
+    // Read committed whatever the database's default: a stricter level would
+    // turn a wait for another counter into a failure. A transaction whose
+    // counter has gone silent ends by itself, with its locks.
+    return QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL "
+                          "idle_in_transaction_session_timeout = %1")
+        .arg(IdleInTransactionMs);
 }
 
 QString Dialect::forUpdate() const

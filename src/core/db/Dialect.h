@@ -13,6 +13,12 @@ namespace tiravo {
 // How long a SQLite statement waits for another connection's write lock.
 inline constexpr int SqliteBusyTimeoutMs = 10000;
 
+// How long a PostgreSQL write transaction may wait for its counter's next
+// statement before the server ends the session, rolling the transaction back
+// and freeing its locks: a counter cut off inside a sale holds the booking
+// lock no longer.
+inline constexpr int IdleInTransactionMs = 5000;
+
 // Everything that SQLite and PostgreSQL spell differently, in one place. The
 // connection's dialect is chosen when the database opens.
 class Dialect
@@ -25,7 +31,8 @@ public:
 
     // Starts a write transaction. SQLite takes the write lock at once (waiting
     // up to the busy time-out) instead of failing at the first write of a
-    // transaction that began by reading.
+    // transaction that began by reading. PostgreSQL's is read committed and
+    // bounds its own idle time (IdleInTransactionMs).
     QString beginWrite() const;
 
     // Appended to a select that reads rows the transaction is about to

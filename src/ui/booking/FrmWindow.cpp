@@ -455,6 +455,10 @@ void FrmWindow::CmdBook_Click()
     const CounterOutcome sold = counter_.sell(lockWait());
     QApplication::restoreOverrideCursor();
     present(sold);
+    // A booking lock left set: ADMIN may release it.
+    if (sold.kind == CounterOutcome::Kind::Ask &&
+        MsgBox(sold.box, sold.title, sold.icon, MsgButtons::YesNoDefaultNo) == MsgAnswer::Yes)
+        present(counter_.releaseLock());
     if (counter_.refreshDue())
         refresh(Counter::Refresh::Notified);
 }

@@ -197,8 +197,8 @@ void TestSale::saleOutcomes_data()
         << "ONLINE E1 SILVER" << F::Gold << QStringList{"E1"} << booked << "";
     QTest::newRow("another date does not block")
         << "ONLINE G1 TOMORROW" << F::Gold << QStringList{"G1"} << booked << "";
-    QTest::newRow("lock left held by another program")
-        << "FULL" << F::Gold << QStringList{"G1"} << int(SaleOutcome::LockBusy) << "";
+    QTest::newRow("lock left set by another program")
+        << "FULL" << F::Gold << QStringList{"G1"} << int(SaleOutcome::LockLeftSet) << "";
 }
 
 void TestSale::saleOutcomes()
@@ -264,7 +264,7 @@ void TestSale::saleOutcomes()
     if (!taken.isEmpty())
         QCOMPARE(QStringLiteral("%1%2").arg(result.takenSeat.row).arg(result.takenSeat.number),
                  taken);
-    if (result.outcome == SaleOutcome::LockBusy) {
+    if (result.outcome == SaleOutcome::LockBusy || result.outcome == SaleOutcome::LockLeftSet) {
         QVERIFY(between > 0); // the screen could repaint while it waited
         QCOMPARE(count(QStringLiteral("select \"full\" from permission")), qint64(1));
     } else {
@@ -375,7 +375,8 @@ void TestSale::pickUp_data()
         << "insert into telebookdtl (ticketno,row,seatno) values (101,'H',12)"
         << int(SaleOutcome::ReservationChanged);
     QTest::newRow("a seat of it sold meanwhile") << "TELE H11" << int(SaleOutcome::SeatTaken);
-    QTest::newRow("lock busy") << "update permission set \"full\"=1" << int(SaleOutcome::LockBusy);
+    QTest::newRow("lock left set")
+        << "update permission set \"full\"=1" << int(SaleOutcome::LockLeftSet);
 }
 
 void TestSale::pickUp()
