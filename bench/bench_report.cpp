@@ -4,6 +4,7 @@
 // SQLite always; PostgreSQL too when TIRAVO_TEST_PG names a server.
 
 #include "BenchDb.h"
+#include "core/db/Common.h"
 #include "core/db/Database.h"
 #include "core/db/Sql.h"
 #include "core/reports/ReportData.h"
@@ -232,6 +233,7 @@ BENCHMARK(BM_PaintMonthPdf)->Arg(0)->ArgNames({"postgres"})->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
+    ReadSystemTimeZoneOnce(); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

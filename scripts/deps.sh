@@ -2,11 +2,11 @@
 # Sourced by ./run and ./test; installs only what is missing.
 
 TIRAVO_BUILD_PACKAGES=(
-    cmake ninja-build g++ pkg-config ccache
+    cmake ninja-build g++ pkg-config ccache libsqlite3-dev
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     libqt6sql6-sqlite libqt6sql6-psql
-    libsodium-dev libkainjow-mustache-dev libqrencode-dev libbenchmark-dev
-    libpq-dev libsqlite3-dev
+    libsodium-dev libkainjow-mustache-dev libqrencode-dev libbenchmark-dev libsqlite3-dev
+    libpq-dev
 )
 TIRAVO_RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core)
 TIRAVO_TEST_PACKAGES=(postgresql postgresql-client poppler-utils zbar-tools

@@ -66,6 +66,7 @@ std::optional<QString> askAdminPassword(const QString& databaseName, bool demo, 
 
 int main(int argc, char* argv[])
 {
+    ReadSystemTimeZoneOnce();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tiravo"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.1"));
@@ -115,6 +116,7 @@ int main(int argc, char* argv[])
     // Shows the main window, asks for the login and fills the Book Seats menu;
     // Cancel at the login ends the program here.
     MDIMain window;
+    window.setDailyBackup(true);
     if (!window.Load()) {
         CloseDatabase();
         return 0;

@@ -51,6 +51,8 @@ bool addRun(qint64 movid, qint64 hall, const QString& name, const QDate& from)
 
 bool FillBookingFixture(const QDate& today)
 {
+    // One commit for the whole fixture.
+    Transaction t;
     nextSeatId = 1;
     const char* cls = "insert into class (classid,class,hallid,colorid,colorcode,charge,tax,"
                       "surcharge) values (?,'?',?,?,'?',?,?,?)";
@@ -67,7 +69,7 @@ bool FillBookingFixture(const QDate& today)
         ok = addSeats(1, 2, row, 2, 21);
     ok = ok && addSeats(1, 1, 4, 30, 34) && addSeats(1, 3, 9, 10, 29) && addSeats(2, 4, 0, 0, 9);
     return ok && addRun(1, 1, QStringLiteral("THE LONG QUEUE"), today.addDays(-3)) &&
-           addRun(2, 2, QStringLiteral("SECOND FEATURE"), today.addDays(-3));
+           addRun(2, 2, QStringLiteral("SECOND FEATURE"), today.addDays(-3)) && t.commit();
 }
 
 bool AddTicket(qint64 ticketNo, const QString& status, qint64 classId, const QDate& date,

@@ -8,6 +8,8 @@ namespace tiravo::test {
 
 bool FillReportFixture()
 {
+    // One commit for the whole fixture.
+    Transaction transaction;
     auto run = [](const char* sql, const QVariantList& values) {
         return ExecuteSql(QString::fromLatin1(sql), values).ok();
     };
@@ -70,7 +72,7 @@ bool FillReportFixture()
         if (!ok)
             return false;
     }
-    return true;
+    return transaction.commit().ok();
 }
 
 } // namespace tiravo::test

@@ -12,8 +12,8 @@ namespace {
 
 using F = BookingFixture;
 
-bool sell(qint64 expectedNo, const char* soldAt, const char* by, qint64 classId, double perSeat,
-          const QStringList& seats, int showDays = 1)
+bool sell(qint64 expectedNo, const QDateTime& soldAt, const char* by, qint64 classId,
+          double perSeat, const QStringList& seats, int showDays = 1)
 {
     SaleRequest r;
     r.show = {F::Hall, ShiftDay.addDays(showDays), 4, QStringLiteral("EVENING")};
@@ -26,7 +26,7 @@ bool sell(qint64 expectedNo, const char* soldAt, const char* by, qint64 classId,
     const double surcharge = classId == F::Silver ? 2 : 5;
     r.fare = {(perSeat - tax - surcharge) * n, tax * n, surcharge * n, perSeat * n};
     r.bookedBy = QString::fromLatin1(by);
-    r.soldAt = ShiftTime(soldAt);
+    r.soldAt = soldAt;
     const SaleResult sold = Sell(r);
     if (sold.outcome != SaleOutcome::Booked || sold.ticketNo != expectedNo) {
         qWarning("ticket %lld not sold: %s", expectedNo, qPrintable(sold.error.reason));
@@ -35,9 +35,9 @@ bool sell(qint64 expectedNo, const char* soldAt, const char* by, qint64 classId,
     return true;
 }
 
-bool cancel(qint64 ticketNo, const char* at, const char* by)
+bool cancel(qint64 ticketNo, const QDateTime& at, const char* by)
 {
-    const CancelResult result = CancelTicket(ticketNo, ShiftTime(at), QString::fromLatin1(by));
+    const CancelResult result = CancelTicket(ticketNo, at, QString::fromLatin1(by));
     if (result.outcome != CancelOutcome::Cancelled) {
         qWarning("ticket %lld not cancelled: %d", ticketNo, int(result.outcome));
         return false;
@@ -49,19 +49,29 @@ bool cancel(qint64 ticketNo, const char* at, const char* by)
 
 bool FillShiftFixture()
 {
-    return FillBookingFixture(ShiftDay) && sell(1, "14:05", "JOHN", F::Gold, 125, {"E1", "E2"}) &&
-           sell(2, "15:30", "JOHN", F::Silver, 72, {"A1", "A2", "A3"}, 3) &&
-           sell(3, "16:00", "JOHN", F::Balcony, 180, {"J10"}) &&
-           sell(4, "13:59", "JOHN", F::Gold, 125, {"E3"}) &&
-           sell(5, "14:10", "MARY", F::Silver, 72, {"A4"}) &&
-           sell(6, "15:00", "MARY", F::Gold, 125, {"E4", "E5"}) &&
-           sell(7, "22:00", "JOHN", F::Silver, 72, {"A5"}) &&
+    return FillBookingFixture(ShiftDay) &&
+           sell(1, ShiftTime("14:05"), "JOHN", F::Gold, 125, {"E1", "E2"}) &&
+           sell(2, ShiftTime("15:30"), "JOHN", F::Silver, 72, {"A1", "A2", "A3"}, 3) &&
+           sell(3, ShiftTime("16:00"), "JOHN", F::Balcony, 180, {"J10"}) &&
+           sell(4, ShiftTime("13:59"), "JOHN", F::Gold, 125, {"E3"}) &&
+           sell(5, ShiftTime("14:10"), "MARY", F::Silver, 72, {"A4"}) &&
+           sell(6, ShiftTime("15:00"), "MARY", F::Gold, 125, {"E4", "E5"}) &&
+           sell(7, ShiftTime("22:00"), "JOHN", F::Silver, 72, {"A5"}) &&
            AddTicket(8, QStringLiteral("COMPLIMENT"), F::Balcony, ShiftDay.addDays(1), 4,
                      QStringLiteral("J11"), 180) &&
            AddTicket(9, QStringLiteral("ONLINE"), F::Gold, ShiftDay, 1, QStringLiteral("F1"),
                      125) &&
-           cancel(4, "14:30", "JOHN") && cancel(3, "17:00", "JOHN") && cancel(5, "18:00", "JOHN") &&
-           cancel(8, "19:00", "JOHN") && cancel(6, "21:00", "MARY");
+           cancel(4, ShiftTime("14:30"), "JOHN") && cancel(3, ShiftTime("17:00"), "JOHN") &&
+           cancel(5, ShiftTime("18:00"), "JOHN") && cancel(8, ShiftTime("19:00"), "JOHN") &&
+           cancel(6, ShiftTime("21:00"), "MARY");
+}
+
+bool FillShiftNight()
+{
+    return sell(10, ShiftTime("23:59:59"), "MARY", F::Gold, 125, {"E6"}) &&
+           sell(11, ShiftTime("00:00", 1), "MARY", F::Silver, 72, {"B1"}) &&
+           sell(12, ShiftTime("01:30", 1), "JOHN", F::Balcony, 180, {"J12"}) &&
+           cancel(10, ShiftTime("00:00", 1), "JOHN") && cancel(11, ShiftTime("06:00", 1), "MARY");
 }
 
 } // namespace tiravo::test

@@ -26,12 +26,23 @@ namespace tiravo::test {
 // 4 3 5 8, of which 8 gave nothing back: refunds 377.00, net cash 269.00.
 bool FillShiftFixture();
 
+// The night after it, on top of FillShiftFixture:
+//
+//   ticket  sold           by    class, seats   total   cancelled      by
+//   10      23:59:59       MARY  GOLD E6        125.00  00:00 next day JOHN
+//   11      00:00 next day MARY  SILVER B1       72.00  06:00 next day MARY
+//   12      01:30 next day JOHN  BALCONY J12    180.00
+bool FillShiftNight();
+
 inline const QDate ShiftDay(2003, 3, 7);
 
-inline QDateTime ShiftTime(const char* hhmm, int days = 0)
+// "HH:mm" or "HH:mm:ss" of ShiftDay, or of a day after it.
+inline QDateTime ShiftTime(const char* time, int days = 0)
 {
+    const QString text = QString::fromLatin1(time);
     return QDateTime(ShiftDay.addDays(days),
-                     QTime::fromString(QString::fromLatin1(hhmm), QStringLiteral("HH:mm")));
+                     QTime::fromString(text, text.size() > 5 ? QStringLiteral("HH:mm:ss")
+                                                             : QStringLiteral("HH:mm")));
 }
 
 } // namespace tiravo::test

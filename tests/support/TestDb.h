@@ -11,6 +11,10 @@ namespace tiravo::test {
 // Every database test runs once per engine: SQLite in a temporary file, and
 // the PostgreSQL server named by TIRAVO_TEST_PG (started by ./test), in a
 // database of the test program's own.
+//
+// A program that links this hashes new passwords at libsodium's lowest cost
+// (SetPasswordCostForTests); tst_sessions keeps the test of the production
+// cost.
 namespace TestDb {
 
 // The password of ADMIN in every test database.
@@ -26,11 +30,24 @@ QString currentEngine();
 // schema), not opened. Fails the test when the PostgreSQL server is not given.
 DataSource emptySource(const QString& engine);
 
-// Opens DbConnection on a new database of the engine with every table created.
+// Opens DbConnection on a new database of the engine with every table created
+// and the rows that a new database holds. The full creation runs once per
+// process and engine; after it SQLite copies that file, and PostgreSQL empties
+// the tables of the program's database and puts those rows back, unless a test
+// changed its layout (catalogue()), which is then created again. The tests of
+// creation and upgrade start from emptySource() instead.
 bool openFresh(const QString& engine);
 
 // openFresh for the engine of the current global data row.
 bool openFresh();
+
+// Where openFresh opened its database, for other processes of the test.
+DataSource freshSource();
+
+// The layout of the open database, one sorted line per column, index,
+// constraint, trigger and function (with the rights and the owner on
+// PostgreSQL): two databases with the same lines have the same layout.
+QStringList catalogue();
 
 // A second connection to the open database, as another counter would have,
 // under the given name. It waits at most waitMs for a lock (the busy time-out

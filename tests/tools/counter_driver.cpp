@@ -2,16 +2,18 @@
 // the booking screen's Book and Cancel Ticket make, for the proof that no seat
 // is ever sold twice by several counters at once.
 //
-//   counter_driver --database FILE-OR-URL [--attempts N] [--seed S]
-//                  [--pool N] [--cancel PERCENT] [--without-lock]
+//   counter_driver --database FILE-OR-URL [--now yyyy-MM-ddTHH:mm] [--attempts N]
+//                  [--seed S] [--pool N] [--cancel PERCENT] [--without-lock]
 //                  [--pause-at locked|header|seat] [--seats "G1 G2"]
 //
-// Sells on today's EVENING show (show 4) of the booking fixture's hall 1,
+// "Today" and the time of every sale and cancellation are --now's, the
+// computer's clock without it. Sells on today's EVENING show (show 4) of the
+// booking fixture's hall 1,
 // 1 to 3 random GOLD seats at a time from the first N seats of rows G and H.
 // Prints one line per outcome: "BOOKED ticket seats", "TAKEN", "BUSY",
 // "LEFTSET" (the lock row left at 1 by another program), "FAILED reason",
-// "CANCELLED ticket", and "PAUSED step" when it stops at --pause-at (to be
-// killed there).
+// "CANCELLED ticket", "NOTCANCELLED ticket outcome", and "PAUSED step" when
+// it stops at --pause-at (to be killed there).
 //
 // With --bench N it instead sells N one-seat tickets without contention (one
 // date per sale, a seat of its own per counter: --seed picks it) and prints
@@ -50,6 +52,14 @@
 using namespace tiravo;
 
 namespace {
+
+// The --now of the command line; the computer's clock without it.
+QDateTime fixedNow;
+
+QDateTime now()
+{
+    return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime();
+}
 
 void say(const QString& line)
 {
@@ -132,7 +142,7 @@ int bench(int sales, int counter, bool bare, bool cancelAll)
 {
     const QString row = counter < 20 ? QStringLiteral("G") : QStringLiteral("H");
     const int number = counter % 20 + 1;
-    const QDate first = QDate::currentDate().addDays(1000);
+    const QDate first = now().date().addDays(1000);
     std::unique_ptr<BareSale> bareSale;
     if (bare)
         bareSale = std::make_unique<BareSale>();
@@ -154,6 +164,7 @@ int bench(int sales, int counter, bool bare, bool cancelAll)
             request.seats = {{2, row, number}};
             request.fare = {100, 20, 5, 125};
             request.bookedBy = QStringLiteral("BENCH");
+            request.soldAt = now();
             LockWait wait;
             wait.totalMs = 30000;
             const SaleResult result = Sell(request, wait);
@@ -170,8 +181,7 @@ int bench(int sales, int counter, bool bare, bool cancelAll)
     if (cancelAll) {
         for (qint64 ticket : std::as_const(sold)) {
             clock.start();
-            const CancelResult result =
-                CancelTicket(ticket, QDateTime::currentDateTime(), QStringLiteral("DRIVER"));
+            const CancelResult result = CancelTicket(ticket, now(), QStringLiteral("DRIVER"));
             if (result.outcome == CancelOutcome::Cancelled)
                 say(QStringLiteral("CLAT %1").arg(clock.nsecsElapsed() / 1000));
             else
@@ -188,12 +198,13 @@ int live(int sales, int paceMs)
         const QString row = i < 20 ? QStringLiteral("G") : QStringLiteral("H");
         const int number = i % 20 + 1;
         SaleRequest request;
-        request.show = {1, QDate::currentDate(), 4, QStringLiteral("EVENING")};
+        request.show = {1, now().date(), 4, QStringLiteral("EVENING")};
         request.movid = 1;
         request.classId = 2;
         request.seats = {{2, row, number}};
         request.fare = {100, 20, 5, 125};
         request.bookedBy = QStringLiteral("LIVE");
+        request.soldAt = now();
         const SaleResult result = Sell(request);
         if (result.outcome != SaleOutcome::Booked)
             say(QStringLiteral("FAILED %1 %2").arg(int(result.outcome)).arg(result.error.reason));
@@ -213,12 +224,13 @@ int live(int sales, int paceMs)
 int watch(const QStringList& seats, int forMs)
 {
     // Nine in the morning: the EVENING show is listed and selling.
-    Counter counter(1, [] { return QDateTime(QDate::currentDate(), QTime(9, 0)); });
-    for (const CounterOutcome& opened : {counter.open(), counter.chooseShow(4)}) {
-        if (opened.kind != CounterOutcome::Kind::Done) {
-            say(QStringLiteral("FAILED ") + opened.error.reason);
-            return 1;
-        }
+    Counter counter(1, [] { return QDateTime(now().date(), QTime(9, 0)); });
+    CounterOutcome opened = counter.open();
+    if (opened.kind == CounterOutcome::Kind::Done)
+        opened = counter.chooseShow(4);
+    if (opened.kind != CounterOutcome::Kind::Done) {
+        say(QStringLiteral("FAILED ") + opened.error.reason);
+        return 1;
     }
     QHash<QString, QString> shown;
     auto report = [&] {
@@ -255,6 +267,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption database(QStringLiteral("database"), {}, QStringLiteral("source"));
+    const QCommandLineOption nowOption(QStringLiteral("now"), {}, QStringLiteral("time"));
     const QCommandLineOption attempts(QStringLiteral("attempts"), {}, QStringLiteral("n"),
                                       QStringLiteral("30"));
     const QCommandLineOption seed(QStringLiteral("seed"), {}, QStringLiteral("n"),
@@ -275,9 +288,16 @@ int main(int argc, char** argv)
     const QCommandLineOption watchSeats(QStringLiteral("watch"), {}, QStringLiteral("seats"));
     const QCommandLineOption watchFor(QStringLiteral("for"), {}, QStringLiteral("ms"),
                                       QStringLiteral("20000"));
-    parser.addOptions({database, attempts, seed, pool, cancel, withoutLock, pauseAt, seats,
-                       benchSales, bare, cancelAll, liveSales, pace, watchSeats, watchFor});
+    parser.addOptions({database, nowOption, attempts, seed, pool, cancel, withoutLock, pauseAt,
+                       seats, benchSales, bare, cancelAll, liveSales, pace, watchSeats, watchFor});
     parser.process(app);
+    if (parser.isSet(nowOption)) {
+        fixedNow = QDateTime::fromString(parser.value(nowOption), Qt::ISODate);
+        if (!fixedNow.isValid()) {
+            say(QStringLiteral("FAILED --now is no yyyy-MM-ddTHH:mm"));
+            return 2;
+        }
+    }
 
     const OpenResult opened = OpenDatabase(DataSource::fromText(parser.value(database)),
                                            NewDatabase::Refused, [] { return std::nullopt; });
@@ -318,8 +338,7 @@ int main(int argc, char** argv)
     for (int attempt = 0; attempt < parser.value(attempts).toInt(); ++attempt) {
         if (!sold.isEmpty() && int(random.bounded(100)) < cancelPercent) {
             const qint64 ticket = sold.takeAt(random.bounded(int(sold.size())));
-            const CancelResult result =
-                CancelTicket(ticket, QDateTime::currentDateTime(), QStringLiteral("DRIVER"));
+            const CancelResult result = CancelTicket(ticket, now(), QStringLiteral("DRIVER"));
             if (result.outcome == CancelOutcome::Cancelled)
                 say(QStringLiteral("CANCELLED %1").arg(ticket));
             else
@@ -327,7 +346,7 @@ int main(int argc, char** argv)
             continue;
         }
         SaleRequest request;
-        request.show = {1, QDate::currentDate(), 4, QStringLiteral("EVENING")};
+        request.show = {1, now().date(), 4, QStringLiteral("EVENING")};
         request.movid = 1;
         request.classId = 2; // GOLD
         QStringList names = parser.value(seats).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -347,6 +366,7 @@ int main(int argc, char** argv)
         request.fare = {100.0 * names.size(), 20.0 * names.size(), 5.0 * names.size(),
                         125.0 * names.size()};
         request.bookedBy = QStringLiteral("DRIVER");
+        request.soldAt = now();
         const SaleResult result = Sell(request);
         switch (result.outcome) {
         case SaleOutcome::Booked:

@@ -1,7 +1,6 @@
 // Hostile text typed into every text box of every screen, then saved: each is
 // stored as the box holds it, or refused with a message; never an SQL error,
 // never a crash. On both engines.
-#include "core/booking/Selection.h"
 #include "core/db/Common.h"
 #include "core/db/Sql.h"
 #include "core/sessions/Password.h"
@@ -37,7 +36,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
-#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -50,25 +48,56 @@ namespace {
 // line out again at every key.
 constexpr int LongestTyped = 200;
 
+// Each text, and what the screens make of it, written out: what a name box
+// stores (typed keys are upper-cased, pasted text is kept as it is; NUL is
+// dropped), what an amount box keeps (digits only, at most 15), how many seats
+// a typed count selects on the booking screen (its leading number, at most
+// the 85 free seats of the first class), and the administrator's password
+// that the first start sets (trimmed and upper-cased; empty: refused as
+// longer than ten characters).
 void addHostileRows()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("quotes") << QStringLiteral("o'neil's \"best\" `cut` ''");
-    QTest::newRow("question marks") << QStringLiteral("who? '?' #?# ? ??");
-    QTest::newRow("statement end and comment") << QStringLiteral("x'); drop table hall;-- /* y */");
-    QTest::newRow("percent") << QStringLiteral("100% off %1 %2 %n %s _%");
-    QTest::newRow("backslashes") << QStringLiteral("c:\\temp\\new \\' \\\\ \\0 \\n");
-    QTest::newRow("nul") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0);
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<int>("seats");
+    QTest::addColumn<QString>("password");
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0);
+    const QString rtl = QString::fromUtf8("\u202Eabc\u202C \u200F\u05E9\u05DC\u05D5\u05DD\u200F "
+                                          "\u0645\u0631\u062D\u0628\u0627 \u200E");
+    const QString emoji = QString::fromUtf8("\U0001F3AC\U0001F37F "
+                                            "\U0001F468\u200D\U0001F469\u200D\U0001F467 "
+                                            "\U0001F1EE\U0001F1F3");
+    const QString characters = QStringLiteral("abcdefghi ").repeated(1000);
+    const QString digits = QStringLiteral("1234567890").repeated(1000);
+    QTest::newRow("quotes") << QStringLiteral("o'neil's \"best\" `cut` ''")
+                            << QStringLiteral("O'NEIL'S \"BEST\" `CUT` ''") << QString() << 0
+                            << QString();
+    QTest::newRow("question marks")
+        << QStringLiteral("who? '?' #?# ? ??") << QStringLiteral("WHO? '?' #?# ? ??") << QString()
+        << 0 << QString();
+    QTest::newRow("statement end and comment")
+        << QStringLiteral("x'); drop table hall;-- /* y */")
+        << QStringLiteral("X'); DROP TABLE HALL;-- /* Y */") << QString() << 0 << QString();
+    QTest::newRow("percent") << QStringLiteral("100% off %1 %2 %n %s _%")
+                             << QStringLiteral("100% OFF %1 %2 %N %S _%") << QStringLiteral("10012")
+                             << 85 << QString();
+    QTest::newRow("backslashes") << QStringLiteral("c:\\temp\\new \\' \\\\ \\0 \\n")
+                                 << QStringLiteral("C:\\TEMP\\NEW \\' \\\\ \\0 \\N")
+                                 << QStringLiteral("0") << 0 << QString();
+    QTest::newRow("nul") << nul << QStringLiteral("ab") << QString() << 0
+                         << QStringLiteral("A") + QChar(0) + QStringLiteral("B") + QChar(0);
     QTest::newRow("right-to-left marks")
-        << QString::fromUtf8("\u202Eabc\u202C \u200F\u05E9\u05DC\u05D5\u05DD\u200F "
-                             "\u0645\u0631\u062D\u0628\u0627 \u200E");
-    QTest::newRow("emoji") << QString::fromUtf8("\U0001F3AC\U0001F37F "
-                                                "\U0001F468\u200D\U0001F469\u200D\U0001F467 "
-                                                "\U0001F1EE\U0001F1F3");
+        << rtl << QString(rtl).replace(QStringLiteral("abc"), QStringLiteral("ABC")) << QString()
+        << 0 << QString();
+    QTest::newRow("emoji") << emoji << emoji << QString() << 0 << QString();
     QTest::newRow("combining marks")
-        << QString::fromUtf8("e\u0301 a\u030A z\u0336\u0336 \u0915\u094D\u0937 \u0301");
-    QTest::newRow("10000 characters") << QStringLiteral("abcdefghi ").repeated(1000);
-    QTest::newRow("10000 digits") << QStringLiteral("1234567890").repeated(1000);
+        << QString::fromUtf8("e\u0301 a\u030A z\u0336\u0336 \u0915\u094D\u0937 \u0301")
+        << QString::fromUtf8("E\u0301 A\u030A Z\u0336\u0336 \u0915\u094D\u0937 \u0301") << QString()
+        << 0 << QString();
+    QTest::newRow("10000 characters") << characters << characters << QString() << 0 << QString();
+    QTest::newRow("10000 digits") << digits << digits << QStringLiteral("123456789012345") << 85
+                                  << QString();
 }
 
 // Whether a key event can carry every character: the box takes printable
@@ -188,13 +217,19 @@ void TestHostileInput::noDbError()
 void TestHostileInput::masterScreens()
 {
     QFETCH(QString, text);
+    QFETCH(QString, stored);
+    QFETCH(QString, digits);
     QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'A')")));
     QVERIFY(ExecuteSql(QStringLiteral("insert into distributor (did,name) values (1,'D')")));
 
     // One box of one screen: the screen, the box, the table, the column that
     // keeps the box and the id column (the newest record has the largest),
-    // and whether the box holds an amount. The screen's other required
-    // fields are filled, so that only this box can be refused.
+    // and what the box holds: a name (the row's `stored`), an amount (the
+    // row's `digits`, 0 when there are none), the class's charge (refused
+    // when there are none) or an e-mail address (no text of the table is
+    // one). The screen's other required fields are filled, so that only this
+    // box can be refused.
+    enum class Kind { Name, Amount, Charge, Email };
     struct Box
     {
         QString screen;
@@ -202,14 +237,15 @@ void TestHostileInput::masterScreens()
         QString table;
         QString column;
         QString id;
-        bool amount = false;
+        Kind kind = Kind::Name;
+        QString confirmed = QString(); // the message of a save, if the screen shows one
     };
     const QList<Box> boxes{
         {"hall", "TxtName", "hall", "hallname", "hallid"},
         {"class", "TxtName", "class", "class", "classid"},
-        {"class", "TxtCharge", "class", "charge", "classid", true},
-        {"class", "TxtTax", "class", "tax", "classid", true},
-        {"class", "TxtSurcharge", "class", "surcharge", "classid", true},
+        {"class", "TxtCharge", "class", "charge", "classid", Kind::Charge},
+        {"class", "TxtTax", "class", "tax", "classid", Kind::Amount},
+        {"class", "TxtSurcharge", "class", "surcharge", "classid", Kind::Amount},
         {"distributor", "TxtName", "distributor", "name", "did"},
         {"distributor", "TxtCompany", "distributor", "companyname", "did"},
         {"distributor", "TxtAdd1", "distributor", "address", "did"},
@@ -217,9 +253,9 @@ void TestHostileInput::masterScreens()
         {"distributor", "TxtRes", "distributor", "resno", "did"},
         {"distributor", "TxtOff", "distributor", "offno", "did"},
         {"distributor", "TxtMobile", "distributor", "mobile", "did"},
-        {"distributor", "TxtAmt", "distributor", "charge", "did", true},
-        {"distributor", "txtmail", "distributor", "email", "did"},
-        {"movie", "TxtMovie", "movie", "name", "movid"},
+        {"distributor", "TxtAmt", "distributor", "charge", "did", Kind::Amount},
+        {"distributor", "txtmail", "distributor", "email", "did", Kind::Email},
+        {"movie", "TxtMovie", "movie", "name", "movid", Kind::Name, "Details Saved"},
     };
     int saved = 0;
     for (const Box& b : boxes) {
@@ -253,40 +289,46 @@ void TestHostileInput::masterScreens()
                 {"txtmail", s->txtmail}};
             box = byName.value(b.box);
         } else {
+            // One show, so that no two shows of the run are too close.
             auto* s = new FrmMovie;
             screen.reset(s);
             s->CmbDistributor->setCurrentIndex(0);
             s->CmbHall->setCurrentIndex(0);
-            s->ChkShow.at(0)->setChecked(true);
+            for (int slot = 0; slot < s->ChkShow.size(); ++slot)
+                s->ChkShow.at(slot)->setChecked(slot == 0);
             s->DtpTime.at(0)->setTime(QTime(10, 0));
             box = s->TxtMovie;
         }
         QVERIFY2(box, qPrintable(label));
         showOn(screen.get());
         const QString held = enter(box, text);
+        const bool amount = b.kind == Kind::Amount || b.kind == Kind::Charge;
+        if (amount)
+            QCOMPARE(held, digits);
         const qint64 before = countOf(b.table);
         messenger_.clear();
         screen->CmdSave->click();
         noDbError();
-        const bool stored = countOf(b.table) == before + 1;
-        if (!stored) {
-            QVERIFY2(!messenger_.shown.isEmpty(),
-                     qPrintable(label + QStringLiteral(": not saved, no message")));
+        QString refusal;
+        if (b.kind == Kind::Email)
+            refusal = QStringLiteral("Wrong email!");
+        else if (b.kind == Kind::Charge && digits.isEmpty())
+            refusal = QStringLiteral("Enter the charge for this class!");
+        if (!refusal.isEmpty()) {
+            QCOMPARE(messenger_.texts(), QStringList{refusal});
             QCOMPARE(countOf(b.table), before);
             continue;
         }
-        QVERIFY2(messenger_.shown.isEmpty(),
-                 qPrintable(label + QStringLiteral(": saved, yet ") + messenger_.last()));
+        QCOMPARE(messenger_.texts(),
+                 b.confirmed.isEmpty() ? QStringList() : QStringList{b.confirmed});
+        QCOMPARE(countOf(b.table), before + 1);
         const QVariant value =
             valueOf(QStringLiteral("select %1 from %2 where %3=(select max(%3) from %2)")
                         .arg(b.column, b.table, b.id));
-        if (b.amount) {
-            const double typed = held.isEmpty() ? 0 : held.toDouble();
-            QVERIFY2(std::isfinite(value.toDouble()), qPrintable(label));
-            QCOMPARE(value.toDouble(), typed);
-        } else {
-            QCOMPARE(value.toString(), kept(held));
-        }
+        if (amount)
+            QCOMPARE(value.toDouble(), digits.toDouble()); // none: 0
+        else
+            QCOMPARE(value.toString(), stored);
     }
 }
 
@@ -396,6 +438,7 @@ void TestHostileInput::passwordBoxes()
     {
         FrmCloseSession close;
         showOn(&close);
+        close.CmbUser->setCurrentIndex(0); // nobody is chosen at first
         close.CmdOK->click();
         enter(close.TxtPAss, text);
         close.CmdOK1->click();
@@ -408,14 +451,14 @@ void TestHostileInput::passwordBoxes()
 void TestHostileInput::firstStart()
 {
     QFETCH(QString, text);
+    QFETCH(QString, password);
     CloseDatabase();
-    QString typed;
     bool accepted = false;
     const OpenResult opened =
         OpenDatabase(TestDb::emptySource(TestDb::currentEngine()), NewDatabase::Allowed,
                      [&]() -> std::optional<QString> {
                          FirstStartDialog dialog(QStringLiteral("hostile"));
-                         typed = enter(dialog.TxtPwd, text);
+                         enter(dialog.TxtPwd, text);
                          enter(dialog.TxtConfirm, text);
                          dialog.accept();
                          accepted = dialog.result() == QDialog::Accepted;
@@ -428,23 +471,23 @@ void TestHostileInput::firstStart()
                          return password;
                      });
     noDbError();
-    if (!accepted) {
+    if (password.isEmpty()) {
+        QVERIFY(!accepted);
         QVERIFY(!opened.ok);
-        QVERIFY(!messenger_.shown.isEmpty());
+        QCOMPARE(messenger_.texts(), QStringList{PasswordTooLongMessage()});
         return;
     }
+    QVERIFY(accepted);
     QVERIFY2(opened.ok, qPrintable(opened.error));
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
     const QString hash = valueOf(QStringLiteral("select pwd from admin where userid=1")).toString();
-    QString expected = typed.trimmed();
-    for (QChar& c : expected)
-        c = QChar(static_cast<char16_t>(UpperKey(c.unicode())));
-    QVERIFY(VerifyPassword(hash, expected));
+    QVERIFY(VerifyPassword(hash, password));
 }
 
 void TestHostileInput::bookingScreen()
 {
     QFETCH(QString, text);
+    QFETCH(int, seats);
     const QDate today = QDate::currentDate();
     FrmWindow::SetClock([today] { return QDateTime(today, QTime(9, 0)); });
     QVERIFY(FillBookingFixture(today));
@@ -465,15 +508,12 @@ void TestHostileInput::bookingScreen()
     messenger_.clear();
 
     // A typed count selects seats by the number it begins with; Book sells them.
-    const QString count = enter(screen->TxtBook, text);
-    const double n = LeadingNumber(count);
-    // The first free seat is SILVER, which has 85.
-    const int wanted = !(n > 0) ? 0 : n >= 85 ? 85 : int(std::ceil(n));
+    enter(screen->TxtBook, text);
     QCOMPARE(screen->ImgSeat->cells().cellCount() > 0, true);
     int selected = 0;
     for (int cell = 0; cell < screen->ImgSeat->cells().cellCount(); ++cell)
         selected += screen->ImgSeat->cells()[cell].picture == SeatPicture::Selected;
-    QCOMPARE(selected, wanted);
+    QCOMPARE(selected, seats);
     messenger_.answer(MsgAnswer::Yes);
     screen->CmdBook->click();
     noDbError();

@@ -188,6 +188,7 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
         status = DbError::because(QStringLiteral("the next ticket number could not be read"));
     if (!status)
         return stop(status.error());
+    reachStep("numbered");
     status = ExecutePrepared(
         QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
                        "classid,movid,noofseats,amount,tax,surcharge,total,status,"

@@ -161,8 +161,9 @@ ReservationCancelResult CancelReservation(qint64 ticketNo);
 // ---- For the proof across counters only ----
 
 // A test driver may switch the lock off (to show that the proof finds double
-// sales without it) and pause a sale at a named step ("locked", "header",
-// "checked", "seat") to kill the process there. The program never sets these.
+// sales without it) and pause a sale at a named step ("locked", "checked",
+// "numbered", "header", "seat") to kill the process there or to act inside
+// the sale's transaction. The program never sets these.
 struct SaleTestHooks
 {
     bool withoutLock = false;

@@ -22,9 +22,31 @@ QString ShortDateFormat()
     return shortDateFormat;
 }
 
+void ReadSystemTimeZoneOnce()
+{
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
+
 QString FormatDate(const QDate& date)
 {
-    return date.isValid() ? date.toString(shortDateFormat) : QString();
+    if (!date.isValid())
+        return {};
+    // The program's own format, written without parsing the format each time:
+    // reports write it for every ticket.
+    if (shortDateFormat == QLatin1String("dd/MM/yyyy") && date.year() >= 1000 &&
+        date.year() <= 9999) {
+        const int d = date.day();
+        const int m = date.month();
+        const int y = date.year();
+        const char16_t text[] = {
+            char16_t(u'0' + d / 10),   char16_t(u'0' + d % 10),       u'/',
+            char16_t(u'0' + m / 10),   char16_t(u'0' + m % 10),       u'/',
+            char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+            char16_t(u'0' + y % 10)};
+        return QString(reinterpret_cast<const QChar*>(text), 10);
+    }
+    return date.toString(shortDateFormat);
 }
 
 QDate ParseDate(const QString& text)

@@ -20,6 +20,12 @@ QString FormatDate(const QDate& date);
 // Reads a date in the program's format; an invalid QDate when the text is not one.
 QDate ParseDate(const QString& text);
 
+// Names the system's time zone for the rest of the run when the environment
+// names none: the C library would otherwise look at /etc/localtime again at
+// every conversion of a local time, and a year's report makes millions. A
+// new zone of the system is then seen at the next start. Call first thing.
+void ReadSystemTimeZoneOnce();
+
 // The upper-case form of a typed character code; codes that are not letters
 // (digits, signs, Backspace, Enter) come back unchanged.
 int UpperKey(int keyCode);

@@ -135,7 +135,28 @@ QDateTime Dialect::readTimestamp(const QVariant& value)
         const QDateTime read = value.toDateTime();
         return QDateTime(read.date(), read.time());
     }
-    return QDateTime::fromString(value.toString().left(19), timestampFormat);
+    const QString text = value.toString();
+    // The column's own form, read without the general parser: a report reads
+    // two for every ticket.
+    auto digits = [&](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    if (text.size() >= 19 && text.at(4) == u'-' && text.at(7) == u'-' &&
+        (text.at(10) == u' ' || text.at(10) == u'T') && text.at(13) == u':' &&
+        text.at(16) == u':') {
+        const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+        const QTime time(digits(11, 2), digits(14, 2), digits(17, 2));
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time);
+    }
+    return QDateTime::fromString(text.left(19), timestampFormat);
 }
 
 bool Dialect::isPermissionDenied(const QString& errorCode) const

@@ -62,9 +62,12 @@ QStringList SchemaStatements(Engine engine)
 
     // "user" and "full" are keywords in PostgreSQL and stay quoted everywhere.
     return QStringList{
+               // A logged-in user's session carries where it runs (SessionPlace).
                QStringLiteral(
                    "create table admin (userid integer primary key, \"user\" text not null, "
-                   "pwd text not null, status text not null)"),
+                   "pwd text not null, status text not null, sessionhost text, sessionprocess "
+                   "integer, sessionstart text, %1)")
+                   .arg(dialect.timestampColumn(QStringLiteral("loginat"))),
                QStringLiteral(
                    "create table hall (hallid integer primary key, hallname text not null)"),
                // The master relations are foreign keys as well as checks in the saves,
@@ -161,6 +164,16 @@ QStringList UpgradeStatements(int fromVersion, Engine engine)
                    QStringLiteral("create table schemaversion (version integer not null)"),
                } +
                NotificationTriggers(engine);
+    case 2:
+        // Where a session runs, so that a crashed counter's session can be
+        // told from a live one.
+        return {
+            QStringLiteral("alter table admin add column sessionhost text"),
+            QStringLiteral("alter table admin add column sessionprocess integer"),
+            QStringLiteral("alter table admin add column sessionstart text"),
+            QStringLiteral("alter table admin add column ") +
+                dialect.timestampColumn(QStringLiteral("loginat")),
+        };
     default:
         return {};
     }
@@ -242,6 +255,17 @@ SchemaResult CreateSchema(const QString& adminPasswordHash)
     return SchemaOutcome::Created;
 }
 
+namespace {
+
+std::function<void()> upgradeTestHook;
+
+} // namespace
+
+void SetUpgradeTestHook(std::function<void()> foundEarlier)
+{
+    upgradeTestHook = std::move(foundEarlier);
+}
+
 UpgradeResult UpgradeSchema()
 {
     UpgradeResult result;
@@ -270,6 +294,8 @@ UpgradeResult UpgradeSchema()
     // current layout.
     if (settled(StoredSchemaVersion()))
         return result;
+    if (upgradeTestHook)
+        upgradeTestHook();
 
     Transaction transaction;
     if (!transaction.ok())

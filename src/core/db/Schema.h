@@ -4,6 +4,7 @@
 #include "core/db/Sql.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace tiravo {
 
@@ -22,7 +23,7 @@ QStringList NotificationTriggers(Engine engine);
 // The layout of the tables that this program makes and expects, kept in the
 // one row of table schemaversion. A database without that table was made by
 // the first release: version 1.
-inline constexpr int CurrentSchemaVersion = 2;
+inline constexpr int CurrentSchemaVersion = 3;
 
 // CREATE statements of every table and index of the current layout, in the
 // engine's dialect.
@@ -68,6 +69,12 @@ struct UpgradeResult
 // a counter that is upgrading at the same moment. A failure leaves the
 // database exactly as it was.
 UpgradeResult UpgradeSchema();
+
+// For the test of counters that upgrade one database at once only: runs when
+// UpgradeSchema has found an earlier version, before its transaction, so that
+// the test can let several counters on from there together. The program
+// never sets it.
+void SetUpgradeTestHook(std::function<void()> foundEarlier);
 
 // ---- Rights of the connected role (PostgreSQL) ----
 

@@ -368,6 +368,24 @@ DbStatus ForEachRow(const QString& query, const QVariantList& values,
     return status;
 }
 
+DbStatus ForEachRowWhile(const QString& query, const QVariantList& values,
+                         const std::function<bool(const QSqlQuery&)>& row, bool* stopped)
+{
+    const CallBound bound = boundCall();
+    *stopped = false;
+    QSqlQuery q(DbConnection());
+    DbStatus status = runQuery(q, query, values);
+    if (!status)
+        return status;
+    while (q.next()) {
+        if (!row(q)) {
+            *stopped = true;
+            break;
+        }
+    }
+    return status;
+}
+
 DbResult<int> ExecuteSqlRows(const QString& statement, const QVariantList& values)
 {
     const CallBound bound = boundCall();

@@ -175,6 +175,9 @@ DbStatus ExecuteSql(const QString& statement, const QVariantList& values, int* r
 // more than the query.
 DbStatus ForEachRow(const QString& query, const QVariantList& values,
                     const std::function<void(const QSqlQuery&)>& row);
+// The same while `row` answers true; *stopped tells that it answered false.
+DbStatus ForEachRowWhile(const QString& query, const QVariantList& values,
+                         const std::function<bool(const QSqlQuery&)>& row, bool* stopped);
 
 // The same two for the few statements that run on every sale: each is
 // prepared once on the connection and kept, saving the engine's parsing and,

@@ -6,7 +6,9 @@
 
 #include <QHash>
 #include <QSaveFile>
+#include <QSet>
 #include <QSettings>
+#include <QSqlQuery>
 
 namespace tiravo {
 
@@ -29,18 +31,108 @@ QString csvField(const QString& value)
 
 } // namespace
 
-ReportTickets LoadReportTickets(const ReportFilter& filter)
+ReportTickets LoadReportTickets(const ReportFilter& filter, const ReportProgress& progress)
 {
     return LoadTicketsWhere(filter.sql(QStringLiteral("h")), filter.values(),
-                            QStringLiteral("h.showdt,h.ticketno"));
+                            QStringLiteral("h.showdt,h.ticketno"), progress);
 }
 
+namespace {
+
+// One copy of each text that many tickets share (halls, movies, classes,
+// statuses, cashiers, seat names): a year's report holds millions of them.
+class SharedTexts
+{
+public:
+    QString operator()(const QString& text)
+    {
+        const auto it = texts_.constFind(text);
+        if (it != texts_.cend())
+            return *it;
+        texts_.insert(text);
+        return text;
+    }
+
+private:
+    QSet<QString> texts_;
+};
+
+// Tells the progress every so many steps; false once it asked to stop.
+class Steps
+{
+public:
+    Steps(const ReportProgress& progress, qint64 total) : progress_(progress), total_(total)
+    {
+        every_ = qMax<qint64>(1024, total / 200);
+    }
+    bool next()
+    {
+        ++done_;
+        if (!progress_ || done_ % every_ != 0)
+            return true;
+        return progress_(qMin(done_, total_), total_);
+    }
+    bool finish() const { return !progress_ || progress_(total_, total_); }
+
+private:
+    const ReportProgress& progress_;
+    qint64 total_;
+    qint64 done_ = 0;
+    qint64 every_ = 1;
+};
+
+} // namespace
+
 ReportTickets LoadTicketsWhere(const QString& where, const QVariantList& values,
-                               const QString& orderBy)
+                               const QString& orderBy, const ReportProgress& progress)
 {
     // A report over a year of a big cinema may read for a while.
     const LongStatements reading;
     ReportTickets out;
+    const QString seatsFrom =
+        QStringLiteral(" from bookingdtl d,bookinghdr h where d.ticketno=h.ticketno and ") + where;
+    // The steps to come, counted first when someone is told of them.
+    qint64 total = 0;
+    if (progress) {
+        const Recordset counts = OpenRecordset(
+            QStringLiteral("select (select count(*) from bookinghdr h where ") + where +
+                QStringLiteral("),(select count(*)") + seatsFrom + QLatin1Char(')'),
+            values + values);
+        if (!counts.ok()) {
+            out.error = counts.error();
+            return out;
+        }
+        total = counts.value(0).toLongLong() + counts.value(1).toLongLong();
+        if (!progress(0, total)) {
+            out.cancelled = true;
+            return out;
+        }
+    }
+    Steps steps(progress, total);
+    SharedTexts shared;
+    bool stopped = false;
+
+    // The seats of the tickets, each ticket's in the order they were booked.
+    enum SeatColumn { SeatTicketNo, SeatRow, SeatNo };
+    QHash<qint64, QStringList> seatsOf;
+    DbStatus status = ForEachRowWhile(
+        QStringLiteral("select d.ticketno,d.row,d.seatno") + seatsFrom +
+            QStringLiteral(" order by d.ticketno,d.sno"),
+        values,
+        [&](const QSqlQuery& q) {
+            seatsOf[q.value(SeatTicketNo).toLongLong()].append(
+                shared(q.value(SeatRow).toString() + q.value(SeatNo).toString()));
+            return steps.next();
+        },
+        &stopped);
+    if (!status) {
+        out.error = status.error();
+        return out;
+    }
+    if (stopped) {
+        out.cancelled = true;
+        return out;
+    }
 
     // The columns of the ticket query, in the order of its select list.
     enum TicketColumn {
@@ -67,70 +159,63 @@ ReportTickets LoadTicketsWhere(const QString& where, const QVariantList& values,
         CancelledBy,
         CancelledStatus,
     };
-    const Recordset rs = OpenRecordset(
+    QHash<QString, QString> startOf; // the show time as stored, as shown
+    status = ForEachRowWhile(
         QStringLiteral(
-            "select h.ticketno,h.showdt,h.showid,h.showname,h.hallid,hl.hallname,h.movid,m.name,"
-            "h.classid,c.class,h.noofseats,h.amount,h.tax,h.surcharge,h.total,h.status,"
-            "h.bookedby,(select min(md.timefrom) from moviedetail md where md.movid=h.movid "
-            "and md.showid=h.showid) as timefrom,h.soldat,h.cancelledat,h.cancelledby,"
-            "h.cancelledstatus "
+            "select h.ticketno,h.showdt,h.showid,h.showname,h.hallid,hl.hallname,h.movid,"
+            "m.name,h.classid,c.class,h.noofseats,h.amount,h.tax,h.surcharge,h.total,"
+            "h.status,h.bookedby,(select min(md.timefrom) from moviedetail md where "
+            "md.movid=h.movid and md.showid=h.showid) as timefrom,h.soldat,h.cancelledat,"
+            "h.cancelledby,h.cancelledstatus "
             "from bookinghdr h left join hall hl on hl.hallid=h.hallid "
             "left join movie m on m.movid=h.movid left join class c on c.classid=h.classid "
             "where ") +
             where + QStringLiteral(" order by ") + orderBy,
-        values);
-    if (!rs.ok()) {
-        out.error = rs.error();
+        values,
+        [&](const QSqlQuery& q) {
+            ReportTicket t;
+            t.ticketNo = q.value(TicketNo).toLongLong();
+            const QVariant showDt = q.value(ShowDt);
+            t.showDate = showDt.typeId() == QMetaType::QDate
+                             ? showDt.toDate()
+                             : QDate::fromString(showDt.toString().left(10), Qt::ISODate);
+            t.showId = q.value(ShowId).toInt();
+            t.showName = shared(q.value(ShowName).toString());
+            t.hallId = q.value(HallId).toInt();
+            t.hall = shared(q.value(HallName).toString());
+            t.movId = q.value(MovId).toInt();
+            t.movie = shared(q.value(MovieName).toString());
+            t.classId = q.value(ClassId).toInt();
+            t.className = shared(q.value(ClassName).toString());
+            t.seats = q.value(NoOfSeats).toInt();
+            t.amount = q.value(Amount).toDouble();
+            t.tax = q.value(Tax).toDouble();
+            t.surcharge = q.value(Surcharge).toDouble();
+            t.total = q.value(Total).toDouble();
+            t.status = shared(q.value(Status).toString());
+            t.cashier = shared(q.value(BookedBy).toString());
+            const QString timeFrom = q.value(TimeFrom).toString();
+            auto start = startOf.constFind(timeFrom);
+            if (start == startOf.cend())
+                start = startOf.insert(timeFrom, TimeKey(timeFrom));
+            t.start = *start;
+            t.seatList = seatsOf.take(t.ticketNo);
+            t.soldAt = Dialect::readTimestamp(q.value(SoldAt));
+            t.cancelledAt = Dialect::readTimestamp(q.value(CancelledAt));
+            t.cancelledBy = shared(q.value(CancelledBy).toString());
+            t.cancelledStatus = shared(q.value(CancelledStatus).toString());
+            out.tickets.append(std::move(t));
+            return steps.next();
+        },
+        &stopped);
+    if (!status) {
+        out.error = status.error();
         return out;
     }
-
-    enum SeatColumn { SeatTicketNo, SeatRow, SeatNo };
-    const Recordset seats = OpenRecordset(
-        QStringLiteral("select d.ticketno,d.row,d.seatno from bookingdtl d,bookinghdr h "
-                       "where d.ticketno=h.ticketno and ") +
-            where + QStringLiteral(" order by d.ticketno,d.sno"),
-        values);
-    if (!seats.ok()) {
-        out.error = seats.error();
+    if (stopped || !steps.finish()) {
+        out.cancelled = true;
+        out.tickets.clear();
         return out;
-    }
-    QHash<qint64, QStringList> seatsOf;
-    seatsOf.reserve(rs.RecordCount());
-    for (int r = 0; r < seats.RecordCount(); ++r) {
-        seatsOf[seats.rowValue(r, SeatTicketNo).toLongLong()].append(
-            seats.rowValue(r, SeatRow).toString() + seats.rowValue(r, SeatNo).toString());
-    }
-
-    out.tickets.reserve(rs.RecordCount());
-    for (int r = 0; r < rs.RecordCount(); ++r) {
-        auto field = [&](TicketColumn column) {
-            return rs.rowValue(r, column);
-        };
-        ReportTicket t;
-        t.ticketNo = field(TicketNo).toLongLong();
-        t.showDate = field(ShowDt).toDate();
-        t.showId = field(ShowId).toInt();
-        t.showName = field(ShowName).toString();
-        t.hallId = field(HallId).toInt();
-        t.hall = field(HallName).toString();
-        t.movId = field(MovId).toInt();
-        t.movie = field(MovieName).toString();
-        t.classId = field(ClassId).toInt();
-        t.className = field(ClassName).toString();
-        t.seats = field(NoOfSeats).toInt();
-        t.amount = field(Amount).toDouble();
-        t.tax = field(Tax).toDouble();
-        t.surcharge = field(Surcharge).toDouble();
-        t.total = field(Total).toDouble();
-        t.status = field(Status).toString();
-        t.cashier = field(BookedBy).toString();
-        t.start = TimeKey(field(TimeFrom).toString());
-        t.seatList = seatsOf.value(t.ticketNo);
-        t.soldAt = Dialect::readTimestamp(field(SoldAt));
-        t.cancelledAt = Dialect::readTimestamp(field(CancelledAt));
-        t.cancelledBy = field(CancelledBy).toString();
-        t.cancelledStatus = field(CancelledStatus).toString();
-        out.tickets.append(std::move(t));
     }
     out.ok = true;
     return out;

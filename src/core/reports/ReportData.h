@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tiravo {
 
@@ -70,20 +71,27 @@ inline bool IsCancelled(const ReportTicket& ticket)
 
 struct ReportTickets
 {
-    bool ok = false; // false when a query failed
+    bool ok = false;        // false when a query failed (error says why) or it was stopped
+    bool cancelled = false; // stopped by the progress
     QList<ReportTicket> tickets;
     DbError error; // why not ok
 };
 
+// Hears how far a long report has come, done of total steps, from time to
+// time (a few hundred times at most); answers false to stop the work, which
+// then returns without a result. Reading the tickets counts one step per
+// ticket and per seat; laying them out (RenderReport) one per ticket.
+using ReportProgress = std::function<bool(qint64 done, qint64 total)>;
+
 // The tickets that the filter selects, by show date and ticket number, with
 // the names of their hall, movie and class and their seats.
-ReportTickets LoadReportTickets(const ReportFilter& filter);
+ReportTickets LoadReportTickets(const ReportFilter& filter, const ReportProgress& progress = {});
 
 // The same for a condition of core's own on bookinghdr (alias h, with the
 // placeholders of OpenRecordset and every value bound), in the order of
 // orderBy (columns of h). No text of a user may go into either.
 ReportTickets LoadTicketsWhere(const QString& condition, const QVariantList& values,
-                               const QString& orderBy);
+                               const QString& orderBy, const ReportProgress& progress = {});
 
 // The heading of a report: "Window Booking" and so on after the status that
 // the filter selects, "General Report" when it selects none, "Ticket 57" for

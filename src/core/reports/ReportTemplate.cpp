@@ -10,7 +10,9 @@
 #include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <kainjow/mustache.hpp>
@@ -165,6 +167,11 @@ struct ReportTemplate::Compiled
     std::map<QString, std::unique_ptr<mstch::mustache>> html;
     std::map<int, CompiledRow> rows;
     std::unique_ptr<mstch::mustache> footer;
+    // Whether a band names the QR code's text; made for every ticket only then.
+    bool usesQr = false;
+    // Whether a band but [ticket] and [detail] may list a group's tickets:
+    // only then are the values of every ticket kept together.
+    bool listsTickets = false;
 };
 
 ReportTemplate::ReportTemplate() = default;
@@ -247,6 +254,8 @@ private:
     bool compile(const QString& source, int line, std::unique_ptr<mstch::mustache>& into,
                  bool escapeHtml)
     {
+        if (source.contains(QLatin1String("qr")))
+            t_.compiled->usesQr = true;
         into = std::make_unique<mstch::mustache>(utf8(source));
         if (!into->is_valid())
             return fail(line, fromUtf8(into->error_message()));
@@ -470,8 +479,17 @@ private:
         return true;
     }
 
+    // Whether a tag of the band names a group's list of tickets.
+    static bool namesTickets(const QString& band)
+    {
+        static const QRegularExpression tag(QStringLiteral("\\{\\{\\s*[#^/&{]?\\s*tickets\\b"));
+        return tag.match(band).hasMatch();
+    }
+
     bool readHtmlBand(const Section& s)
     {
+        if (s.name != QLatin1String("ticket") && namesTickets(s.lines.join(QLatin1Char('\n'))))
+            t_.compiled->listsTickets = true;
         return compile(s.lines.join(QLatin1Char('\n')), s.line + 1, t_.compiled->html[s.name],
                        true);
     }
@@ -506,6 +524,8 @@ private:
             }
             ++column;
         }
+        if (s.name != QLatin1String("detail") && namesTickets(line))
+            t_.compiled->listsTickets = true;
         if (!compile(texts.join(QLatin1Char(cellSeparator)), lineNo, row.line, false))
             return false;
         t_.compiled->rows[int(rowKindOf(s.name))] = std::move(row);
@@ -604,20 +624,50 @@ std::string timeText(const QDateTime& time)
 {
     if (!time.isValid())
         return {};
-    return utf8(FormatDate(time.date()) + time.toString(QStringLiteral(" HH:mm")));
+    const QTime t = time.time();
+    const char clock[] = {' ', char('0' + t.hour() / 10),   char('0' + t.hour() % 10),
+                          ':', char('0' + t.minute() / 10), char('0' + t.minute() % 10),
+                          '\0'};
+    return utf8(FormatDate(time.date())) + clock;
 }
 
 std::string weekday(const QDate& date)
 {
-    return utf8(QLocale::c().dayName(date.dayOfWeek(), QLocale::ShortFormat));
+    static const std::array<std::string, 8> names = [] {
+        std::array<std::string, 8> out;
+        for (int day = 1; day <= 7; ++day)
+            out[std::size_t(day)] = utf8(QLocale::c().dayName(day, QLocale::ShortFormat));
+        return out;
+    }();
+    return date.isValid() ? names[std::size_t(date.dayOfWeek())] : std::string();
 }
 
-mstch::data ticketData(const ReportTicket& t)
+// The texts of a show date, shared by the tickets of that date.
+struct DateTexts
 {
+    QDate date;
+    std::string text;
+    std::string weekday;
+
+    const DateTexts& of(const QDate& day)
+    {
+        if (day != date || text.empty()) {
+            date = day;
+            text = utf8(FormatDate(day));
+            weekday = tiravo::weekday(day);
+        }
+        return *this;
+    }
+};
+
+mstch::data ticketData(const ReportTicket& t, bool withQr = true, DateTexts* dates = nullptr)
+{
+    DateTexts own;
+    const DateTexts& day = (dates ? *dates : own).of(t.showDate);
     mstch::data d;
     put(d, "ticketno", mstch::data(std::to_string(t.ticketNo)));
-    put(d, "showdate", mstch::data(utf8(FormatDate(t.showDate))));
-    put(d, "weekday", mstch::data(weekday(t.showDate)));
+    put(d, "showdate", mstch::data(day.text));
+    put(d, "weekday", mstch::data(day.weekday));
     put(d, "hall", mstch::data(utf8(t.hall)));
     put(d, "movie", mstch::data(utf8(t.movie)));
     put(d, "show", mstch::data(utf8(t.showName)));
@@ -631,7 +681,8 @@ mstch::data ticketData(const ReportTicket& t)
     put(d, "total", mstch::data(utf8(FormatMoney(t.total))));
     put(d, "status", mstch::data(utf8(t.status)));
     put(d, "cashier", mstch::data(utf8(t.cashier)));
-    put(d, "qr", mstch::data(utf8(TicketCode(t))));
+    if (withQr)
+        put(d, "qr", mstch::data(utf8(TicketCode(t))));
     put(d, "cancelled", mstch::data(IsCancelled(t)));
     put(d, "soldat", mstch::data(timeText(t.soldAt)));
     put(d, "cancelledat", mstch::data(timeText(t.cancelledAt)));
@@ -653,9 +704,36 @@ std::string renderWith(mstch::mustache& m, const std::vector<const mstch::data*>
 // no-data band when empty, else the ticket pages and the row bands over the
 // list `groups` of root (each group with its list "tickets"), and the
 // report footer.
-void renderBands(ReportTemplate::Compiled& c, const mstch::data& root, const char* groups,
-                 bool empty, qsizetype rowCount, RenderedReport& out)
+// The tickets of the groups made one at a time, when no band lists them:
+// count tells how many a group has, make makes the values of one.
+struct TicketMaker
 {
+    std::function<qsizetype(qsizetype group)> count;
+    std::function<mstch::data(qsizetype group, qsizetype index)> make;
+};
+
+bool renderBands(ReportTemplate::Compiled& c, const mstch::data& root, const char* groups,
+                 bool empty, qsizetype rowCount, RenderedReport& out,
+                 const std::function<bool()>& nextTicket = {}, const TicketMaker& maker = {})
+{
+    // Hands each ticket of the group to each, in order; false once it said stop.
+    auto forEachTicket = [&](qsizetype group, const mstch::data& g,
+                             const std::function<bool(const mstch::data&)>& each) {
+        if (maker.make) {
+            const qsizetype n = maker.count(group);
+            for (qsizetype i = 0; i < n; ++i) {
+                const mstch::data t = maker.make(group, i);
+                if (!each(t))
+                    return false;
+            }
+            return true;
+        }
+        for (const mstch::data& t : g.get("tickets")->list_value()) {
+            if (!each(t))
+                return false;
+        }
+        return true;
+    };
     auto html = [&](const char* band, const std::vector<const mstch::data*>& stack) {
         const auto it = c.html.find(QLatin1String(band));
         if (it == c.html.end())
@@ -665,6 +743,9 @@ void renderBands(ReportTemplate::Compiled& c, const mstch::data& root, const cha
         block.html = fromUtf8(renderWith(*it->second, stack));
         out.blocks.append(block);
     };
+    // The texts that many rows repeat (halls, movies, amounts, names) are
+    // kept once: a year's report has millions of cells.
+    QSet<QString> shared;
     auto row = [&](RowKind kind, const std::vector<const mstch::data*>& stack,
                    QList<ReportRow>& rows) {
         const auto it = c.rows.find(int(kind));
@@ -675,8 +756,18 @@ void renderBands(ReportTemplate::Compiled& c, const mstch::data& root, const cha
         ReportRow r;
         r.kind = kind;
         r.cells = it->second.cells;
-        for (qsizetype k = 0; k < r.cells.size(); ++k)
-            r.cells[k].text = texts.value(k).simplified();
+        for (qsizetype k = 0; k < r.cells.size(); ++k) {
+            const QString text = texts.value(k).simplified();
+            const auto known = shared.constFind(text);
+            if (known != shared.cend()) {
+                r.cells[k].text = *known;
+                continue;
+            }
+            // Ticket numbers come once each: let them go now and then.
+            if (shared.size() >= 50000)
+                shared.clear();
+            r.cells[k].text = *shared.insert(text);
+        }
         rows.append(std::move(r));
     };
 
@@ -684,26 +775,32 @@ void renderBands(ReportTemplate::Compiled& c, const mstch::data& root, const cha
     if (empty) {
         html("no-data", {&root});
     } else {
-        const mstch::data* groupList = root.get(groups);
+        const mstch::list& groupList = root.get(groups)->list_value();
         if (c.html.count(QStringLiteral("ticket"))) {
             bool first = true;
-            for (const mstch::data& g : groupList->list_value()) {
-                for (const mstch::data& t : g.get("tickets")->list_value()) {
+            for (std::size_t gi = 0; gi < groupList.size(); ++gi) {
+                const mstch::data& g = groupList[gi];
+                forEachTicket(qsizetype(gi), g, [&](const mstch::data& t) {
                     if (!first)
                         out.blocks.append({ReportBlock::Type::PageBreak, {}, {}});
                     first = false;
                     html("ticket", {&root, &g, &t});
-                }
+                    return true;
+                });
             }
         }
         if (!c.rows.empty()) {
             ReportBlock block;
             block.type = ReportBlock::Type::Rows;
             block.rows.reserve(rowCount);
-            for (const mstch::data& g : groupList->list_value()) {
+            for (std::size_t gi = 0; gi < groupList.size(); ++gi) {
+                const mstch::data& g = groupList[gi];
                 row(RowKind::GroupHeader, {&root, &g}, block.rows);
-                for (const mstch::data& t : g.get("tickets")->list_value())
-                    row(RowKind::Detail, {&root, &g, &t}, block.rows);
+                if (!forEachTicket(qsizetype(gi), g, [&](const mstch::data& t) {
+                        row(RowKind::Detail, {&root, &g, &t}, block.rows);
+                        return !nextTicket || nextTicket();
+                    }))
+                    return false;
                 row(RowKind::GroupFooter, {&root, &g}, block.rows);
             }
             row(RowKind::Total, {&root}, block.rows);
@@ -711,6 +808,7 @@ void renderBands(ReportTemplate::Compiled& c, const mstch::data& root, const cha
         }
     }
     html("report-footer", {&root});
+    return true;
 }
 
 } // namespace
@@ -729,8 +827,23 @@ QString RenderedReport::footer(int pageNo, int pages) const
 }
 
 RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& filter,
-                            const QList<ReportTicket>& tickets, const ReportContext& context)
+                            const QList<ReportTicket>& tickets, const ReportContext& context,
+                            const ReportProgress& progress)
 {
+    // One step per ticket to gather its values, one to lay out its row.
+    const qint64 total = 2 * qint64(tickets.size());
+    const qint64 every = qMax<qint64>(1024, total / 200);
+    qint64 done = 0;
+    auto nextTicket = [&] {
+        ++done;
+        return !progress || done % every != 0 || progress(done, total);
+    };
+    if (progress && !progress(0, total)) {
+        RenderedReport stopped;
+        stopped.cancelled = true;
+        return stopped;
+    }
+
     RenderedReport out;
     out.title = ReportTitle(filter);
     out.page = report.page;
@@ -796,16 +909,44 @@ RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& fi
         put(d, "weekday", mstch::data(weekday(g.date)));
         sumsInto(g.sums, d);
         put(d, "valid", sumsData(g.valid));
-        mstch::data list(mstch::data::type::list);
-        reserve(list, std::size_t(g.last - g.first));
-        for (qsizetype i = g.first; i < g.last; ++i)
-            append(list, ticketData(tickets.at(i)));
-        put(d, "tickets", std::move(list));
+        if (c.listsTickets) {
+            mstch::data list(mstch::data::type::list);
+            reserve(list, std::size_t(g.last - g.first));
+            DateTexts day;
+            for (qsizetype i = g.first; i < g.last; ++i) {
+                append(list, ticketData(tickets.at(i), c.usesQr, &day));
+                if (!nextTicket()) {
+                    RenderedReport stopped;
+                    stopped.cancelled = true;
+                    return stopped;
+                }
+            }
+            put(d, "tickets", std::move(list));
+        }
         append(dates, std::move(d));
     }
     put(root, "dates", std::move(dates));
 
-    renderBands(c, root, "dates", tickets.isEmpty(), tickets.size() + 2 * groups.size() + 1, out);
+    // Without a band that lists them, each ticket's values are made for its
+    // own row and dropped: a year's report would otherwise hold them all.
+    TicketMaker maker;
+    DateTexts day;
+    if (!c.listsTickets) {
+        maker.count = [&](qsizetype group) {
+            return groups.at(group).last - groups.at(group).first;
+        };
+        maker.make = [&](qsizetype group, qsizetype index) {
+            ++done; // the step of gathering its values
+            return ticketData(tickets.at(groups.at(group).first + index), c.usesQr, &day);
+        };
+    }
+    if (!renderBands(c, root, "dates", tickets.isEmpty(), tickets.size() + 2 * groups.size() + 1,
+                     out, nextTicket, maker) ||
+        (progress && !progress(total, total))) {
+        RenderedReport stopped;
+        stopped.cancelled = true;
+        return stopped;
+    }
     return out;
 }
 

@@ -163,6 +163,7 @@ struct RenderedReport
     QHash<int, RowStyle> styles;
     QList<ReportBlock> blocks;
     int ticketCount = 0;
+    bool cancelled = false; // stopped by the progress: nothing to print
 
     // The footer of a page, numbered from 1.
     QString footer(int page, int pages) const;
@@ -172,9 +173,11 @@ struct RenderedReport
     std::shared_ptr<ReportTemplate::Compiled> compiled;
 };
 
-// Fills the template with the tickets that the filter selected.
+// Fills the template with the tickets that the filter selected; progress
+// hears of each ticket (two steps each) and may stop the work (cancelled).
 RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& filter,
-                            const QList<ReportTicket>& tickets, const ReportContext& context);
+                            const QList<ReportTicket>& tickets, const ReportContext& context,
+                            const ReportProgress& progress = {});
 
 // The text a ticket's QR code holds, for a check at the door:
 // TIRAVO;TICKET=57;DATE=2003-03-07;HALL=1;SHOW=4;SEATS=A7 A8.

@@ -55,7 +55,11 @@ ShiftTickets LoadShiftTickets(const ShiftFilter& filter)
              load(QStringLiteral("h.cancelledat>=? and h.cancelledat<?"), {from, to},
                   QStringLiteral("cancelledby"), QStringLiteral("h.cancelledat,h.ticketno"),
                   out.cancellations) &&
-             load(QStringLiteral("h.soldat is null and h.showdt>=#?# and h.showdt<=#?#"),
+             // Found through the show dates: without its statistics SQLite
+             // would walk the index of the sale times, where every ticket of
+             // other writers ever sold sits at NULL.
+             load(QStringLiteral("coalesce(h.soldat,null) is null and h.showdt>=#?# and "
+                                 "h.showdt<=#?#"),
                   {filter.from.date(), filter.to.addSecs(-1).date()}, QStringLiteral("bookedby"),
                   QStringLiteral("h.showdt,h.ticketno"), out.unstamped);
     return out;

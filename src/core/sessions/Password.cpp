@@ -5,22 +5,36 @@
 namespace tiravo {
 
 namespace {
+
 bool sodiumReady()
 {
     static const bool ready = sodium_init() >= 0;
     return ready;
 }
+
+std::optional<PasswordCost> testCost;
+
 } // namespace
+
+PasswordCost ProductionPasswordCost()
+{
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+void SetPasswordCostForTests(std::optional<PasswordCost> cost)
+{
+    testCost = cost;
+}
 
 QString HashPassword(const QString& password)
 {
     if (!sodiumReady())
         return {};
+    const PasswordCost cost = testCost.value_or(ProductionPasswordCost());
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+                          cost.opsLimit, static_cast<size_t>(cost.memLimit)) != 0)
         return {};
     return QString::fromLatin1(out);
 }

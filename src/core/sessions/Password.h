@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
+#include <optional>
 
 namespace tiravo {
 
@@ -9,5 +11,20 @@ namespace tiravo {
 // An empty result means the hash could not be computed (out of memory).
 QString HashPassword(const QString& password);
 bool VerifyPassword(const QString& storedHash, const QString& password);
+
+// The cost of a new hash: libsodium's interactive limits (about 60 ms and
+// 64 MiB). A hash keeps its own cost, so any hash verifies whatever the
+// current one is.
+struct PasswordCost
+{
+    quint64 opsLimit = 0;
+    quint64 memLimit = 0; // bytes
+};
+PasswordCost ProductionPasswordCost();
+
+// For tests only, which hash thousands of passwords: a lower cost for the
+// hashes made from now on; std::nullopt brings the production cost back. The
+// program never calls it.
+void SetPasswordCostForTests(std::optional<PasswordCost> cost);
 
 } // namespace tiravo

@@ -11,6 +11,9 @@ namespace {
 
 const QString StatusIn = QStringLiteral("IN");
 
+// Where this program's session was recorded at its login.
+SessionPlace loggedInPlace;
+
 // The stored hash of a new password that fits, or why there is none.
 DbResult<QString> hashFor(const QString& password)
 {
@@ -72,48 +75,103 @@ LoginResult LogIn(const QString& userName, const QString& password)
         return result;
     }
 
+    const SessionPlace here = ThisSessionPlace();
     Transaction transaction;
     if (!transaction.ok())
         return failed(transaction.error());
     // Read again under the write lock: another counter may have logged the
     // user in since the first read.
-    DbStatus read;
-    const QString status = QueryValue(QStringLiteral("select status from admin where userid=?") +
-                                          SqlDialect().forUpdate(),
-                                      {result.userId}, &read)
-                               .toString();
-    if (!read)
-        return failed(read.error());
+    enum { Status, Host, Process, Started, Since };
+    const Recordset session = OpenRecordset(
+        QStringLiteral("select status,sessionhost,sessionprocess,sessionstart,loginat from admin "
+                       "where userid=?") +
+            SqlDialect().forUpdate(),
+        {result.userId});
+    if (!session.ok())
+        return failed(session.error());
     DbStatus written;
-    if (status == StatusIn) {
+    if (session.value(Status).toString() == StatusIn) {
         if (userName != AdminUser) {
-            result.check = LoginCheck::AlreadyLoggedIn;
-            return result;
+            result.place = {session.value(Host).toString(), session.value(Process).toLongLong(),
+                            session.value(Started).toString()};
+            result.since = Dialect::readTimestamp(session.value(Since));
+            // Only a session whose program is known to have ended is taken
+            // over; one that cannot be looked at may still be selling.
+            if (StateOf(result.place) != SessionState::Ended) {
+                result.check = LoginCheck::AlreadyLoggedIn;
+                return result;
+            }
+            result.releasedEnded = true;
+        } else {
+            written =
+                ExecuteSql(QStringLiteral("update admin set status='OUT' where \"user\"='ADMIN'"));
         }
-        written =
-            ExecuteSql(QStringLiteral("update admin set status='OUT' where \"user\"='ADMIN'"));
     }
     if (written)
-        written = ExecuteSql(QStringLiteral("update admin set status='IN' where userid=?"),
-                             {result.userId});
+        written =
+            ExecuteSql(QStringLiteral("update admin set status='IN',sessionhost='?',"
+                                      "sessionprocess=?,sessionstart='?',loginat=? where "
+                                      "userid=?"),
+                       {here.host, here.process, here.started,
+                        Dialect::timestampValue(QDateTime::currentDateTime()), result.userId});
     if (written)
         written = transaction.commit();
     if (!written)
         return failed(written.error());
+    loggedInPlace = here;
     result.check = LoginCheck::LoggedIn;
+    result.place = {};
+    result.since = {};
     return result;
+}
+
+QString AlreadyLoggedInMessage(const LoginResult& result)
+{
+    QString text = QStringLiteral("User has already logged in!");
+    const QString where = DescribePlace(result.place);
+    if (!where.isEmpty()) {
+        text += QStringLiteral("\n\nThe session is open on %1").arg(where);
+        if (result.since.isValid())
+            text += QStringLiteral(" since %1 %2")
+                        .arg(FormatDate(result.since.date()),
+                             result.since.time().toString(QStringLiteral("HH:mm")));
+        text += QLatin1Char('.');
+    }
+    return text + QStringLiteral("\nADMIN can end it under Admin > Terminate Session.");
+}
+
+DbStatus RenewSessionPlace(int userId)
+{
+    const SessionPlace here = ThisSessionPlace();
+    if (!loggedInPlace.isKnown() || here == loggedInPlace)
+        return {};
+    // Only while the row still names this program's earlier place: another
+    // counter may have taken the session over while the old one was gone.
+    const DbStatus renewed =
+        ExecuteSql(QStringLiteral("update admin set sessionhost='?',sessionprocess=?,"
+                                  "sessionstart='?' where userid=? and status='IN' and "
+                                  "sessionprocess=? and sessionstart='?'"),
+                   {here.host, here.process, here.started, userId, loggedInPlace.process,
+                    loggedInPlace.started});
+    if (renewed)
+        loggedInPlace = here;
+    return renewed;
 }
 
 DbStatus LogOut(int userId)
 {
-    return ExecuteSql(QStringLiteral("update admin set status='OUT' where userid=?"), {userId});
+    return ExecuteSql(QStringLiteral("update admin set status='OUT',sessionhost=null,"
+                                     "sessionprocess=null,sessionstart=null,loginat=null where "
+                                     "userid=?"),
+                      {userId});
 }
 
 DbStatus TerminateSession(std::optional<int> userId)
 {
     if (userId)
         return LogOut(*userId);
-    return ExecuteSql(QStringLiteral("update admin set status='OUT'"));
+    return ExecuteSql(QStringLiteral("update admin set status='OUT',sessionhost=null,"
+                                     "sessionprocess=null,sessionstart=null,loginat=null"));
 }
 
 bool CheckAdminPassword(const QString& password, DbStatus* status)

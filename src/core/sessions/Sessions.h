@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/db/Sql.h"
+#include "core/sessions/SessionPlace.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,13 +44,30 @@ struct LoginResult
     LoginCheck check = LoginCheck::Failed;
     int userId = 0; // admin.userid of the user, once the name is known
     DbError error;  // Failed
+    // AlreadyLoggedIn: where and since when the other session runs.
+    SessionPlace place;
+    QDateTime since;
+    // LoggedIn: the user's earlier session was left by a counter that has
+    // ended (a crash, a power cut) and was released.
+    bool releasedEnded = false;
 };
 
 // Checks the name, then the password, then the session state, and marks the
-// user "IN". ADMIN logs in even while "IN". The status is read and written in
-// one transaction, so two counters cannot both log one user in; the user is
+// user "IN" with the place of this program's session. ADMIN logs in even
+// while "IN"; another user's session whose process or server backend has
+// ended is released first. The status is read and written in one
+// transaction, so two counters cannot both log one user in; the user is
 // logged in only when every write succeeded.
 LoginResult LogIn(const QString& userName, const QString& password);
+
+// The refusal of an AlreadyLoggedIn result: "User has already logged in!",
+// where the session runs and how ADMIN ends it.
+QString AlreadyLoggedInMessage(const LoginResult& result);
+
+// Records the place of this program's session again for the user logged in
+// here, after the connection to the server was opened anew (a new backend);
+// nothing when another counter has taken the session over meanwhile.
+DbStatus RenewSessionPlace(int userId);
 
 // Marks the user "OUT" (log off, exit).
 DbStatus LogOut(int userId);

@@ -17,6 +17,22 @@
 
 namespace tiravo {
 
+namespace {
+
+std::function<QDateTime()> clock;
+
+} // namespace
+
+void FrmMovie::SetClock(std::function<QDateTime()> now)
+{
+    clock = std::move(now);
+}
+
+QDateTime FrmMovie::Now()
+{
+    return clock ? clock() : QDateTime::currentDateTime();
+}
+
 FrmMovie::FrmMovie(QWidget* parent)
     : MasterScreen(QStringLiteral("Movie"),
                    {QStringLiteral("&Delete  (F4)"), QStringLiteral("&Save  (F7)"),
@@ -99,10 +115,10 @@ FrmMovie::FrmMovie(QWidget* parent)
             HlId = CmbHall->itemData(index).toLongLong();
     });
 
-    DTP->setDate(QDate::currentDate());
-    const QTime now = QTime::currentTime();
+    const QDateTime now = Now();
+    DTP->setDate(now.date());
     for (int slot = 0; slot < ShowSlots; ++slot) {
-        DtpTime.at(slot)->setTime(QTime(now.hour(), now.minute()));
+        DtpTime.at(slot)->setTime(QTime(now.time().hour(), now.time().minute()));
         ChkShow.at(slot)->setChecked(true);
     }
     LblNoOfShows->setText(QStringLiteral("5"));
@@ -194,7 +210,7 @@ void FrmMovie::Clear()
 {
     clearFields();
     setRecordId(0);
-    DTP->setDate(QDate::currentDate());
+    DTP->setDate(Now().date());
     setAdding();
     FocusFirstField();
 }

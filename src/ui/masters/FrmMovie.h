@@ -2,7 +2,9 @@
 
 #include "ui/masters/MasterScreen.h"
 
+#include <QDateTime>
 #include <QList>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -23,6 +25,11 @@ class FrmMovie : public MasterScreen
     Q_OBJECT
 public:
     explicit FrmMovie(QWidget* parent = nullptr);
+
+    // The clock the screen reads ("now"); tests set their own, and an empty
+    // one brings the computer's clock back.
+    static void SetClock(std::function<QDateTime()> clock);
+    static QDateTime Now();
 
     QLineEdit* TxtMovie = nullptr;
     QComboBox* CmbDistributor = nullptr;

@@ -33,7 +33,19 @@ QDateEdit* datePicker(const QString& name)
     return picker;
 }
 
+std::function<QDateTime()> clock;
+
 } // namespace
+
+void FrmReport::SetClock(std::function<QDateTime()> now)
+{
+    clock = std::move(now);
+}
+
+QDateTime FrmReport::Now()
+{
+    return clock ? clock() : QDateTime::currentDateTime();
+}
 
 FrmReport::FrmReport(QWidget* parent) : QWidget(parent)
 {
@@ -68,7 +80,7 @@ FrmReport::FrmReport(QWidget* parent) : QWidget(parent)
     setTabOrder(CmdPrint, CmdCsv);
     setTabOrder(CmdCsv, CmdExit);
 
-    const QDate today = QDate::currentDate();
+    const QDate today = Now().date();
     DTPFrom->setDate(today.addDays(-7));
     DTPTo->setDate(today);
 

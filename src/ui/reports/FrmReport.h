@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -17,6 +18,11 @@ class FrmReport : public QWidget
     Q_OBJECT
 public:
     explicit FrmReport(QWidget* parent = nullptr);
+
+    // The clock the screen reads ("now"); tests set their own, and an empty
+    // one brings the computer's clock back.
+    static void SetClock(std::function<QDateTime()> clock);
+    static QDateTime Now();
 
     QLabel* LblFrom = nullptr;
     QDateEdit* DTPFrom = nullptr;

@@ -34,7 +34,19 @@ QDateTimeEdit* timePicker(const QString& name)
     return picker;
 }
 
+std::function<QDateTime()> clock;
+
 } // namespace
+
+void FrmShift::SetClock(std::function<QDateTime()> now)
+{
+    clock = std::move(now);
+}
+
+QDateTime FrmShift::Now()
+{
+    return clock ? clock() : QDateTime::currentDateTime();
+}
 
 FrmShift::FrmShift(QWidget* parent) : QDialog(parent)
 {
@@ -115,7 +127,7 @@ FrmShift::FrmShift(QWidget* parent) : QDialog(parent)
     connect(CmdExit, &QPushButton::clicked, this, &QDialog::reject);
 
     // Today's shift by default.
-    DTPDay->setDate(QDate::currentDate());
+    DTPDay->setDate(Now().date());
     DTPDay_Change();
     (CmbCashier->isEnabled() ? static_cast<QWidget*>(CmbCashier) : DTPDay)->setFocus();
 }

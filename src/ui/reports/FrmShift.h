@@ -2,6 +2,7 @@
 
 #include "core/reports/ShiftReport.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -23,6 +24,11 @@ class FrmShift : public QDialog
     Q_OBJECT
 public:
     explicit FrmShift(QWidget* parent = nullptr);
+
+    // The clock the screen reads ("now"); tests set their own, and an empty
+    // one brings the computer's clock back.
+    static void SetClock(std::function<QDateTime()> clock);
+    static QDateTime Now();
 
     QLabel* LblCashier = nullptr;
     QComboBox* CmbCashier = nullptr; // entry data: the user name, empty for all

@@ -3,13 +3,17 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QPageLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextObjectInterface>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <qrencode.h>
 #include <vector>
@@ -267,52 +271,144 @@ std::vector<Placed> layOut(const Page& page, int* pageCount)
     return placed;
 }
 
-void paintRow(QPainter& painter, const Page& page, qreal y, RowKind kind,
-              const QList<ReportCell>& cells, bool striped)
+// Paints the rows of a report. Each text of a cell is laid out once for the
+// whole report and kept as glyphs: a month's report prints the same halls,
+// movies, amounts and names tens of thousands of times, and laying a text
+// out costs more than painting it.
+class RowPainter
 {
-    const RowStyle style = page.style(kind);
-    const QRectF full(0, y, page.width(), page.rowHeight());
-    if (!style.shade.isEmpty())
-        painter.fillRect(full, QColor(style.shade));
-    if (striped && !style.stripe.isEmpty())
-        painter.fillRect(full, QColor(style.stripe));
-    QFont font = page.font();
-    font.setBold(style.bold);
-    font.setItalic(style.italic);
-    painter.setFont(font);
-    painter.setPen(QPen(Qt::black, page.mm(0.25)));
-    if (style.lineAbove)
-        painter.drawLine(full.topLeft(), full.topRight());
-    if (style.lineBelow)
-        painter.drawLine(full.bottomLeft(), full.bottomRight());
-    const QFontMetricsF fm(font, &page.printer());
-    const qreal pad = page.mm(1.2);
-    const QList<ReportColumn>& columns = page.report().columns;
-    for (const ReportCell& cell : cells) {
-        if (cell.text.isEmpty())
-            continue;
-        const qreal x0 = page.columnX(cell.column);
-        const qreal x1 = page.columnX(cell.column + cell.span);
-        const QRectF inner(x0 + pad, y, x1 - x0 - 2 * pad, page.rowHeight());
-        const Qt::Alignment align =
-            cell.span > 1 ? Qt::AlignLeft : columns.at(cell.column).alignment;
-        const int flags = int(align | Qt::AlignVCenter | Qt::TextDontClip);
-        const qreal needed = fm.horizontalAdvance(cell.text);
-        if (needed <= inner.width()) {
-            painter.drawText(inner, flags, cell.text);
-        } else if (align & Qt::AlignLeft) {
-            // Names are shortened; figures are never cut, they get smaller.
-            painter.drawText(inner, flags, fm.elidedText(cell.text, Qt::ElideRight, inner.width()));
-        } else {
-            QFont smaller = font;
-            smaller.setPointSizeF(
-                std::max(font.pointSizeF() * 0.6, font.pointSizeF() * inner.width() / needed));
-            painter.setFont(smaller);
-            painter.drawText(inner, flags, cell.text);
-            painter.setFont(font);
+public:
+    explicit RowPainter(const Page& page) : page_(page), pen_(Qt::black, page.mm(0.25)) {}
+
+    void paint(QPainter& painter, qreal y, RowKind kind, const QList<ReportCell>& cells,
+               bool striped)
+    {
+        const Kind& k = kindOf(kind);
+        const QRectF full(0, y, page_.width(), page_.rowHeight());
+        if (k.shade.isValid())
+            painter.fillRect(full, k.shade);
+        if (striped && k.stripe.isValid())
+            painter.fillRect(full, k.stripe);
+        painter.setPen(pen_);
+        if (k.style.lineAbove)
+            painter.drawLine(full.topLeft(), full.topRight());
+        if (k.style.lineBelow)
+            painter.drawLine(full.bottomLeft(), full.bottomRight());
+        const qreal pad = page_.mm(1.2);
+        for (const ReportCell& cell : cells) {
+            if (cell.text.isEmpty())
+                continue;
+            const qreal x0 = page_.columnX(cell.column) + pad;
+            const Laid& laid = laidOut(kind, k, cell);
+            laid.layout->draw(&painter,
+                              QPointF(x0 + laid.x, y + (page_.rowHeight() - laid.height) / 2));
         }
     }
-}
+
+private:
+    struct Kind
+    {
+        RowStyle style;
+        QFont font;
+        QColor shade;
+        QColor stripe;
+        bool ready = false;
+    };
+    // A cell's text as painted: its glyphs, where they start in the cell, and
+    // the height of their line.
+    struct Laid
+    {
+        // Kept laid out: painting it again shapes nothing, on a PDF file, a
+        // printer or a preview alike.
+        std::shared_ptr<QTextLayout> layout;
+        qreal x = 0;
+        qreal height = 0;
+    };
+    struct Key
+    {
+        int kind;
+        int column;
+        int span;
+        QString text;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    friend size_t qHash(const Key& key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.kind, key.column, key.span, key.text);
+    }
+
+    const Kind& kindOf(RowKind kind)
+    {
+        Kind& k = kinds_[std::size_t(kind)];
+        if (!k.ready) {
+            k.style = page_.style(kind);
+            k.font = page_.font();
+            k.font.setBold(k.style.bold);
+            k.font.setItalic(k.style.italic);
+            if (!k.style.shade.isEmpty())
+                k.shade = QColor(k.style.shade);
+            if (!k.style.stripe.isEmpty())
+                k.stripe = QColor(k.style.stripe);
+            k.ready = true;
+        }
+        return k;
+    }
+
+    // The text laid out on one line in the font, on the printer.
+    void layOut(const QString& text, const QFont& font, Laid& laid, qreal* width) const
+    {
+        laid.layout = std::make_shared<QTextLayout>(text, font, &page_.printer());
+        laid.layout->setCacheEnabled(true);
+        laid.layout->beginLayout();
+        QTextLine line = laid.layout->createLine();
+        line.setLineWidth(std::numeric_limits<int>::max() / 4.0);
+        laid.layout->endLayout();
+        laid.height = line.height();
+        *width = line.naturalTextWidth();
+    }
+
+    const Laid& laidOut(RowKind kind, const Kind& k, const ReportCell& cell)
+    {
+        const Key key{int(kind), cell.column, cell.span, cell.text};
+        if (const auto it = laid_.constFind(key); it != laid_.cend())
+            return *it;
+        const qreal x0 = page_.columnX(cell.column);
+        const qreal x1 = page_.columnX(cell.column + cell.span);
+        const qreal pad = page_.mm(1.2);
+        const qreal room = x1 - x0 - 2 * pad;
+        const Qt::Alignment align =
+            cell.span > 1 ? Qt::AlignLeft : page_.report().columns.at(cell.column).alignment;
+        Laid laid;
+        qreal width = 0;
+        layOut(cell.text, k.font, laid, &width);
+        if (width > room) {
+            if (align & Qt::AlignLeft) {
+                // Names are shortened; figures are never cut, they get smaller.
+                const QFontMetricsF fm(k.font, &page_.printer());
+                layOut(fm.elidedText(cell.text, Qt::ElideRight, room), k.font, laid, &width);
+            } else {
+                QFont smaller = k.font;
+                smaller.setPointSizeF(
+                    std::max(k.font.pointSizeF() * 0.6, k.font.pointSizeF() * room / width));
+                layOut(cell.text, smaller, laid, &width);
+            }
+        }
+        if (align & Qt::AlignRight)
+            laid.x = room - width;
+        else if (align & Qt::AlignHCenter)
+            laid.x = (room - width) / 2;
+        // Ticket numbers are each printed once: the kept texts are let go
+        // from time to time, so that a year's report does not keep them all.
+        if (laid_.size() >= 20000)
+            laid_.clear();
+        return *laid_.insert(key, laid);
+    }
+
+    const Page& page_;
+    std::array<Kind, 5> kinds_;
+    QHash<Key, Laid> laid_;
+    QPen pen_;
+};
 
 } // namespace
 
@@ -344,6 +440,7 @@ bool PaintReport(const RenderedReport& report, QPrinter& printer, QString* error
         }
         return false;
     }
+    RowPainter rows(page);
     std::size_t next = 0;
     for (int p = 0; p < pages; ++p) {
         if (progress && !progress(p, pages)) {
@@ -384,12 +481,12 @@ bool PaintReport(const RenderedReport& report, QPrinter& printer, QString* error
                 QList<ReportCell> cells;
                 for (int c = 0; c < report.columns.size(); ++c)
                     cells.append({report.columns.at(c).caption, c, 1});
-                paintRow(painter, page, item.y, RowKind::Columns, cells, false);
+                rows.paint(painter, item.y, RowKind::Columns, cells, false);
                 break;
             }
             case Placed::What::Row: {
                 const ReportRow& row = block.rows.at(item.row);
-                paintRow(painter, page, item.y, row.kind, row.cells, item.striped);
+                rows.paint(painter, item.y, row.kind, row.cells, item.striped);
                 break;
             }
             }

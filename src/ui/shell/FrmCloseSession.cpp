@@ -1,6 +1,8 @@
 #include "ui/shell/FrmCloseSession.h"
 
+#include "core/db/Common.h"
 #include "core/db/Messages.h"
+#include "core/sessions/SessionPlace.h"
 #include "core/sessions/Sessions.h"
 #include "ui/shell/FrmChangePwd.h"
 #include "ui/shell/MDIMain.h"
@@ -11,9 +13,11 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace tiravo {
@@ -23,6 +27,15 @@ FrmCloseSession::FrmCloseSession(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Terminate Session"));
     WithoutCloseButton(this);
 
+    LvwSession = new QTreeWidget;
+    LvwSession->setRootIsDecorated(false);
+    LvwSession->setHeaderLabels({QStringLiteral("User"), QStringLiteral("Computer"),
+                                 QStringLiteral("Program"), QStringLiteral("Logged in"),
+                                 QStringLiteral("State")});
+    LvwSession->setAccessibleName(QStringLiteral("Users logged in"));
+    LvwSession->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    LvwSession->setMinimumSize(520, 140);
+    auto* sessionsLabel = CaptionFor(QStringLiteral("  Logged in now"), LvwSession);
     CmbUser = new QComboBox;
     CmbUser->setMinimumWidth(200);
     auto* userLabel = CaptionFor(QStringLiteral("  User"), CmbUser);
@@ -52,6 +65,7 @@ FrmCloseSession::FrmCloseSession(QWidget* parent) : QWidget(parent)
     FrAdmin->setSizePolicy(keepRoom);
     FrAdmin->setVisible(false);
 
+    connect(LvwSession, &QTreeWidget::itemClicked, this, &FrmCloseSession::LvwSession_Click);
     connect(CmdOK, &QPushButton::clicked, this, &FrmCloseSession::CmdOK_Click);
     connect(CmdOK1, &QPushButton::clicked, this, &FrmCloseSession::CmdOK1_Click);
     connect(CmdCancel, &QPushButton::clicked, this, &FrmCloseSession::CmdCancel_Click);
@@ -67,11 +81,14 @@ FrmCloseSession::FrmCloseSession(QWidget* parent) : QWidget(parent)
     buttons->addWidget(CmdOK);
     buttons->addWidget(CmdCancel);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(sessionsLabel);
+    layout->addWidget(LvwSession);
     layout->addLayout(top);
     layout->addLayout(buttons);
     layout->addWidget(FrAdmin);
     layout->addStretch();
 
+    setTabOrder(LvwSession, CmbUser);
     setTabOrder(CmbUser, CmdOK);
     setTabOrder(CmdOK, CmdCancel);
     setTabOrder(CmdCancel, TxtPAss);
@@ -79,10 +96,61 @@ FrmCloseSession::FrmCloseSession(QWidget* parent) : QWidget(parent)
     InstallUpperKey(this);
     setFocusProxy(CmbUser);
 
+    // Nothing is chosen at first: ending every session is a choice of its own.
     if (FillUserCombo(CmbUser)) {
         CmbUser->insertItem(0, QStringLiteral("ALL")); // no item data: every user
-        CmbUser->setCurrentIndex(0);
+        CmbUser->setCurrentIndex(-1);
     }
+    FillSessions();
+}
+
+bool FrmCloseSession::FillSessions()
+{
+    const DbResult<QList<OpenSession>> sessions = OpenSessions();
+    if (!sessions) {
+        ShowDbError(sessions.error());
+        return false;
+    }
+    LvwSession->clear();
+    for (const OpenSession& s : *sessions) {
+        QString state;
+        QString why;
+        switch (s.state) {
+        case SessionState::Running:
+            state = QStringLiteral("running");
+            why = QStringLiteral("The program of this session is running.");
+            break;
+        case SessionState::Ended:
+            state = QStringLiteral("ended");
+            why = QStringLiteral("The program of this session has ended without logging off; "
+                                 "the session is released when the user logs in again.");
+            break;
+        case SessionState::Unknown:
+            state = s.place.isKnown() ? QStringLiteral("unknown") : QStringLiteral("not recorded");
+            why = s.place.isKnown() ? QStringLiteral("The program runs on another computer and "
+                                                     "cannot be looked at from here.")
+                                    : QStringLiteral("The session was opened by an earlier "
+                                                     "release, which did not record where.");
+            break;
+        }
+        const QString since = s.since.isValid() ? FormatDate(s.since.date()) +
+                                                      s.since.toString(QStringLiteral(" HH:mm"))
+                                                : QString();
+        auto* item = new QTreeWidgetItem(
+            LvwSession, {s.user, s.place.host, DescribeProgram(s.place), since, state});
+        item->setData(0, Qt::UserRole, s.userId);
+        item->setToolTip(4, why);
+    }
+    return true;
+}
+
+void FrmCloseSession::LvwSession_Click(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    const int index = CmbUser->findData(item->data(0, Qt::UserRole));
+    if (index >= 0)
+        CmbUser->setCurrentIndex(index);
 }
 
 void FrmCloseSession::showEvent(QShowEvent* event)
@@ -97,6 +165,11 @@ void FrmCloseSession::showEvent(QShowEvent* event)
 
 void FrmCloseSession::CmdOK_Click()
 {
+    if (CmbUser->currentIndex() < 0) {
+        MsgBox(QStringLiteral("Select any user!"));
+        CmbUser->setFocus();
+        return;
+    }
     FrAdmin->setVisible(true);
     TxtPAss->setFocus();
     TxtPAss->selectAll();
@@ -123,6 +196,7 @@ void FrmCloseSession::CmdOK1_Click()
         return ShowDbError(ended.error()); // nothing was terminated
     MsgBox(QStringLiteral("Session Terminated!"), AppTitle, MsgIcon::Information);
     FrAdmin->setVisible(false);
+    FillSessions();
 }
 
 void FrmCloseSession::CmdCancel_Click()

@@ -1,5 +1,6 @@
 #include "ui/shell/FrmSettings.h"
 
+#include "core/db/Backup.h"
 #include "core/db/Locations.h"
 #include "core/db/Messages.h"
 #include "core/reports/PrintSettings.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <tuple>
 
@@ -39,6 +41,13 @@ FrmSettings::FrmSettings(QWidget* parent) : QWidget(parent)
     TxtTheatre = new QLineEdit;
     TxtTheatre->setPlaceholderText(QStringLiteral("TIRAVO MULTIPLEX"));
     TxtTheatre->setMaxLength(60);
+
+    SpnBackups = new QSpinBox;
+    SpnBackups->setRange(1, MaxDailyBackupsKept);
+    SpnBackups->setValue(DailyBackupsKept());
+    SpnBackups->setToolTip(QStringLiteral("A SQLite database is backed up at the first log-in of "
+                                          "each day into the folder backups beside it; this many "
+                                          "days are kept, the oldest removed."));
 
     const PrintSettings settings = ReadPrintSettings();
     const int destination = CmbDestination->findData(settings.destination);
@@ -79,6 +88,8 @@ FrmSettings::FrmSettings(QWidget* parent) : QWidget(parent)
     fields->addLayout(folderRow, 2, 1);
     fields->addWidget(CaptionFor(QStringLiteral("  &Theatre on tickets"), TxtTheatre), 3, 0);
     fields->addWidget(TxtTheatre, 3, 1);
+    fields->addWidget(CaptionFor(QStringLiteral("  Daily &backups kept"), SpnBackups), 4, 0);
+    fields->addWidget(SpnBackups, 4, 1, Qt::AlignLeft);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(CmdSave);
@@ -93,7 +104,8 @@ FrmSettings::FrmSettings(QWidget* parent) : QWidget(parent)
     setTabOrder(CmbDestination, TxtFolder);
     setTabOrder(TxtFolder, CmdBrowse);
     setTabOrder(CmdBrowse, TxtTheatre);
-    setTabOrder(TxtTheatre, CmbTicketDestination);
+    setTabOrder(TxtTheatre, SpnBackups);
+    setTabOrder(SpnBackups, CmbTicketDestination);
     setTabOrder(CmbTicketDestination, TxtTicketFolder);
     setTabOrder(TxtTicketFolder, CmdTicketBrowse);
     setTabOrder(CmdTicketBrowse, CmdSave);
@@ -192,7 +204,8 @@ void FrmSettings::CmdSave_Click()
         }
     }
     QString error;
-    if (!WritePrintSettings(settings, &error)) {
+    if (!WritePrintSettings(settings, &error) ||
+        !WriteDailyBackupsKept(SpnBackups->value(), &error)) {
         MsgBox(QStringLiteral("Cannot save the settings: %1.").arg(error), AppTitle,
                MsgIcon::Critical);
         return;

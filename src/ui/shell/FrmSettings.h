@@ -6,15 +6,17 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace tiravo {
 
 struct PrintSettings;
 
 // The administrator's view of where the program works: the database in use
-// (never with a password), where reports and where tickets go, and the
-// theatre's name on the tickets. Saves into the settings file and applies the print settings at
-// once.
+// (never with a password), where reports and where tickets go, the
+// theatre's name on the tickets, and how many daily backups of a SQLite
+// database are kept. Saves into the settings file and applies the print
+// settings at once.
 class FrmSettings : public QWidget
 {
     Q_OBJECT
@@ -31,6 +33,7 @@ public:
     QComboBox* CmbTicketDestination = nullptr;
     QLineEdit* TxtTicketFolder = nullptr;
     QPushButton* CmdTicketBrowse = nullptr;
+    QSpinBox* SpnBackups = nullptr; // daily backups kept
     QLabel* LblNote = nullptr;
     QPushButton* CmdSave = nullptr;
     QPushButton* CmdExit = nullptr;

@@ -17,6 +17,7 @@
 #include "ui/reports/FrmShift.h"
 #include "ui/reports/ReportControl.h"
 #include "ui/seatplan/FrmSeatPlan.h"
+#include "ui/shell/BackupActions.h"
 #include "ui/shell/FrmChangePwd.h"
 #include "ui/shell/FrmCloseSession.h"
 #include "ui/shell/FrmCreate.h"
@@ -97,6 +98,16 @@ void MDIMain::buildMenus()
     connect(MnuSettings, &QAction::triggered, this, [this] {
         if (CurrentUser == AdminUser)
             ShowScreen<FrmSettings>();
+    });
+    MnuBackup = MnuAdmin->addAction(QStringLiteral("Back Up Database..."));
+    MnuRestore = MnuAdmin->addAction(QStringLiteral("Restore..."));
+    connect(MnuBackup, &QAction::triggered, this, [this] {
+        if (CurrentUser == AdminUser)
+            BackUpDatabase(this);
+    });
+    connect(MnuRestore, &QAction::triggered, this, [this] {
+        if (CurrentUser == AdminUser)
+            RestoreDatabase(*this);
     });
     MnuLogOff = MnuAdmin->addAction(QStringLiteral("Log Off"));
     MnuExit = MnuAdmin->addAction(QStringLiteral("E&xit Application"));
@@ -189,8 +200,12 @@ void MDIMain::buildStatusBar()
         panels_.at(2)->setText(QStringLiteral("The database server cannot be reached: "
                                               "reconnecting..."));
     });
-    connect(&ConnectionKeeper::instance(), &ConnectionKeeper::restored, this,
-            [this] { panels_.at(2)->setText(QStringLiteral("TIRAVO(MULTIPLEX)")); });
+    connect(&ConnectionKeeper::instance(), &ConnectionKeeper::restored, this, [this] {
+        panels_.at(2)->setText(QStringLiteral("TIRAVO(MULTIPLEX)"));
+        // The session now runs on a new server backend.
+        if (CurrentUserId > 0)
+            RenewSessionPlace(CurrentUserId);
+    });
     clock_ = new QTimer(this);
     connect(clock_, &QTimer::timeout, this, &MDIMain::updateClock);
     clock_->start(1000);
@@ -231,7 +246,19 @@ bool MDIMain::ShowLogin()
     // hands it back (a kiosk session).
     if (loggedIn)
         activateWindow();
+    if (loggedIn && dailyBackup_)
+        dailyBackup_->AfterLogin();
     return loggedIn;
+}
+
+void MDIMain::setDailyBackup(bool on)
+{
+    if (on && !dailyBackup_) {
+        dailyBackup_ = new DailyBackup(this);
+    } else if (!on) {
+        delete dailyBackup_;
+        dailyBackup_ = nullptr;
+    }
 }
 
 void MDIMain::LogOff()
@@ -364,8 +391,9 @@ void ApplyUserRights()
     if (!main)
         return;
     const bool admin = CurrentUser == AdminUser;
-    for (QAction* entry : {main->MnuUser, main->MnuChange, main->mnuSep2, main->MnuTerminate,
-                           main->MnuSettings, main->MnuMaster->menuAction()})
+    for (QAction* entry :
+         {main->MnuUser, main->MnuChange, main->mnuSep2, main->MnuTerminate, main->MnuSettings,
+          main->MnuBackup, main->MnuRestore, main->MnuMaster->menuAction()})
         entry->setVisible(admin);
 }
 

@@ -18,6 +18,7 @@ class QTimer;
 
 namespace tiravo {
 
+class DailyBackup;
 class ReportControl;
 
 // The main window: the frame of every screen and the owner of the menus.
@@ -38,8 +39,14 @@ public:
     // False when the login was cancelled: the program is to end.
     bool Load();
 
-    // Shows the login modally; false when it was cancelled.
+    // Shows the login modally; false when it was cancelled. After a login the
+    // daily backup runs when it is switched on.
     bool ShowLogin();
+
+    // Switches on the daily backup of a SQLite database at the first log-in of
+    // each day (the program does; tests of other screens leave it off).
+    void setDailyBackup(bool on);
+    DailyBackup* dailyBackup() const { return dailyBackup_; }
 
     // Closes every other window, marks the user "OUT" and asks for a new
     // login; Cancel there ends the program.
@@ -82,6 +89,8 @@ public:
     QAction* mnuSep2 = nullptr;
     QAction* MnuTerminate = nullptr;
     QAction* MnuSettings = nullptr;
+    QAction* MnuBackup = nullptr;  // Back Up Database...
+    QAction* MnuRestore = nullptr; // Restore...
     QAction* MnuLogOff = nullptr;
     QAction* MnuExit = nullptr;
     QMenu* MnuMaster = nullptr;
@@ -122,6 +131,7 @@ private:
     QList<QLabel*> panels_;
     QTimer* clock_ = nullptr;
     bool ending_ = false;
+    DailyBackup* dailyBackup_ = nullptr;
     std::unordered_map<std::type_index, QPointer<QWidget>> screens_;
 };
 

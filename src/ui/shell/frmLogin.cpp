@@ -126,7 +126,7 @@ void frmLogin::cmdOK_Click()
         txtPassword->selectAll();
         return;
     case LoginCheck::AlreadyLoggedIn:
-        MsgBox(QStringLiteral("User has already logged in!"), AppTitle, MsgIcon::Critical);
+        MsgBox(AlreadyLoggedInMessage(result), AppTitle, MsgIcon::Critical);
         txtUserName->clear();
         txtPassword->clear();
         txtUserName->setFocus();

@@ -20,6 +20,10 @@ using namespace tiravo::test;
 
 namespace {
 
+// The counters' clock: the morning of the show day, when its EVENING show can
+// still be sold and cancelled.
+const QDateTime Now(QDate(2031, 5, 16), QTime(9, 30));
+
 QString driverPath()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/counter_driver");
@@ -64,8 +68,9 @@ Counters runCounters(const QString& database, int count, const QStringList& extr
     std::vector<std::unique_ptr<QProcess>> processes;
     for (int i = 0; i < count; ++i) {
         auto process = std::make_unique<QProcess>();
-        QStringList args = {QStringLiteral("--database"), database, QStringLiteral("--seed"),
-                            QString::number(i + 1)};
+        QStringList args = {QStringLiteral("--database"), database,
+                            QStringLiteral("--now"),      Now.toString(Qt::ISODate),
+                            QStringLiteral("--seed"),     QString::number(i + 1)};
         if (i < cancellingCounters)
             args << QStringLiteral("--cancel") << QStringLiteral("30");
         process->start(driverPath(), args + extra);
@@ -105,7 +110,7 @@ QSet<qint64> storedTickets(const QString& where)
 SaleRequest goldSeats(const QStringList& seats)
 {
     SaleRequest r;
-    r.show = {BookingFixture::Hall, QDate::currentDate(), 4, QStringLiteral("EVENING")};
+    r.show = {BookingFixture::Hall, Now.date(), 4, QStringLiteral("EVENING")};
     r.movid = BookingFixture::Run;
     r.classId = BookingFixture::Gold;
     for (const QString& seat : seats)
@@ -139,11 +144,9 @@ private:
 void TestCounters::init()
 {
     QVERIFY(QFileInfo::exists(driverPath()));
-    const DataSource source = TestDb::emptySource(TestDb::currentEngine());
-    const OpenResult opened =
-        OpenDatabase(source, NewDatabase::Allowed, [] { return TestDb::AdminPassword; });
-    QVERIFY2(opened.ok, qPrintable(opened.error));
-    QVERIFY(FillBookingFixture(QDate::currentDate()));
+    QVERIFY(TestDb::openFresh());
+    QVERIFY(FillBookingFixture(Now.date()));
+    const DataSource source = TestDb::freshSource();
     database_ = source.engine == Engine::SQLite ? source.path : source.url.toString();
 }
 
@@ -159,10 +162,14 @@ void TestCounters::noSeatIsSoldTwice()
     const QSet<qint64> booked = ticketsOf(counters.lines, QStringLiteral("BOOKED"));
     QVERIFY(booked.size() >= 10);
     QVERIFY(counters.lines.filter(QStringLiteral("TAKEN")).size() > 0); // they did compete
+    // Each counter cancels only tickets that it sold and that were not
+    // cancelled yet, before their show: every cancellation goes through.
+    const QSet<qint64> cancelled = ticketsOf(counters.lines, QStringLiteral("CANCELLED"));
+    QVERIFY(cancelled.size() >= 3);
+    QCOMPARE(counters.lines.filter(QStringLiteral("NOTCANCELLED")), QStringList());
     // What the counters were told is what is stored.
     QCOMPARE(storedTickets(QStringLiteral("bookedby='DRIVER'")), booked);
-    QCOMPARE(storedTickets(QStringLiteral("status='CANCEL'")),
-             ticketsOf(counters.lines, QStringLiteral("CANCELLED")));
+    QCOMPARE(storedTickets(QStringLiteral("status='CANCEL'")), cancelled);
 }
 
 void TestCounters::withoutTheLockSeatsAreSoldTwice()
@@ -194,10 +201,10 @@ void TestCounters::counterKilledMidSale()
 {
     QFETCH(QString, step);
     QProcess counter;
-    counter.start(driverPath(),
-                  {QStringLiteral("--database"), database_, QStringLiteral("--attempts"),
-                   QStringLiteral("1"), QStringLiteral("--seats"), QStringLiteral("G1 G2"),
-                   QStringLiteral("--pause-at"), step});
+    counter.start(driverPath(), {QStringLiteral("--database"), database_, QStringLiteral("--now"),
+                                 Now.toString(Qt::ISODate), QStringLiteral("--attempts"),
+                                 QStringLiteral("1"), QStringLiteral("--seats"),
+                                 QStringLiteral("G1 G2"), QStringLiteral("--pause-at"), step});
     QString output;
     QElapsedTimer waited;
     waited.start();
@@ -223,8 +230,9 @@ void TestCounters::counterKilledMidSale()
 void TestCounters::counterKilledAtARandomMoment()
 {
     QProcess counter;
-    counter.start(driverPath(), {QStringLiteral("--database"), database_,
-                                 QStringLiteral("--attempts"), QStringLiteral("100000")});
+    counter.start(driverPath(), {QStringLiteral("--database"), database_, QStringLiteral("--now"),
+                                 Now.toString(Qt::ISODate), QStringLiteral("--attempts"),
+                                 QStringLiteral("100000")});
     QVERIFY(counter.waitForStarted());
     // Wait for its first sale, then kill it somewhere inside a later one.
     QElapsedTimer waited;
@@ -246,13 +254,14 @@ void TestCounters::pickUpShowsOnEveryCounter()
 {
     // A telephone reservation, seen by another counter process that watches
     // the show; this counter picks it up.
-    QVERIFY(AddTicket(101, QStringLiteral("RESERVE"), BookingFixture::Gold, QDate::currentDate(), 4,
+    QVERIFY(AddTicket(101, QStringLiteral("RESERVE"), BookingFixture::Gold, Now.date(), 4,
                       QStringLiteral("H10 H11"), 0, 1, QStringLiteral("MARY SMITH"),
                       QStringLiteral("555-0142")));
     QProcess other;
     other.start(driverPath(),
-                {QStringLiteral("--database"), database_, QStringLiteral("--watch"),
-                 QStringLiteral("H10 H11"), QStringLiteral("--for"), QStringLiteral("30000")});
+                {QStringLiteral("--database"), database_, QStringLiteral("--now"),
+                 Now.toString(Qt::ISODate), QStringLiteral("--watch"), QStringLiteral("H10 H11"),
+                 QStringLiteral("--for"), QStringLiteral("30000")});
     QStringList lines;
     auto read = [&] {
         while (other.canReadLine())
@@ -264,8 +273,7 @@ void TestCounters::pickUpShowsOnEveryCounter()
              (QStringList{"MARK H10 reserved", "MARK H11 reserved"}));
 
     CurrentUser = QStringLiteral("JOHN");
-    Counter counter(BookingFixture::Hall,
-                    [] { return QDateTime(QDate::currentDate(), QTime(9, 0)); });
+    Counter counter(BookingFixture::Hall, [] { return QDateTime(Now.date(), QTime(9, 0)); });
     QCOMPARE(counter.open().kind, CounterOutcome::Kind::Done);
     QCOMPARE(counter.chooseShow(4).kind, CounterOutcome::Kind::Done);
     const int h10 = counter.plan().cellOf({BookingFixture::Gold, QStringLiteral("H"), 10});

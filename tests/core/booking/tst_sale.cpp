@@ -1,4 +1,5 @@
 // The booking screen's reads and the sale and cancellation, once per engine.
+#include "core/booking/BookingWatcher.h"
 #include "core/booking/Sale.h"
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
@@ -11,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <ctime>
 
 using namespace tiravo;
 using namespace tiravo::test;
@@ -44,6 +46,39 @@ qint64 count(const QString& query, const QVariantList& values = {})
     return QueryValue(query, values).toLongLong();
 }
 
+// A time as the tickets keep it: the wall clock, to the second, as text that
+// sorts as time does.
+QString wallClock(const QDateTime& time)
+{
+    return Dialect::timestampValue(time).toString();
+}
+
+// The local time follows the rule of a zone whose clocks go back an hour on
+// the last Sunday of October, until the end of the scope.
+class ClocksGoBack
+{
+public:
+    ClocksGoBack() : before_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", "GMT0BST,M3.5.0/1,M10.5.0");
+        tzset();
+    }
+    ~ClocksGoBack()
+    {
+        if (had_)
+            qputenv("TZ", before_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    ClocksGoBack(const ClocksGoBack&) = delete;
+    ClocksGoBack& operator=(const ClocksGoBack&) = delete;
+
+private:
+    QByteArray before_;
+    bool had_;
+};
+
 } // namespace
 
 class TestSale : public QObject
@@ -58,8 +93,12 @@ private Q_SLOTS:
     void reservationLookupUsesTheShownDate();
     void saleOutcomes_data();
     void saleOutcomes();
+    void saleKeepsTheWallClock_data();
+    void saleKeepsTheWallClock();
     void numbering_data();
     void numbering();
+    void takenNumberIsTriedAgain_data();
+    void takenNumberIsTriedAgain();
     void failedStatementWritesNothing_data();
     void failedStatementWritesNothing();
     void lockHeldByAnotherCounter();
@@ -67,6 +106,8 @@ private Q_SLOTS:
     void pickUp();
     void cancellation_data();
     void cancellation();
+    void watcherNamesTheShow_data();
+    void watcherNamesTheShow();
 
 private:
     ScriptedMessenger messenger_;
@@ -227,8 +268,9 @@ void TestSale::saleOutcomes()
     wait.between = [&] {
         ++between;
     };
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const QString before = wallClock(QDateTime::currentDateTime());
     const SaleResult result = Sell(request(classId, seats), wait);
+    const QString after = wallClock(QDateTime::currentDateTime());
     QCOMPARE(int(result.outcome), outcome);
     QVERIFY(messenger_.shown.isEmpty());
     // What a counter cut off by a dropped connection finds out afterwards.
@@ -249,11 +291,13 @@ void TestSale::saleOutcomes()
                             {result.ticketNo})
                      .toDate(),
                  Today);
-        // Stamped with the time of the sale, to the second.
-        const QDateTime soldAt = Dialect::readTimestamp(QueryValue(
-            QStringLiteral("select soldat from bookinghdr where ticketno=?"), {result.ticketNo}));
-        QVERIFY2(soldAt >= before && soldAt <= QDateTime::currentDateTime(),
-                 qPrintable(soldAt.toString()));
+        // Stamped with the wall-clock time of the sale, to the second; the
+        // clock may have gone back meanwhile.
+        const QString soldAt = wallClock(Dialect::readTimestamp(QueryValue(
+            QStringLiteral("select soldat from bookinghdr where ticketno=?"), {result.ticketNo})));
+        QVERIFY2(before <= after ? before <= soldAt && soldAt <= after
+                                 : before <= soldAt || soldAt <= after,
+                 qPrintable(before + QStringLiteral(" ") + soldAt + QStringLiteral(" ") + after));
         QCOMPARE(count(QStringLiteral("select count(*) from bookingdtl where ticketno=?"),
                        {result.ticketNo}),
                  qint64(seats.size()));
@@ -270,6 +314,43 @@ void TestSale::saleOutcomes()
     } else {
         QCOMPARE(count(QStringLiteral("select \"full\" from permission")), qint64(0));
     }
+}
+
+void TestSale::saleKeepsTheWallClock_data()
+{
+    // The time that the counter gives, in UTC, and the wall clock kept.
+    QTest::addColumn<QDateTime>("given");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("an evening") << QDateTime(QDate(2026, 3, 14), QTime(18, 45, 9), Qt::UTC)
+                                << "2026-03-14 18:45:09";
+    QTest::newRow("summer time") << QDateTime(QDate(2026, 7, 1), QTime(11, 0, 1), Qt::UTC)
+                                 << "2026-07-01 12:00:01";
+    QTest::newRow("the hour that repeats, first time")
+        << QDateTime(QDate(2026, 10, 25), QTime(0, 30, 15), Qt::UTC) << "2026-10-25 01:30:15";
+    QTest::newRow("the hour that repeats, second time")
+        << QDateTime(QDate(2026, 10, 25), QTime(1, 30, 15), Qt::UTC) << "2026-10-25 01:30:15";
+}
+
+void TestSale::saleKeepsTheWallClock()
+{
+    QFETCH(QDateTime, given);
+    QFETCH(QString, kept);
+    const ClocksGoBack zone;
+    SaleRequest r = request(F::Gold, {QStringLiteral("G1")});
+    r.soldAt = given.toLocalTime();
+    const SaleResult result = Sell(r);
+    QCOMPARE(result.outcome, SaleOutcome::Booked);
+    // The ticket keeps the time as the counter's clock showed it; read back
+    // it shows the same, whichever of the two times of a repeated hour it was.
+    QCOMPARE(TestDb::rows(QStringLiteral("select %1 from bookinghdr where ticketno=%2")
+                              .arg(IsPostgres() ? QStringLiteral("to_char(soldat, "
+                                                                 "'YYYY-MM-DD HH24:MI:SS')")
+                                                : QStringLiteral("soldat"))
+                              .arg(result.ticketNo)),
+             QStringList{kept});
+    const QDateTime read = Dialect::readTimestamp(QueryValue(
+        QStringLiteral("select soldat from bookinghdr where ticketno=?"), {result.ticketNo}));
+    QCOMPARE(wallClock(read), kept);
 }
 
 void TestSale::numbering_data()
@@ -302,6 +383,70 @@ void TestSale::numbering()
     }
     QCOMPARE(QStringLiteral("%1|%2").arg(result.ticketNo).arg(snos.join(QLatin1Char(','))),
              expected);
+}
+
+void TestSale::takenNumberIsTriedAgain_data()
+{
+    // Another writer takes the number that the sale has just read (the
+    // telephone program writes tickets without the lock): at "numbered" the
+    // ticket number, at "header" the seat row's. The sale runs again with
+    // fresh numbers, six attempts at most.
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("taken"); // how many attempts find the number taken
+    QTest::addColumn<int>("attempts");
+    QTest::addColumn<bool>("booked");
+    QTest::newRow("ticket number taken once") << "numbered" << 1 << 2 << true;
+    QTest::newRow("ticket number taken five times") << "numbered" << 5 << 6 << true;
+    QTest::newRow("ticket number always taken: given up") << "numbered" << 100 << 6 << false;
+    QTest::newRow("seat row number taken once") << "header" << 1 << 2 << true;
+    QTest::newRow("seat row number always taken: given up") << "header" << 100 << 6 << false;
+}
+
+void TestSale::takenNumberIsTriedAgain()
+{
+    QFETCH(QString, step);
+    QFETCH(int, taken);
+    QFETCH(int, attempts);
+    QFETCH(bool, booked);
+    QVERIFY(AddTicket(40, QStringLiteral("ONLINE"), F::Gold, Today, Evening, QStringLiteral("H1")));
+    // Taken inside the sale's own transaction, so that it is gone with each
+    // attempt's rollback, as if the other writer's row had come first.
+    int reached = 0;
+    SaleTestHooks hooks;
+    hooks.atStep = [&](const char* at) {
+        if (step != QLatin1String(at) || ++reached > taken)
+            return;
+        const bool ticket = step == QLatin1String("numbered");
+        const QString next = ticket ? QStringLiteral("select max(ticketno)+1 from bookinghdr")
+                                    : QStringLiteral("select max(sno)+1 from bookingdtl");
+        const qint64 number = QueryValue(next).toLongLong();
+        QVERIFY(ticket ? ExecuteSql(QStringLiteral("insert into bookinghdr (ticketno,showdt,"
+                                                   "hallid,status) values (?,#?#,1,'TELE')"),
+                                    {number, Today.addDays(30)})
+                       : ExecuteSql(QStringLiteral("insert into bookingdtl (sno,ticketno,row,"
+                                                   "seatno) values (?,40,'H',2)"),
+                                    {number}));
+    };
+    SetSaleTestHooks(hooks);
+    const SaleResult result = Sell(request(F::Gold, {QStringLiteral("G1"), QStringLiteral("G2")}));
+    SetSaleTestHooks({});
+    QCOMPARE(reached, attempts);
+    QVERIFY(messenger_.shown.isEmpty());
+    QCOMPARE(count(QStringLiteral("select \"full\" from permission")), qint64(0));
+    if (!booked) {
+        QCOMPARE(result.outcome, SaleOutcome::Failed);
+        QVERIFY(!result.error.reason.isEmpty());
+        QCOMPARE(TestDb::rows(QStringLiteral("select ticketno from bookinghdr")),
+                 QStringList{"40"});
+        QCOMPARE(count(QStringLiteral("select count(*) from bookingdtl")), qint64(1));
+        return;
+    }
+    // Sold once, whole, under the number that was free.
+    QCOMPARE(result.outcome, SaleOutcome::Booked);
+    QCOMPARE(result.ticketNo, qint64(41));
+    QCOMPARE(TestDb::rows(QStringLiteral("select h.ticketno,d.row,d.seatno from bookinghdr h join "
+                                         "bookingdtl d on d.ticketno=h.ticketno order by 1,3")),
+             (QStringList{"40|H|1", "41|G|1", "41|G|2"}));
 }
 
 void TestSale::failedStatementWritesNothing_data()
@@ -492,6 +637,57 @@ void TestSale::cancellation()
                                                                 : QStringLiteral("SCREEN 2"));
     }
     QVERIFY(messenger_.shown.isEmpty());
+}
+
+void TestSale::watcherNamesTheShow_data()
+{
+    // What the telephone program writes on a connection of its own; the
+    // triggers name the show on PostgreSQL, whatever its name holds.
+    // TODAY: today's date.
+    QTest::addColumn<QStringList>("statements");
+    QTest::newRow("a reservation") << QStringList{
+        "insert into telebookhdr (ticketno,hallid,showdt,showname,classid,movid,status) values "
+        "(70,1,'TODAY','LATE|NIGHT',2,1,'RESERVE')"};
+    QTest::newRow("a seat of a reservation")
+        << QStringList{"insert into telebookhdr (ticketno,hallid,showdt,showname,classid,movid,"
+                       "status) values (70,1,'TODAY','LATE|NIGHT',2,1,'RESERVE')",
+                       "insert into telebookdtl (ticketno,row,seatno) values (70,'G',9)"};
+    QTest::newRow("a telephone ticket")
+        << QStringList{"insert into bookinghdr (ticketno,showdt,showid,hallid,showname,classid,"
+                       "movid,noofseats,status) values (70,'TODAY',4,1,'LATE|NIGHT',2,1,1,'TELE')"};
+}
+
+void TestSale::watcherNamesTheShow()
+{
+    QFETCH(QStringList, statements);
+    BookingWatcher& watcher = BookingWatcher::instance();
+    watcher.start();
+    QList<ShowKey> heard;
+    const QMetaObject::Connection listening =
+        connect(&watcher, &BookingWatcher::bookingsChanged, this,
+                [&](const ShowKey& show) { heard.append(show); });
+    {
+        QSqlDatabase other = TestDb::otherCounter(QStringLiteral("TELE"), 5000);
+        for (const QString& statement : std::as_const(statements)) {
+            QSqlQuery query(other);
+            QVERIFY2(query.exec(QString(statement).replace(QStringLiteral("TODAY"),
+                                                           Today.toString(Qt::ISODate))),
+                     qPrintable(query.lastError().text()));
+            // Each change on its own, as the telephone program commits them.
+            QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 1, 10000);
+            const ShowKey show = heard.takeFirst();
+            if (IsPostgres()) {
+                QCOMPARE(show.hallId, F::Hall);
+                QCOMPARE(show.date, Today);
+                QCOMPARE(show.showName, QStringLiteral("LATE|NIGHT"));
+            } else {
+                QCOMPARE(show.hallId, qint64(0)); // a change, of some show
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("TELE"));
+    disconnect(listening);
+    watcher.stop();
 }
 
 QTEST_GUILESS_MAIN(TestSale)

@@ -1,5 +1,6 @@
 // The booking rules that need no database: the show list, the ticket time
 // check, the seat count, composing the map and its figures, the selection.
+#include "core/booking/BookingWatcher.h"
 #include "core/booking/Sale.h"
 #include "core/booking/SeatMap.h"
 #include "core/booking/Selection.h"
@@ -76,6 +77,8 @@ private Q_SLOTS:
     void reapplyDropsSeatsSoldMeanwhile();
     void seatOwner_data();
     void seatOwner();
+    void notificationPayload_data();
+    void notificationPayload();
 };
 
 void TestSeatRules::showList_data()
@@ -464,6 +467,61 @@ void TestSeatRules::seatOwner()
     bookings.telephoneTickets = {
         {8, {2, 0, {}, QStringLiteral("MARY SMITH"), QStringLiteral("555-0142")}}};
     QCOMPARE(SeatOwnerText(bookings, row), text);
+}
+
+void TestSeatRules::notificationPayload_data()
+{
+    // A notification's text as the sale and the triggers write it, the show
+    // it names, and whether a screen on hall 1's EVENING show of Today
+    // renews its map. A text that names no hall concerns every screen.
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<qint64>("hall");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("show");
+    QTest::addColumn<bool>("concerns");
+    const QString day = Today.toString(Qt::ISODate);
+    QTest::newRow("the show on the screen")
+        << "1|" + day + "|EVENING" << qint64(1) << Today << "EVENING" << true;
+    QTest::newRow("a show name with |")
+        << "1|" + day + "|LATE|NIGHT" << qint64(1) << Today << "LATE|NIGHT" << false;
+    QTest::newRow("a show name ending in |")
+        << "1|" + day + "|EVENING|" << qint64(1) << Today << "EVENING|" << false;
+    QTest::newRow("another show") << "1|" + day + "|NIGHT" << qint64(1) << Today << "NIGHT"
+                                  << false;
+    QTest::newRow("another hall") << "2|" + day + "|EVENING" << qint64(2) << Today << "EVENING"
+                                  << false;
+    QTest::newRow("another date") << "1|" + Today.addDays(1).toString(Qt::ISODate) + "|EVENING"
+                                  << qint64(1) << Today.addDays(1) << "EVENING" << false;
+    // The telephone program may leave a booking without a date or a show.
+    QTest::newRow("no date") << "1||EVENING" << qint64(1) << QDate() << "EVENING" << false;
+    QTest::newRow("no show name") << "1|" + day + "|" << qint64(1) << Today << "" << false;
+    QTest::newRow("malformed: empty") << "" << qint64(0) << QDate() << "" << true;
+    QTest::newRow("malformed: one field") << "EVENING" << qint64(0) << QDate() << "" << true;
+    QTest::newRow("malformed: no show") << "1|" + day << qint64(0) << QDate() << "" << true;
+    QTest::newRow("malformed: no hall number")
+        << "x|" + day + "|EVENING" << qint64(0) << Today << "EVENING" << true;
+}
+
+void TestSeatRules::notificationPayload()
+{
+    QFETCH(QString, payload);
+    QFETCH(qint64, hall);
+    QFETCH(QDate, date);
+    QFETCH(QString, show);
+    QFETCH(bool, concerns);
+    const ShowKey read = ShowOfPayload(payload);
+    QCOMPARE(read.hallId, hall);
+    QCOMPARE(read.date, date);
+    QCOMPARE(read.showName, show);
+    QCOMPARE(ConcernsShow(read, {1, Today, 4, QStringLiteral("EVENING")}), concerns);
+    // What the sale sends for a show comes back as that show.
+    if (hall != 0 && date.isValid()) {
+        QCOMPARE(BookingPayload(read), payload);
+        const ShowKey again = ShowOfPayload(BookingPayload({hall, date, 4, show}));
+        QCOMPARE(again.hallId, hall);
+        QCOMPARE(again.date, date);
+        QCOMPARE(again.showName, show);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSeatRules)

@@ -1,11 +1,14 @@
 // A counter starting on a database, for the tests of two counters that start
 // at once: tiravo_counter_start DATABASE GOFILE opens DATABASE (a SQLite file
 // or a postgresql:// URL), says "asking" when it is asked for the first
-// administrator password and answers only once GOFILE exists, so that the
-// test can release several counters into the creation together. It prints
-// "created", "existing" or the failure, and exits with 0 when it opened.
+// administrator password, or "upgrading" when it has found the tables of an
+// earlier release, and goes on only once GOFILE exists, so that the test can
+// release several counters into the creation or the upgrade together. It
+// prints "created", "existing" or the failure, and exits with 0 when it
+// opened.
 
 #include "core/db/Database.h"
+#include "core/db/Schema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,13 +28,17 @@ int main(int argc, char* argv[])
         return 2;
     }
     const QString& goFile = args.at(2);
+    auto waitFor = [&](const char* step) {
+        out << step << Qt::endl;
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(goFile) && waited.elapsed() < 60000)
+            QThread::msleep(2);
+    };
+    SetUpgradeTestHook([&] { waitFor("upgrading"); });
     const OpenResult result =
         OpenDatabase(DataSource::fromText(args.at(1)), NewDatabase::Allowed, [&] {
-            out << "asking" << Qt::endl;
-            QElapsedTimer waited;
-            waited.start();
-            while (!QFileInfo::exists(goFile) && waited.elapsed() < 60000)
-                QThread::msleep(2);
+            waitFor("asking");
             return std::optional<QString>(QStringLiteral("COUNTER"));
         });
     if (!result.ok) {

@@ -41,6 +41,105 @@ OpenResult openExisting(const DataSource& source)
     });
 }
 
+// The layout of a database that this release creates, in full.
+QStringList freshCatalogue()
+{
+    const DataSource source = TestDb::emptySource(TestDb::currentEngine());
+    const OpenResult opened = OpenDatabase(
+        source, NewDatabase::Allowed, [] { return std::optional<QString>(TestDb::AdminPassword); });
+    const QStringList catalogue = opened.ok ? TestDb::catalogue() : QStringList();
+    CloseDatabase();
+    return catalogue;
+}
+
+// A database of an earlier layout version as cinemas have it: made by the
+// first release, then brought up version by version.
+bool createOldDatabase(const DataSource& source, int version)
+{
+    if (!CreateFirstReleaseDatabase(source))
+        return false;
+    Transaction t;
+    for (int from = 1; from < version; ++from) {
+        for (const QString& statement : UpgradeStatements(from, source.engine)) {
+            if (!ExecuteSql(statement))
+                return false;
+        }
+    }
+    if (version > 1 &&
+        !(ExecuteSql(QStringLiteral("delete from schemaversion")) &&
+          ExecuteSql(QStringLiteral("insert into schemaversion (version) values (?)"), {version})))
+        return false;
+    const bool committed = t.commit().ok();
+    CloseDatabase();
+    return committed;
+}
+
+// An upgraded database has the layout of a new one, but for what the upgrade
+// leaves as the first release made it: the master relations became keys
+// later (the saves check them on every database), and the classes of a hall
+// may share a colour slot there (the save of a class keeps them apart), so
+// the first release's index stays. Each difference comes back as a text.
+QStringList differencesFromFresh(const QStringList& fresh, const QStringList& upgraded)
+{
+    // An index of PostgreSQL is listed with its owner.
+    const QString owner = ConnectedRole();
+    const QStringList leftOut =
+        IsPostgres()
+            ? QStringList{"class constraint class_classid_hallid_key UNIQUE (classid, hallid)",
+                          "class constraint class_hallid_fkey FOREIGN KEY (hallid) REFERENCES "
+                          "hall(hallid)",
+                          "class index CREATE UNIQUE INDEX class_classid_hallid_key ON "
+                          "public.class USING btree (classid, hallid)",
+                          "class index CREATE UNIQUE INDEX class_slot ON public.class USING "
+                          "btree (hallid, colorid)",
+                          "class_classid_hallid_key kind i " + owner,
+                          "class_slot kind i " + owner,
+                          "movie constraint movie_did_fkey FOREIGN KEY (did) REFERENCES "
+                          "distributor(did)",
+                          "movie constraint movie_hallid_fkey FOREIGN KEY (hallid) REFERENCES "
+                          "hall(hallid)",
+                          "moviedetail constraint moviedetail_movid_fkey FOREIGN KEY (movid) "
+                          "REFERENCES movie(movid)",
+                          "seat constraint seat_classid_hallid_fkey FOREIGN KEY (classid, "
+                          "hallid) REFERENCES class(classid, hallid)"}
+            : QStringList{"class foreign key 0 0 hallid hall hallid NO ACTION NO ACTION NONE",
+                          "class index (constraint) unique=1 origin=u (classid,hallid)",
+                          "class index class_slot unique=1 origin=c (hallid,colorid) CREATE "
+                          "UNIQUE INDEX class_slot on class (hallid, colorid)",
+                          "movie foreign key 0 0 did distributor did NO ACTION NO ACTION NONE",
+                          "movie foreign key 1 0 hallid hall hallid NO ACTION NO ACTION NONE",
+                          "moviedetail foreign key 0 0 movid movie movid NO ACTION NO ACTION "
+                          "NONE",
+                          "seat foreign key 0 0 classid class classid NO ACTION NO ACTION NONE",
+                          "seat foreign key 0 1 hallid class hallid NO ACTION NO ACTION NONE"};
+    const QStringList kept =
+        IsPostgres()
+            ? QStringList{"class index CREATE INDEX class_hall ON public.class USING btree "
+                          "(hallid)",
+                          "class_hall kind i " + owner}
+            : QStringList{"class index class_hall unique=0 origin=c (hallid) CREATE INDEX "
+                          "class_hall on class (hallid)"};
+    QStringList differences;
+    for (const QString& line : fresh) {
+        if (!upgraded.contains(line) && !leftOut.contains(line))
+            differences.append(QStringLiteral("missing: ") + line);
+    }
+    for (const QString& line : upgraded) {
+        if (!fresh.contains(line) && !kept.contains(line))
+            differences.append(QStringLiteral("more: ") + line);
+    }
+    // What should differ does.
+    for (const QString& line : leftOut) {
+        if (upgraded.contains(line) || !fresh.contains(line))
+            differences.append(QStringLiteral("not left out: ") + line);
+    }
+    for (const QString& line : kept) {
+        if (!upgraded.contains(line))
+            differences.append(QStringLiteral("not kept: ") + line);
+    }
+    return differences;
+}
+
 } // namespace
 
 class TestDatabase : public QObject
@@ -61,6 +160,9 @@ private Q_SLOTS:
     void firstReleaseIsUpgraded();
     void failedUpgradeChangesNothing();
     void laterReleaseIsRefused();
+    void upgradeGivesTheNewLayout_data();
+    void upgradeGivesTheNewLayout();
+    void twoCountersUpgradeAtOnce();
 
 private:
     ScriptedMessenger messenger_;
@@ -330,7 +432,7 @@ void TestDatabase::firstReleaseIsUpgraded()
 {
     QVERIFY(TestDb::openFresh());
     QMap<QString, QStringList> fresh;
-    for (const QString table : {"bookinghdr", "schemaversion"})
+    for (const QString table : {"admin", "bookinghdr", "schemaversion"})
         fresh.insert(table, columnsOf(table));
     QCOMPARE(*StoredSchemaVersion(), CurrentSchemaVersion);
     CloseDatabase();
@@ -412,6 +514,68 @@ void TestDatabase::laterReleaseIsRefused()
         opened.error.contains(
             QStringLiteral("layout of a later release (version %1").arg(CurrentSchemaVersion + 1)),
         qPrintable(opened.error));
+}
+
+void TestDatabase::upgradeGivesTheNewLayout_data()
+{
+    // Every earlier version that a cinema may still have.
+    QTest::addColumn<int>("version");
+    for (int version = 1; version < CurrentSchemaVersion; ++version)
+        QTest::addRow("from version %d", version) << version;
+}
+
+void TestDatabase::upgradeGivesTheNewLayout()
+{
+    QFETCH(int, version);
+    const QStringList fresh = freshCatalogue();
+    QVERIFY(!fresh.isEmpty());
+
+    const DataSource source = TestDb::emptySource(TestDb::currentEngine());
+    QVERIFY(createOldDatabase(source, version));
+    const OpenResult opened = openExisting(source);
+    QVERIFY2(opened.ok, qPrintable(opened.error));
+    QCOMPARE(*StoredSchemaVersion(), CurrentSchemaVersion);
+    const QStringList differences = differencesFromFresh(fresh, TestDb::catalogue());
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+}
+
+void TestDatabase::twoCountersUpgradeAtOnce()
+{
+    // Both counters have found the old layout before either goes on; one
+    // upgrades, the other waits for it and finds the work done.
+    const QStringList fresh = freshCatalogue();
+    QVERIFY(!fresh.isEmpty());
+    const DataSource source = TestDb::emptySource(TestDb::currentEngine());
+    QVERIFY(createOldDatabase(source, 1));
+    const QString where = source.engine == Engine::SQLite ? source.path : source.url.toString();
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/tiravo_counter_start");
+    QTemporaryDir dir;
+    const QString go = dir.filePath(QStringLiteral("go"));
+    QProcess counters[2];
+    for (QProcess& counter : counters) {
+        counter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        counter.start(program, {where, go});
+    }
+    for (QProcess& counter : counters) {
+        QVERIFY2(counter.waitForReadyRead(30000), qPrintable(program));
+        QCOMPARE(counter.readLine().trimmed(), QByteArray("upgrading"));
+    }
+    QFile(go).open(QIODevice::WriteOnly);
+    for (QProcess& counter : counters) {
+        QVERIFY(counter.waitForFinished(60000));
+        const QString said = QString::fromUtf8(counter.readAllStandardOutput()).trimmed();
+        QVERIFY2(counter.exitCode() == 0, qPrintable(said));
+        QCOMPARE(said, QStringLiteral("existing"));
+    }
+
+    // Upgraded once, whole.
+    const OpenResult opened = openExisting(source);
+    QVERIFY2(opened.ok, qPrintable(opened.error));
+    QCOMPARE(TestDb::rows(QStringLiteral("select version from schemaversion")),
+             QStringList{QString::number(CurrentSchemaVersion)});
+    const QStringList differences = differencesFromFresh(fresh, TestDb::catalogue());
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

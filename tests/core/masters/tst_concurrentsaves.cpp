@@ -3,9 +3,11 @@
 #include "support/TestDb.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 #include <QTextStream>
+#include <limits>
 
 using namespace tiravo;
 using namespace tiravo::test;
@@ -16,9 +18,11 @@ const int Counters = 4;
 const int HallsEach = 60;
 const int ClassesEach = 3;
 
-// One counter: opens the database, waits for the word on its input, then
-// saves what it is told as fast as it can. The exit code is the number of
-// saves that failed; their reasons go to stderr.
+// One counter: opens the database, says "ready", waits for the word on its
+// input, then saves what it is told as fast as it can, and says when it began
+// and ended ("span" and two readings of the machine's monotonic clock, in
+// milliseconds). The exit code is the number of saves that failed; their
+// reasons go to stderr.
 int runCounter(const QString& database, const QString& what, int counter)
 {
     const OpenResult opened =
@@ -27,7 +31,12 @@ int runCounter(const QString& database, const QString& what, int counter)
         QTextStream(stderr) << opened.error << Qt::endl;
         return 100;
     }
+    QTextStream out(stdout);
+    out << "ready" << Qt::endl;
     QTextStream(stdin).readLine();
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 began = clock.msecsSinceReference();
     int failed = 0;
     if (what == QLatin1String("halls")) {
         for (int i = 0; i < HallsEach; ++i) {
@@ -51,6 +60,7 @@ int runCounter(const QString& database, const QString& what, int counter)
             }
         }
     }
+    out << "span " << began << ' ' << began + clock.elapsed() << Qt::endl;
     CloseDatabase();
     return failed;
 }
@@ -71,16 +81,16 @@ private Q_SLOTS:
     void countersAddClassesToOneHall();
 
 private:
-    // Starts the counters on the database, lets them go at once and waits.
-    void runCounters(const QString& what);
+    // Starts the counters on the database, lets them go at once once every
+    // one has opened it, and waits. Whether they all were saving at one
+    // moment comes back in *overlapped.
+    void runCounters(const QString& what, bool* overlapped = nullptr);
 };
 
-void TestConcurrentSaves::runCounters(const QString& what)
+void TestConcurrentSaves::runCounters(const QString& what, bool* overlapped)
 {
-    const DataSource source = TestDb::emptySource(TestDb::currentEngine());
-    const OpenResult opened = OpenDatabase(
-        source, NewDatabase::Allowed, [] { return std::optional<QString>(TestDb::AdminPassword); });
-    QVERIFY2(opened.ok, qPrintable(opened.error));
+    QVERIFY(TestDb::openFresh());
+    const DataSource source = TestDb::freshSource();
     QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'FIRST')")));
     const QString database = source.engine == Engine::SQLite ? source.path : source.url.toString();
 
@@ -93,22 +103,36 @@ void TestConcurrentSaves::runCounters(const QString& what)
         QVERIFY(process->waitForStarted());
         counters.append(process);
     }
-    QTest::qWait(500); // every counter has opened the database
+    for (QProcess* process : counters) {
+        while (!process->canReadLine() && process->waitForReadyRead(60000)) {
+        }
+        QCOMPARE(process->readLine(), QByteArray("ready\n"));
+    }
     for (QProcess* process : counters) {
         process->write("go\n");
         QVERIFY(process->waitForBytesWritten());
     }
+    qint64 lastBegan = 0;
+    qint64 firstEnded = std::numeric_limits<qint64>::max();
     for (QProcess* process : counters) {
         QVERIFY(process->waitForFinished(120000));
         QCOMPARE(process->exitStatus(), QProcess::NormalExit);
         QCOMPARE(process->exitCode(), 0);
+        const QList<QByteArray> span = process->readLine().trimmed().split(' ');
+        QCOMPARE(span.value(0), QByteArray("span"));
+        lastBegan = qMax(lastBegan, span.value(1).toLongLong());
+        firstEnded = qMin(firstEnded, span.value(2).toLongLong());
         delete process;
     }
+    if (overlapped)
+        *overlapped = lastBegan < firstEnded;
 }
 
 void TestConcurrentSaves::countersAddHallsAtOnce()
 {
-    runCounters(QStringLiteral("halls"));
+    bool overlapped = false;
+    runCounters(QStringLiteral("halls"), &overlapped);
+    QVERIFY2(overlapped, "a counter ended before the last one began: they did not compete");
     const int expected = Counters * HallsEach + 1;
     QCOMPARE(QueryValue(QStringLiteral("select count(*) from hall")).toInt(), expected);
     QCOMPARE(QueryValue(QStringLiteral("select count(distinct hallname) from hall")).toInt(),

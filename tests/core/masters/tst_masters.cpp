@@ -694,7 +694,7 @@ void TestMasters::parentAndChildAtTwoCounters()
 
     other.replaceInStrings(QStringLiteral(" FOR SHARE"), SqlDialect().forShare());
     other.replaceInStrings(QStringLiteral(" FOR UPDATE"), SqlDialect().forUpdate());
-    OtherCounter counter(other, 300);
+    OtherCounter counter(other);
     counter.startAndHold();
     QString outcome;
     if (action == QLatin1String("delete hall 2")) {

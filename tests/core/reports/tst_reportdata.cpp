@@ -1,3 +1,4 @@
+#include "core/db/Sql.h"
 #include "core/reports/ReportData.h"
 #include "core/reports/ReportFormula.h"
 #include "support/ReportFixture.h"
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void selects_data();
     void selects();
     void ticketWithNames();
+    void readingTellsProgressAndStops();
 
 private:
     ScriptedMessenger messenger_;
@@ -94,6 +96,50 @@ void TestReportData::ticketWithNames()
     QCOMPARE(t.total, 375.0);
     QCOMPARE(t.status, QStringLiteral("ONLINE"));
     QCOMPARE(t.cashier, QStringLiteral("ANITA"));
+}
+
+void TestReportData::readingTellsProgressAndStops()
+{
+    // Three thousand more tickets of two seats each, on a later day.
+    QVERIFY(ExecuteSql(QStringLiteral(
+        "insert into bookinghdr (ticketno,showdt,showid,hallid,showname,classid,movid,noofseats,"
+        "amount,tax,surcharge,total,status,bookedby) with recursive n(i) as (select 1 union all "
+        "select i+1 from n where i<3000) select 100+i,'2003-03-20',4,1,'EVENING',1,1,2,200,40,"
+        "10,250,'ONLINE','ANITA' from n")));
+    QVERIFY(ExecuteSql(QStringLiteral(
+        "insert into bookingdtl (sno,ticketno,row,seatno) with recursive n(i) as (select 1 "
+        "union all select i+1 from n where i<6000) select 100+i,100+(i+1)/2,'B',i from n")));
+    const ReportFilter filter = ParseFormula(QString()).filter;
+    const ReportTickets plain = LoadReportTickets(filter);
+    QCOMPARE(plain.tickets.size(), 3008);
+
+    // A step a ticket and a seat, told now and then, in order, up to the end.
+    QList<qint64> told;
+    qint64 steps = 0;
+    ReportTickets data = LoadReportTickets(filter, [&](qint64 done, qint64 total) {
+        steps = total;
+        told.append(done);
+        return true;
+    });
+    QVERIFY(data.ok && !data.cancelled);
+    QCOMPARE(steps, 3008 + QueryValue(QStringLiteral("select count(*) from bookingdtl d join "
+                                                     "bookinghdr h on h.ticketno=d.ticketno"))
+                               .toLongLong());
+    QVERIFY(told.size() >= 5);
+    QCOMPARE(told.first(), 0);
+    QCOMPARE(told.last(), steps);
+    QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
+    QCOMPARE(data.tickets.size(), plain.tickets.size());
+    QCOMPARE(data.tickets.last().seatList, (QStringList{"B5999", "B6000"}));
+
+    // Stopped while reading the seats, or the tickets: no tickets at all.
+    for (const qint64 stopAt : {qint64(1), qint64(7000)}) {
+        data = LoadReportTickets(filter, [&](qint64 done, qint64) { return done < stopAt; });
+        QVERIFY(data.cancelled);
+        QVERIFY(!data.ok);
+        QVERIFY(data.tickets.isEmpty());
+    }
+    QVERIFY(messenger_.shown.isEmpty());
 }
 
 QTEST_MAIN(TestReportData)

@@ -17,7 +17,9 @@ private Q_SLOTS:
     void formulaOfKind();
     void templateRefused_data();
     void templateRefused();
+    void reportRows_data();
     void reportRows();
+    void longReportTellsProgressAndStops();
     void rowValuesKeepTheirColumns();
     void cancelledTicketsOutOfTotals();
     void contextGivesTheatreUserAndTime();
@@ -250,9 +252,24 @@ Total | 1 | right
 
 } // namespace
 
+void TestReportFormula::reportRows_data()
+{
+    // A band that lists a date's tickets needs them all at hand; without one
+    // each ticket's values are made for its row alone. The rows are the same.
+    QTest::addColumn<QString>("footer");
+    QTest::addColumn<QString>("html");
+    QTest::newRow("no band lists tickets") << QString() << QString();
+    QTest::newRow("the footer lists them")
+        << "[report-footer]\n{{#dates}}{{date}}:{{#tickets}} {{ticketno}}{{/tickets}};{{/dates}}"
+        << "07/03/2003: 1 2;08/03/2003: 3;";
+}
+
 void TestReportFormula::reportRows()
 {
-    const LoadedTemplate loaded = ParseReportTemplate(QLatin1String(rowsTemplate), "rows.rpt");
+    QFETCH(QString, footer);
+    QFETCH(QString, html);
+    const LoadedTemplate loaded =
+        ParseReportTemplate(QLatin1String(rowsTemplate) + footer, "rows.rpt");
     QVERIFY2(loaded.ok, qPrintable(loaded.error));
     const QDate d7(2003, 3, 7), d8(2003, 3, 8);
     const RenderedReport report =
@@ -260,7 +277,9 @@ void TestReportFormula::reportRows()
                      {ticket(1, d7, 100, 2, "ONLINE"), ticket(2, d7, 60, 1, "TELE"),
                       ticket(3, d8, 100, 3, "ONLINE")},
                      Context);
-    QCOMPARE(report.blocks.size(), 1);
+    QCOMPARE(report.blocks.size(), html.isEmpty() ? 1 : 2);
+    if (!html.isEmpty())
+        QCOMPARE(report.blocks.last().html.trimmed(), html);
     const QList<ReportRow>& rows = report.blocks.first().rows;
 
     auto texts = [](const ReportRow& row) {
@@ -286,6 +305,37 @@ void TestReportFormula::reportRows()
     QCOMPARE(rows.at(1).kind, RowKind::Detail);
     QCOMPARE(rows.at(3).kind, RowKind::GroupFooter);
     QCOMPARE(rows.last().kind, RowKind::Total);
+}
+
+void TestReportFormula::longReportTellsProgressAndStops()
+{
+    const LoadedTemplate loaded = ParseReportTemplate(QLatin1String(rowsTemplate), "rows.rpt");
+    QVERIFY2(loaded.ok, qPrintable(loaded.error));
+    QList<ReportTicket> tickets;
+    for (int i = 1; i <= 20000; ++i)
+        tickets.append(ticket(i, QDate(2003, 3, 1).addDays(i / 1000), 100, 1, "ONLINE"));
+
+    // Two steps a ticket, told now and then, in order, up to the end.
+    QList<qint64> told;
+    RenderedReport report = RenderReport(loaded.report, ParseFormula(QString()).filter, tickets,
+                                         Context, [&](qint64 done, qint64 total) {
+                                             if (total != 40000)
+                                                 return false;
+                                             told.append(done);
+                                             return true;
+                                         });
+    QVERIFY(!report.cancelled);
+    QCOMPARE(report.blocks.first().rows.size(), 20000 + 2 * 21 + 1); // 21 show dates
+    QVERIFY(told.size() >= 10 && told.size() <= 300);
+    QCOMPARE(told.first(), 0);
+    QCOMPARE(told.last(), 40000);
+    QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
+
+    // Stopped half way: nothing to print.
+    report = RenderReport(loaded.report, ParseFormula(QString()).filter, tickets, Context,
+                          [](qint64 done, qint64) { return done < 20000; });
+    QVERIFY(report.cancelled);
+    QVERIFY(report.blocks.isEmpty());
 }
 
 void TestReportFormula::rowValuesKeepTheirColumns()

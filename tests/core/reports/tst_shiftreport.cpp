@@ -57,33 +57,65 @@ void TestShiftReport::shiftTotals_data()
     QTest::addColumn<double>("sold");
     QTest::addColumn<double>("refunded");
     QTest::addColumn<double>("net");
+    QTest::addColumn<bool>("night"); // with FillShiftNight's tickets
 
     // Ticket 4 sold at 13:59 and ticket 7 at 22:00 lie outside; ticket 8 was
     // given away, so its cancellation gives nothing back.
     QTest::newRow("JOHN, 14:00 to 22:00")
         << "JOHN" << ShiftTime("14:00") << ShiftTime("22:00") << "1 2 3"
         << "4 3 5 8"
-        << "9" << 646.0 << 377.0 << 269.0;
+        << "9" << 646.0 << 377.0 << 269.0 << false;
     QTest::newRow("MARY, 14:00 to 22:00")
         << "MARY" << ShiftTime("14:00") << ShiftTime("22:00") << "5 6"
         << "6"
-        << "" << 322.0 << 250.0 << 72.0;
+        << "" << 322.0 << 250.0 << 72.0 << false;
     QTest::newRow("every cashier") << "" << ShiftTime("14:00") << ShiftTime("22:00") << "1 5 6 2 3"
                                    << "4 3 5 8 6"
-                                   << "9" << 968.0 << 627.0 << 341.0;
+                                   << "9" << 968.0 << 627.0 << 341.0 << false;
     QTest::newRow("JOHN, the whole day")
         << "JOHN" << ShiftTime("00:00") << ShiftTime("00:00", 1) << "4 1 2 3 7"
         << "4 3 5 8"
-        << "9" << 843.0 << 377.0 << 466.0;
+        << "9" << 843.0 << 377.0 << 466.0 << false;
     // An advance sale belongs to the day it was sold, not to its show.
     QTest::newRow("JOHN, the day of the shows")
         << "JOHN" << ShiftTime("00:00", 1) << ShiftTime("00:00", 2) << ""
         << ""
-        << "" << 0.0 << 0.0 << 0.0;
+        << "" << 0.0 << 0.0 << 0.0 << false;
     QTest::newRow("JOHN, the first hour")
         << "JOHN" << ShiftTime("14:00") << ShiftTime("15:00") << "1"
         << "4"
-        << "9" << 250.0 << 125.0 << 125.0;
+        << "9" << 250.0 << 125.0 << 125.0 << false;
+    // A sale at the first moment of the span is in it, a cancellation at its
+    // end is not: it belongs to the next span.
+    QTest::newRow("MARY, 15:00 to 21:00")
+        << "MARY" << ShiftTime("15:00") << ShiftTime("21:00") << "6"
+        << ""
+        << "" << 250.0 << 0.0 << 250.0 << false;
+    QTest::newRow("MARY, 21:00 to 22:00")
+        << "MARY" << ShiftTime("21:00") << ShiftTime("22:00") << ""
+        << "6"
+        << "" << 0.0 << 250.0 << -250.0 << false;
+    // The day ends at midnight: ticket 10 sold a second before it is in,
+    // its cancellation at midnight and ticket 11 sold then are not.
+    QTest::newRow("every cashier, the day to midnight")
+        << "" << ShiftTime("00:00") << ShiftTime("00:00", 1) << "4 1 5 6 2 3 7 10"
+        << "4 3 5 8 6"
+        << "9" << 1290.0 << 627.0 << 663.0 << true;
+    // A night shift across midnight; ticket 11's cancellation at 06:00 is
+    // the next shift's. Tickets without a sale time count by show date, on
+    // both days of the shift.
+    QTest::newRow("every cashier, 22:00 to 06:00")
+        << "" << ShiftTime("22:00") << ShiftTime("06:00", 1) << "7 10 11 12"
+        << "10"
+        << "9 8" << 449.0 << 125.0 << 324.0 << true;
+    QTest::newRow("JOHN, 22:00 to 06:00")
+        << "JOHN" << ShiftTime("22:00") << ShiftTime("06:00", 1) << "7 12"
+        << "10"
+        << "9" << 252.0 << 125.0 << 127.0 << true;
+    QTest::newRow("MARY, the next day")
+        << "MARY" << ShiftTime("00:00", 1) << ShiftTime("00:00", 2) << "11"
+        << "11"
+        << "" << 72.0 << 72.0 << 0.0 << true;
 }
 
 void TestShiftReport::shiftTotals()
@@ -97,8 +129,11 @@ void TestShiftReport::shiftTotals()
     QFETCH(double, sold);
     QFETCH(double, refunded);
     QFETCH(double, net);
+    QFETCH(bool, night);
     QVERIFY(TestDb::openFresh());
     QVERIFY(FillShiftFixture());
+    if (night)
+        QVERIFY(FillShiftNight());
 
     const ShiftTickets tickets = LoadShiftTickets({from, to, cashier});
     QVERIFY2(tickets.ok, qPrintable(tickets.error.reason));

@@ -1,3 +1,4 @@
+#include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 #include "core/sessions/Password.h"
 #include "core/sessions/Sessions.h"
@@ -5,6 +6,9 @@
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTest>
 #include <functional>
 
@@ -22,6 +26,7 @@ private Q_SLOTS:
     void passwordFits();
     void adminPasswordFromSetting_data();
     void adminPasswordFromSetting();
+    void hashCost();
 };
 
 class TestSessions : public QObject
@@ -39,9 +44,14 @@ private Q_SLOTS:
     void terminateOneAndAll();
     void adminPasswordCheck();
     void failedWriteIsNoSuccess();
+    void crashedCounterIsReleased();
+    void sessionsThatMayRunAreRefused_data();
+    void sessionsThatMayRunAreRefused();
+    void placeFollowsANewConnection();
 
 private:
     static QString column(const QString& field, int userId);
+    static SessionPlace placeOf(int userId);
     static void setStatus(int userId, const QString& status);
 
     ScriptedMessenger messenger_;
@@ -63,6 +73,13 @@ QString TestSessions::column(const QString& field, int userId)
 {
     return QueryValue(QStringLiteral("select %1 from admin where userid=?").arg(field), {userId})
         .toString();
+}
+
+SessionPlace TestSessions::placeOf(int userId)
+{
+    return {column(QStringLiteral("sessionhost"), userId),
+            column(QStringLiteral("sessionprocess"), userId).toLongLong(),
+            column(QStringLiteral("sessionstart"), userId)};
 }
 
 void TestSessions::setStatus(int userId, const QString& status)
@@ -144,6 +161,27 @@ void TestSessionRules::adminPasswordFromSetting()
     QCOMPARE(AdminPasswordFromSetting(&why), password);
     QCOMPARE(why, refusal);
     qunsetenv("TIRAVO_ADMIN_PASSWORD");
+}
+
+void TestSessionRules::hashCost()
+{
+    // The program hashes at libsodium's interactive cost (64 MiB, two passes);
+    // the tests' lower cost applies only while it is set, and every hash
+    // verifies whatever the cost of the day.
+    const QString cheap = HashPassword(QStringLiteral("PW"));
+    SetPasswordCostForTests(std::nullopt);
+    const QString production = HashPassword(QStringLiteral("PW"));
+    const PasswordCost lowest{1, 8192};
+    SetPasswordCostForTests(lowest);
+    QVERIFY2(production.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$")),
+             qPrintable(production));
+    QVERIFY2(cheap.startsWith(QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$")), qPrintable(cheap));
+    QCOMPARE(ProductionPasswordCost().opsLimit, quint64(2));
+    QCOMPARE(ProductionPasswordCost().memLimit, quint64(64) << 20);
+    for (const QString& hash : {production, cheap}) {
+        QVERIFY(VerifyPassword(hash, QStringLiteral("PW")));
+        QVERIFY(!VerifyPassword(hash, QStringLiteral("pw")));
+    }
 }
 
 void TestSessions::addAndUpdateUsers()
@@ -320,6 +358,131 @@ void TestSessions::failedWriteIsNoSuccess()
     QCOMPARE(column(QStringLiteral("\"user\""), john), QStringLiteral("JOHN"));
     QCOMPARE(column(QStringLiteral("status"), john), QStringLiteral("OUT"));
     QVERIFY(VerifyPassword(column(QStringLiteral("pwd"), john), QStringLiteral("PW")));
+}
+
+void TestSessions::crashedCounterIsReleased()
+{
+    // Another counter process logs JOHN in and is killed as a crash would end it.
+    CloseDatabase();
+    const DataSource source = TestDb::emptySource(TestDb::currentEngine());
+    QVERIFY(OpenDatabase(source, NewDatabase::Allowed, [] { return TestDb::AdminPassword; }).ok);
+    const int john = *AddUser(QStringLiteral("JOHN"), QStringLiteral("PW"));
+    QProcess counter;
+    counter.start(QCoreApplication::applicationDirPath() + QStringLiteral("/session_holder"),
+                  {QStringLiteral("--database"),
+                   source.engine == Engine::SQLite ? source.path : source.url.toString(),
+                   QStringLiteral("--user"), QStringLiteral("JOHN"), QStringLiteral("--password"),
+                   QStringLiteral("PW")});
+    QVERIFY(counter.waitForReadyRead(30000));
+    QCOMPARE(counter.readLine().trimmed(), QByteArray("IN"));
+    const SessionPlace held = placeOf(john);
+    QCOMPARE(held.host, QSysInfo::machineHostName());
+    QVERIFY(held.isKnown());
+    QCOMPARE(StateOf(held), SessionState::Running);
+
+    // While it runs, JOHN is refused here, and told where and what to do.
+    LoginResult login = LogIn(QStringLiteral("JOHN"), QStringLiteral("PW"));
+    QCOMPARE(login.check, LoginCheck::AlreadyLoggedIn);
+    QCOMPARE(login.place, held);
+    const QString message = AlreadyLoggedInMessage(login);
+    QVERIFY2(message.startsWith(QStringLiteral("User has already logged in!")) &&
+                 message.contains(DescribePlace(held)) &&
+                 message.contains(QStringLiteral("ADMIN can end it under Admin > Terminate "
+                                                 "Session")),
+             qPrintable(message));
+
+    counter.kill(); // SIGKILL: no log off, no clean close of the connection
+    QVERIFY(counter.waitForFinished(10000));
+    // The server notices the dropped connection a moment later.
+    QElapsedTimer waited;
+    waited.start();
+    while (StateOf(held) != SessionState::Ended && waited.elapsed() < 15000)
+        QTest::qWait(50);
+
+    login = LogIn(QStringLiteral("JOHN"), QStringLiteral("PW"));
+    QCOMPARE(login.check, LoginCheck::LoggedIn);
+    QVERIFY(login.releasedEnded);
+    QCOMPARE(column(QStringLiteral("status"), john), QStringLiteral("IN"));
+    QCOMPARE(placeOf(john), ThisSessionPlace());
+    QVERIFY(Dialect::readTimestamp(
+                QueryValue(QStringLiteral("select loginat from admin where userid=?"), {john}))
+                .isValid());
+
+    // Log off forgets the place.
+    QVERIFY(LogOut(john));
+    QCOMPARE(placeOf(john), SessionPlace{});
+}
+
+void TestSessions::sessionsThatMayRunAreRefused_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("releasedOnSqlite");
+    QTest::addColumn<bool>("releasedOnPostgres");
+    // A process of another computer cannot be looked at from a SQLite counter;
+    // a server backend can, wherever it was started from.
+    QTest::newRow("not recorded") << "none" << false << false;
+    QTest::newRow("this very program") << "here" << false << false;
+    QTest::newRow("ended") << "ended" << true << true;
+    QTest::newRow("number given again") << "reused" << true << true;
+    QTest::newRow("another computer") << "elsewhere" << false << true;
+}
+
+void TestSessions::sessionsThatMayRunAreRefused()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, releasedOnSqlite);
+    QFETCH(bool, releasedOnPostgres);
+    const int john = *AddUser(QStringLiteral("JOHN"), QStringLiteral("PW"));
+    SessionPlace stored = ThisSessionPlace();
+    if (place == QLatin1String("none"))
+        stored = {};
+    else if (place == QLatin1String("ended"))
+        stored.process = 2000000000; // above any process or backend number
+    else if (place == QLatin1String("reused"))
+        stored.started = QStringLiteral("1");
+    else if (place == QLatin1String("elsewhere"))
+        stored = {QStringLiteral("BOX-OFFICE-9"), 2000000000, QStringLiteral("1")};
+    QVERIFY(ExecuteSql(QStringLiteral("update admin set status='IN',sessionhost='?',"
+                                      "sessionprocess=?,sessionstart='?' where userid=?"),
+                       {stored.host, stored.isKnown() ? QVariant(stored.process) : QVariant(),
+                        stored.started, john}));
+
+    const LoginResult login = LogIn(QStringLiteral("JOHN"), QStringLiteral("PW"));
+    const bool released = IsPostgres() ? releasedOnPostgres : releasedOnSqlite;
+    QCOMPARE(login.check, released ? LoginCheck::LoggedIn : LoginCheck::AlreadyLoggedIn);
+    QCOMPARE(login.releasedEnded, released);
+    QCOMPARE(placeOf(john), released ? ThisSessionPlace() : stored);
+    if (!released && place == QLatin1String("elsewhere"))
+        QVERIFY(AlreadyLoggedInMessage(login).contains(QStringLiteral("BOX-OFFICE-9")));
+}
+
+void TestSessions::placeFollowsANewConnection()
+{
+    // A PostgreSQL counter that reconnects runs on a new backend; its session
+    // must not look ended to the next login.
+    CloseDatabase();
+    const DataSource source = TestDb::emptySource(TestDb::currentEngine());
+    QVERIFY(OpenDatabase(source, NewDatabase::Allowed, [] { return TestDb::AdminPassword; }).ok);
+    const int john = *AddUser(QStringLiteral("JOHN"), QStringLiteral("PW"));
+    QCOMPARE(LogIn(QStringLiteral("JOHN"), QStringLiteral("PW")).check, LoginCheck::LoggedIn);
+    auto reconnect = [&] {
+        CloseDatabase();
+        return OpenDatabase(source, NewDatabase::Refused, [] { return std::nullopt; }).ok;
+    };
+    QVERIFY(reconnect());
+    QVERIFY(RenewSessionPlace(john));
+    QCOMPARE(placeOf(john), ThisSessionPlace());
+    QCOMPARE(LogIn(QStringLiteral("JOHN"), QStringLiteral("PW")).check,
+             LoginCheck::AlreadyLoggedIn);
+
+    // A session that another counter took over while this one was away stays theirs.
+    QVERIFY(reconnect());
+    const SessionPlace other{QStringLiteral("BOX-OFFICE-9"), 77, QStringLiteral("9")};
+    QVERIFY(ExecuteSql(QStringLiteral("update admin set sessionhost='?',sessionprocess=?,"
+                                      "sessionstart='?' where userid=?"),
+                       {other.host, other.process, other.started, john}));
+    QVERIFY(RenewSessionPlace(john));
+    QCOMPARE(placeOf(john), other);
 }
 
 int main(int argc, char* argv[])

@@ -121,6 +121,9 @@ std::unique_ptr<MasterScreen> makeScreen(const QString& kind)
     return std::make_unique<FrmMovie>();
 }
 
+// The movie screen's clock: a new run starts today, its shows at this minute.
+const QDateTime Now(QDate(2026, 11, 20), QTime(15, 20, 42));
+
 } // namespace
 
 class TestMasterScreens : public QObject
@@ -129,7 +132,7 @@ class TestMasterScreens : public QObject
 private Q_SLOTS:
     void initTestCase_data() { TestDb::addEngineRows(); }
     void init();
-    void cleanup() { CloseDatabase(); }
+    void cleanup();
 
     void hallAddPickRenameDelete();
     void functionKeysFromAnyControl_data();
@@ -163,6 +166,13 @@ void TestMasterScreens::init()
 {
     messenger_.clear();
     QVERIFY(TestDb::openFresh());
+    FrmMovie::SetClock([] { return Now; });
+}
+
+void TestMasterScreens::cleanup()
+{
+    CloseDatabase();
+    FrmMovie::SetClock({});
 }
 
 void TestMasterScreens::hallAddPickRenameDelete()
@@ -743,7 +753,9 @@ void TestMasterScreens::movieChecks()
     FrmMovie screen;
     showActive(&screen);
     QCOMPARE(screen.LblNoOfShows->text(), QStringLiteral("5"));
-    QCOMPARE(screen.DTP->date(), QDate::currentDate());
+    QCOMPARE(screen.DTP->date(), Now.date());
+    for (const QTimeEdit* time : std::as_const(screen.DtpTime))
+        QCOMPARE(time->time(), QTime(15, 20));
     screen.TxtMovie->setText(name);
     screen.CmbDistributor->setCurrentIndex(distributor);
     screen.CmbHall->setCurrentIndex(hall);
@@ -1006,7 +1018,7 @@ void TestMasterScreens::movieEnterChainAndClear()
     QCOMPARE(screen.recordId(), qint64(0));
     QCOMPARE(screen.CmbDistributor->currentIndex(), -1);
     QCOMPARE(screen.CmbHall->currentIndex(), -1);
-    QCOMPARE(screen.DTP->date(), QDate::currentDate());
+    QCOMPARE(screen.DTP->date(), Now.date());
     QCOMPARE(screen.LblNoOfShows->text(), QStringLiteral("5"));
     for (int slot = 0; slot < ShowSlots; ++slot) {
         QVERIFY(screen.ChkShow.at(slot)->isChecked());

@@ -30,6 +30,9 @@ using namespace tiravo::test;
 
 namespace {
 
+// The reports screen's today.
+const QDate Today(2026, 4, 2);
+
 // The standard output of a tool of the test packages (poppler-utils, zbar-tools).
 QString run(const QString& program, const QStringList& args)
 {
@@ -106,12 +109,14 @@ void TestReports::init()
     QVERIFY(TestDb::openFresh());
     QVERIFY(FillReportFixture());
     main_ = std::make_unique<MDIMain>();
+    FrmReport::SetClock([] { return QDateTime(Today, QTime(23, 59, 59)); });
 }
 
 void TestReports::cleanup()
 {
     main_.reset();
     CloseDatabase();
+    FrmReport::SetClock({});
 }
 
 QString TestReports::print(const QString& formula, const QString& templateName)
@@ -405,13 +410,13 @@ void TestReports::queryFailurePrintsNothing()
 
 void TestReports::kindSwitchesWhileOpen()
 {
-    const QDate today = QDate::currentDate();
     main_->MnuRepWindow->trigger();
     auto* screen = main_->findChild<FrmReport*>();
     QVERIFY(screen);
     QCOMPARE(screen->windowTitle(), QStringLiteral("Tiravo - Reports"));
-    QCOMPARE(screen->DTPFrom->date(), today.addDays(-7));
-    QCOMPARE(screen->DTPTo->date(), today);
+    // The week up to the screen's today.
+    QCOMPARE(screen->DTPFrom->date(), Today.addDays(-7));
+    QCOMPARE(screen->DTPTo->date(), Today);
     screen->DTPFrom->setDate(FixtureFrom);
     screen->DTPTo->setDate(FixtureTo);
 
@@ -448,7 +453,7 @@ void TestReports::kindSwitchesWhileOpen()
     main_->MnuRepComp->trigger();
     screen = main_->findChild<FrmReport*>();
     QVERIFY(screen);
-    QCOMPARE(screen->DTPFrom->date(), today.addDays(-7));
+    QCOMPARE(screen->DTPFrom->date(), Today.addDays(-7));
 }
 
 void TestReports::savesCsv()

@@ -88,6 +88,7 @@ void TestShift::init()
     QVERIFY(FillShiftFixture());
     CurrentUser = QStringLiteral("JOHN");
     main_ = std::make_unique<MDIMain>();
+    FrmShift::SetClock([] { return ShiftTime("23:59"); });
 }
 
 void TestShift::cleanup()
@@ -95,6 +96,7 @@ void TestShift::cleanup()
     main_.reset();
     CurrentUser.clear();
     CloseDatabase();
+    FrmShift::SetClock({});
 }
 
 void TestShift::printsTheShiftToPdf()
@@ -199,8 +201,8 @@ void TestShift::cashierToChoose()
         QVERIFY(!dialog.CmbCashier->isEnabled());
         QCOMPARE(dialog.Shift().cashier, QStringLiteral("JOHN"));
         // Today's whole day by default.
-        QCOMPARE(dialog.Shift().from, QDateTime(QDate::currentDate(), QTime(0, 0)));
-        QCOMPARE(dialog.Shift().to, QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)));
+        QCOMPARE(dialog.Shift().from, ShiftTime("00:00"));
+        QCOMPARE(dialog.Shift().to, ShiftTime("00:00", 1));
     }
     // ADMIN may choose any user, or all of them.
     QVERIFY(AddUser(QStringLiteral("MARY"), QStringLiteral("M")));

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -143,6 +144,8 @@ void TestSettings::savesTheSettingsFile()
     QVERIFY(settings->TxtFolder->isEnabled());
     settings->TxtFolder->setText(folder);
     settings->TxtTheatre->setText(QStringLiteral("  GRAND MULTIPLEX "));
+    QCOMPARE(settings->SpnBackups->value(), 14);
+    settings->SpnBackups->setValue(30);
     settings->CmdSave_Click();
     QCOMPARE(messenger_.texts(), QStringList(QStringLiteral("Settings saved.")));
 
@@ -151,6 +154,7 @@ void TestSettings::savesTheSettingsFile()
     QCOMPARE(file.value("print/destination").toString(), QStringLiteral("pdf"));
     QCOMPARE(file.value("print/folder").toString(), folder);
     QCOMPARE(file.value("ticket/theatre").toString(), QStringLiteral("GRAND MULTIPLEX"));
+    QCOMPARE(file.value("backup/keep").toInt(), 30);
     // The prints follow at once, without a new start.
     QCOMPARE(main.CryRep->destination(), ReportControl::Destination::File);
     QCOMPARE(main.CryRep->printFolder(), folder);
@@ -163,6 +167,8 @@ void TestSettings::savesTheSettingsFile()
     QVERIFY(settings);
     QCOMPARE(settings->TxtFolder->text(), QDir::toNativeSeparators(folder));
     QCOMPARE(settings->TxtTheatre->text(), QStringLiteral("GRAND MULTIPLEX"));
+    QCOMPARE(settings->SpnBackups->value(), 30);
+    settings->SpnBackups->setValue(14);
     settings->CmbDestination->setCurrentIndex(settings->CmbDestination->findData("printer"));
     settings->TxtFolder->clear();
     settings->TxtTheatre->clear();
@@ -171,6 +177,7 @@ void TestSettings::savesTheSettingsFile()
     QCOMPARE(file.value("print/destination").toString(), QStringLiteral("printer"));
     QVERIFY(!file.contains("print/folder"));
     QVERIFY(!file.contains("ticket/theatre"));
+    QVERIFY(!file.contains("backup/keep"));
     QCOMPARE(main.CryRep->destination(), ReportControl::Destination::Printer);
     QCOMPARE(main.CryRep->printFolder(), DefaultPrintFolder());
 }

@@ -67,13 +67,15 @@ QString statusOf(const QString& user)
 bool adminMenusVisible(const MDIMain& main)
 {
     return main.MnuUser->isVisible() && main.MnuChange->isVisible() && main.mnuSep2->isVisible() &&
-           main.MnuTerminate->isVisible() && main.MnuMaster->menuAction()->isVisible();
+           main.MnuTerminate->isVisible() && main.MnuBackup->isVisible() &&
+           main.MnuRestore->isVisible() && main.MnuMaster->menuAction()->isVisible();
 }
 
 bool adminMenusHidden(const MDIMain& main)
 {
     return !main.MnuUser->isVisible() && !main.MnuChange->isVisible() &&
            !main.mnuSep2->isVisible() && !main.MnuTerminate->isVisible() &&
+           !main.MnuBackup->isVisible() && !main.MnuRestore->isVisible() &&
            !main.MnuMaster->menuAction()->isVisible();
 }
 

@@ -1,3 +1,4 @@
+#include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 #include "core/sessions/Password.h"
 #include "core/sessions/Sessions.h"
@@ -357,6 +358,11 @@ void TestUsers::terminateSessions()
 {
     QVERIFY(AddUser(QStringLiteral("ALL"), QStringLiteral("X"))); // a user so named
     QVERIFY(ExecuteSql(QStringLiteral("update admin set status='IN'")));
+    // JOHN SMITH's session was recorded on another computer.
+    QVERIFY(ExecuteSql(QStringLiteral("update admin set sessionhost='BOX-OFFICE-9',"
+                                      "sessionprocess=4242,sessionstart='1',loginat=? where "
+                                      "\"user\"='JOHN SMITH'"),
+                       {Dialect::timestampValue(QDateTime(QDate(2025, 1, 19), QTime(14, 5)))}));
     FrmCloseSession screen;
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -364,8 +370,27 @@ void TestUsers::terminateSessions()
     for (int i = 0; i < screen.CmbUser->count(); ++i)
         entries.append(screen.CmbUser->itemText(i));
     QCOMPARE(entries, (QStringList{"ALL", "ADMIN", "ALL", "JOHN SMITH"}));
-    QCOMPARE(screen.CmbUser->currentIndex(), 0);
     QVERIFY(!screen.FrAdmin->isVisible());
+
+    // Who is logged in, and where.
+    QCOMPARE(screen.LvwSession->topLevelItemCount(), 3);
+    const QTreeWidgetItem* smith = screen.LvwSession->topLevelItem(2);
+    QCOMPARE(smith->text(0), QStringLiteral("JOHN SMITH"));
+    QCOMPARE(smith->text(1), QStringLiteral("BOX-OFFICE-9"));
+    QCOMPARE(smith->text(2),
+             IsPostgres() ? QStringLiteral("server backend 4242") : QStringLiteral("process 4242"));
+    QCOMPARE(smith->text(3), QStringLiteral("19/01/2025 14:05"));
+    QCOMPARE(screen.LvwSession->topLevelItem(0)->text(4), QStringLiteral("not recorded"));
+
+    // Nobody is chosen at first: Ok asks for a choice. A click in the list chooses.
+    QCOMPARE(screen.CmbUser->currentIndex(), -1);
+    QTest::mouseClick(screen.CmdOK, Qt::LeftButton);
+    QCOMPARE(messenger_.texts(), QStringList{QStringLiteral("Select any user!")});
+    messenger_.clear();
+    QVERIFY(!screen.FrAdmin->isVisible());
+    screen.LvwSession_Click(screen.LvwSession->topLevelItem(2));
+    QCOMPARE(screen.CmbUser->currentText(), QStringLiteral("JOHN SMITH"));
+    screen.CmbUser->setCurrentIndex(0);
 
     // A wrong password hides the panel; Ok shows it again with the text kept.
     QTest::mouseClick(screen.CmdOK, Qt::LeftButton);
@@ -395,6 +420,7 @@ void TestUsers::terminateSessions()
     QCOMPARE(
         QueryValue(QStringLiteral("select count(*) from admin where status='IN'")).toLongLong(), 2);
     QCOMPARE(screen.CmbUser->currentIndex(), 2); // the selection stays
+    QCOMPARE(screen.LvwSession->topLevelItemCount(), 2);
 
     // The first entry: everybody, the administrator included.
     screen.CmbUser->setCurrentIndex(0);
@@ -404,6 +430,7 @@ void TestUsers::terminateSessions()
     messenger_.clear();
     QCOMPARE(
         QueryValue(QStringLiteral("select count(*) from admin where status='IN'")).toLongLong(), 0);
+    QCOMPARE(screen.LvwSession->topLevelItemCount(), 0);
 
     // A failed write is no termination.
     QVERIFY(ExecuteSql(QStringLiteral("update admin set status='IN'")));
@@ -435,6 +462,7 @@ void TestUsers::adminPasswordFitsEveryBox()
     terminate.show();
     QVERIFY(QTest::qWaitForWindowExposed(&terminate));
     QCOMPARE(terminate.TxtPAss->maxLength(), MaxPasswordLength);
+    terminate.CmbUser->setCurrentIndex(0);
     QTest::mouseClick(terminate.CmdOK, Qt::LeftButton);
     QTest::keyClicks(terminate.TxtPAss, longest.toLower());
     QCOMPARE(terminate.TxtPAss->text(), longest);
@@ -589,8 +617,8 @@ void TestUsers::keyboardAndCaptions()
 
     FrmCloseSession close;
     checkCaptions(&close);
-    const QList<QWidget*> closeOrder = {close.CmbUser, close.CmdOK, close.CmdCancel, close.TxtPAss,
-                                        close.CmdOK1};
+    const QList<QWidget*> closeOrder = {close.LvwSession, close.CmbUser, close.CmdOK,
+                                        close.CmdCancel,  close.TxtPAss, close.CmdOK1};
     QCOMPARE(tabOrder(&close, closeOrder), closeOrder);
 }
 
