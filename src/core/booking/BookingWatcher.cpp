@@ -101,9 +101,13 @@ void BookingWatcher::received(const QString& name, const QVariant& payload)
 
 QString BookingPayload(const ShowKey& show)
 {
-    return QStringLiteral("%1|%2|%3")
-        .arg(show.hallId)
-        .arg(show.date.toString(Qt::ISODate), show.showName);
+    const QString hallAndDate =
+        QStringLiteral("%1|%2").arg(show.hallId).arg(show.date.toString(Qt::ISODate));
+    // The server refuses a longer payload, and with it the sale: such a show
+    // name is left out, and every screen renews its map.
+    if ((hallAndDate.size() + 1 + show.showName.toUtf8().size()) > NotificationPayloadLimit)
+        return hallAndDate;
+    return hallAndDate + QLatin1Char('|') + show.showName;
 }
 
 ShowKey ShowOfPayload(const QString& payload)

@@ -49,7 +49,8 @@ private:
 };
 
 // The notification's text for a show ("hall|yyyy-mm-dd|show name"), as the
-// triggers write it, and back.
+// triggers write it, and back. A show name too long for the server's limit
+// is left out, which every screen takes as a change of its show.
 QString BookingPayload(const ShowKey& show);
 ShowKey ShowOfPayload(const QString& payload);
 

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
+#include <QUuid>
 #include <optional>
 
 namespace tiravo {
@@ -192,10 +193,12 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
     status = ExecutePrepared(
         QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
                        "classid,movid,noofseats,amount,tax,surcharge,total,status,"
-                       "bookedby,soldat) values (?,#?#,?,?,'?',?,?,?,?,?,?,?,'ONLINE','?',?)"),
+                       "bookedby,soldat,saleid) values "
+                       "(?,#?#,?,?,'?',?,?,?,?,?,?,?,'ONLINE','?',?,'?')"),
         {ticketNo, r.show.date, r.show.showId, r.show.hallId, r.show.showName, r.classId, r.movid,
          int(r.seats.size()), r.fare.amount, r.fare.tax, r.fare.surcharge, r.fare.total, r.bookedBy,
-         Dialect::timestampValue(r.soldAt.isValid() ? r.soldAt : QDateTime::currentDateTime())});
+         Dialect::timestampValue(r.soldAt.isValid() ? r.soldAt : QDateTime::currentDateTime()),
+         r.saleId});
     if (!status)
         return stop(status.error());
     reachStep("header");
@@ -235,8 +238,16 @@ void SetSaleTestHooks(const SaleTestHooks& hooks)
     testHooks = hooks;
 }
 
-SaleResult Sell(const SaleRequest& request, const LockWait& wait)
+QString NewSaleId()
 {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+SaleResult Sell(const SaleRequest& asked, const LockWait& wait)
+{
+    SaleRequest request = asked;
+    if (request.saleId.isEmpty())
+        request.saleId = NewSaleId();
     QElapsedTimer clock;
     clock.start();
     const int attemptMs =
@@ -292,29 +303,14 @@ LockReleaseResult ReleaseBookingLock()
     return LockRelease::Released;
 }
 
-DbResult<qint64> FindSale(const SaleRequest& request)
+DbResult<qint64> FindSale(const QString& saleId)
 {
-    QSet<QPair<QString, int>> wanted;
-    for (const SeatKey& seat : request.seats)
-        wanted.insert({seat.row, seat.number});
-    QHash<qint64, QSet<QPair<QString, int>>> tickets;
-    const DbStatus status = ForEachRow(
-        QStringLiteral("select h.ticketno,d.row,d.seatno from bookinghdr h join bookingdtl d on "
-                       "d.ticketno=h.ticketno where h.hallid=? and h.showdt=#?# and "
-                       "h.showname='?' and h.classid=? and h.bookedby='?' and h.status='ONLINE' "
-                       "and h.noofseats=?"),
-        {request.show.hallId, request.show.date, request.show.showName, request.classId,
-         request.bookedBy, int(request.seats.size())},
-        [&](const QSqlQuery& q) {
-            tickets[q.value(0).toLongLong()].insert({q.value(1).toString(), q.value(2).toInt()});
-        });
+    DbStatus status;
+    const QVariant ticket = QueryValue(
+        QStringLiteral("select ticketno from bookinghdr where saleid='?'"), {saleId}, &status);
     if (!status)
         return status.error();
-    for (auto it = tickets.cbegin(); it != tickets.cend(); ++it) {
-        if (it.value() == wanted)
-            return it.key();
-    }
-    return qint64(0);
+    return ticket.isNull() ? qint64(0) : ticket.toLongLong();
 }
 
 CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& cancelledBy)

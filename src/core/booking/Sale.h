@@ -26,7 +26,14 @@ struct SaleRequest
     // A telephone reservation picked up at the counter: its seats are the
     // request's, and it is marked "CANCEL" in the sale's transaction.
     qint64 reservation = 0;
+    // The sale's own id, chosen by the counter and stored with the ticket:
+    // after a lost connection the sale is looked up by it. Sell chooses one
+    // when it is empty.
+    QString saleId;
 };
+
+// A new sale id, unique across counters.
+QString NewSaleId();
 
 enum class SaleOutcome {
     Booked,
@@ -71,10 +78,9 @@ struct LockWait
 SaleResult Sell(const SaleRequest& request, const LockWait& wait = {});
 
 // After a sale failed because the connection dropped, whether it was
-// committed all the same: the ticket with status "ONLINE" of the request's
-// show, class and seller that holds exactly the request's seats. Its number,
-// 0 when there is none.
-DbResult<qint64> FindSale(const SaleRequest& request);
+// committed all the same: the number of the ticket that carries the sale's
+// id, 0 when there is none. Never another ticket, however like it.
+DbResult<qint64> FindSale(const QString& saleId);
 
 // Sets the booking lock back to 0 where a program that stopped outside a
 // transaction left it at 1. Refused (InUse) while a transaction holds the

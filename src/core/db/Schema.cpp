@@ -21,26 +21,42 @@ QList<int> ClassColors()
             rgb(240, 228, 66)};
 }
 
+namespace {
+
+// A header names its show itself; a seat row through its ticket's header. A
+// payload beyond the server's limit would fail the writer's statement: a
+// show name that long is left out, and every screen renews its map.
+QString NotificationFunction()
+{
+    return QStringLiteral(
+               "create or replace function tiravo_notify_booking() returns trigger language "
+               "plpgsql as $$ declare r record; h record; payload text; begin "
+               "if tg_op = 'DELETE' then r := old; else r := new; end if; "
+               "if tg_table_name = 'bookingdtl' then "
+               "select hallid, showdt, showname into h from bookinghdr where ticketno = "
+               "r.ticketno; "
+               "elsif tg_table_name = 'telebookdtl' then "
+               "select hallid, showdt, showname into h from telebookhdr where ticketno = "
+               "r.ticketno; "
+               "else h := r; end if; "
+               "if h.hallid is not null then "
+               "payload := h.hallid || '|' || coalesce(to_char(h.showdt, 'YYYY-MM-DD'), ''); "
+               "if octet_length(payload) + 1 + octet_length(coalesce(h.showname, '')) <= %2 then "
+               "payload := payload || '|' || coalesce(h.showname, ''); end if; "
+               "perform pg_notify('%1', payload); end if; "
+               "return null; end $$")
+        .arg(BookingChannel)
+        .arg(NotificationPayloadLimit);
+}
+
+} // namespace
+
 QStringList NotificationTriggers(Engine engine)
 {
     if (engine != Engine::PostgreSQL)
         return {};
-    // A header names its show itself; a seat row through its ticket's header.
     return {
-        QStringLiteral(
-            "create or replace function tiravo_notify_booking() returns trigger language plpgsql "
-            "as $$ declare r record; h record; begin "
-            "if tg_op = 'DELETE' then r := old; else r := new; end if; "
-            "if tg_table_name = 'bookingdtl' then "
-            "select hallid, showdt, showname into h from bookinghdr where ticketno = r.ticketno; "
-            "elsif tg_table_name = 'telebookdtl' then "
-            "select hallid, showdt, showname into h from telebookhdr where ticketno = r.ticketno; "
-            "else h := r; end if; "
-            "if h.hallid is not null then "
-            "perform pg_notify('%1', h.hallid || '|' || coalesce(to_char(h.showdt, 'YYYY-MM-DD'), "
-            "'') || '|' || coalesce(h.showname, '')); end if; "
-            "return null; end $$")
-            .arg(BookingChannel),
+        NotificationFunction(),
         QStringLiteral("create trigger bookinghdr_notify after insert or update or delete on "
                        "bookinghdr for each row execute function tiravo_notify_booking()"),
         QStringLiteral("create trigger bookingdtl_notify after insert or update or delete on "
@@ -107,7 +123,7 @@ QStringList SchemaStatements(Engine engine)
                      "integer, hallid integer not null, showname text, classid integer, "
                      "movid integer, noofseats integer, amount REAL, tax REAL, surcharge "
                      "REAL, total REAL, status text not null, bookedby text, %2, %3, "
-                     "cancelledby text, cancelledstatus text)")
+                     "cancelledby text, cancelledstatus text, saleid text)")
                      .arg(dialect.dateColumn(QStringLiteral("showdt"), true),
                           dialect.timestampColumn(QStringLiteral("soldat")),
                           dialect.timestampColumn(QStringLiteral("cancelledat")))),
@@ -143,6 +159,8 @@ QStringList SchemaStatements(Engine engine)
                // The shift report.
                QStringLiteral("create index bookinghdr_sold on bookinghdr (soldat)"),
                QStringLiteral("create index bookinghdr_cancelled on bookinghdr (cancelledat)"),
+               // A sale of unknown outcome is looked up by its id.
+               QStringLiteral("create unique index bookinghdr_sale on bookinghdr (saleid)"),
            } +
            NotificationTriggers(engine);
 }
@@ -174,6 +192,18 @@ QStringList UpgradeStatements(int fromVersion, Engine engine)
             QStringLiteral("alter table admin add column ") +
                 dialect.timestampColumn(QStringLiteral("loginat")),
         };
+    case 3: {
+        // The counter's own id of each sale, by which a sale that a lost
+        // connection cut off is found; and notifications that stay within
+        // the server's limit for any show name.
+        QStringList statements = {
+            QStringLiteral("alter table bookinghdr add column saleid text"),
+            QStringLiteral("create unique index bookinghdr_sale on bookinghdr (saleid)"),
+        };
+        if (engine == Engine::PostgreSQL)
+            statements.append(NotificationFunction());
+        return statements;
+    }
     default:
         return {};
     }

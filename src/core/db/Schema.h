@@ -14,6 +14,8 @@ QList<int> ClassColors();
 // The PostgreSQL channel on which every change of bookings is announced with
 // "hall|yyyy-mm-dd|show name" (see core/booking/BookingWatcher).
 inline const QString BookingChannel = QStringLiteral("tiravo_bookings");
+// The longest payload, in bytes, that the server takes (it refuses 8000).
+inline constexpr int NotificationPayloadLimit = 7999;
 
 // PostgreSQL triggers that announce every change of the booking tables on
 // BookingChannel, also the telephone program's, which sends no notification
@@ -23,7 +25,7 @@ QStringList NotificationTriggers(Engine engine);
 // The layout of the tables that this program makes and expects, kept in the
 // one row of table schemaversion. A database without that table was made by
 // the first release: version 1.
-inline constexpr int CurrentSchemaVersion = 3;
+inline constexpr int CurrentSchemaVersion = 4;
 
 // CREATE statements of every table and index of the current layout, in the
 // engine's dialect.
