@@ -1,6 +1,7 @@
 #include "core/booking/Counter.h"
 
 #include "core/booking/BookingWatcher.h"
+#include "core/booking/UnresolvedSales.h"
 #include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Sql.h"
@@ -385,6 +386,8 @@ CounterOutcome Counter::askSale()
     if (selection_.isEmpty())
         return refused(QStringLiteral("No seat is selected: click the seats on the map, or type "
                                       "how many into Book Seats."));
+    if (!UnresolvedSales::instance().isEmpty())
+        return unresolvedSale();
     Asked asked;
     asked.start = show->start;
     SaleRequest& r = asked.request;
@@ -395,6 +398,7 @@ CounterOutcome Counter::askSale()
         r.seats.append({r.classId, RowLetterOfCell(cell), cells_[cell].number});
     r.fare = fare();
     r.bookedBy = CurrentUser;
+    r.saleId = NewSaleId();
     asked_ = asked;
     CounterOutcome outcome;
     outcome.kind = CounterOutcome::Kind::Ask;
@@ -472,8 +476,10 @@ CounterOutcome Counter::send(const SaleRequest& request, const LockWait& wait)
         break;
     }
     if (ConnectionKeeper::instance().isLost()) {
-        // The commit may or may not have reached the server.
-        cutOff_ = request;
+        // The commit may or may not have reached the server: the program
+        // keeps the sale until the server can tell.
+        cutOff_ = request.saleId;
+        UnresolvedSales::instance().add(request);
         return refusedBox(QStringLiteral("The connection to the database was lost during the "
                                          "sale. Tiravo connects again and then tells whether the "
                                          "ticket was sold."),
@@ -539,17 +545,22 @@ CounterOutcome Counter::releaseLock()
     return outcome;
 }
 
-CounterOutcome Counter::connectionRestored()
+CounterOutcome Counter::unresolvedSale() const
 {
-    if (!cutOff_)
+    return refusedBox(QStringLiteral("A sale that a lost connection cut off is not resolved yet: "
+                                     "Tiravo asks the database whether it went through as soon "
+                                     "as the database answers, and tells it. Nothing is sold "
+                                     "until then."),
+                      QStringLiteral("Booking"), MsgIcon::Information);
+}
+
+CounterOutcome Counter::saleResolved(const SaleRequest& request, qint64 ticketNo)
+{
+    if (request.saleId != cutOff_)
         return {};
-    const SaleRequest request = *cutOff_;
-    const DbResult<qint64> ticket = FindSale(request);
-    if (!ticket)
-        return failed(ticket.error()); // asked again at the next reconnection
-    cutOff_.reset();
-    if (*ticket != 0)
-        return sold(*ticket, request);
+    cutOff_.clear();
+    if (ticketNo != 0)
+        return sold(ticketNo, request);
     CounterOutcome outcome = reload(Refresh::Timer);
     outcome.kind = CounterOutcome::Kind::Refused;
     outcome.box = QStringLiteral("The sale did not go through: nothing was written. The seats "
@@ -634,6 +645,8 @@ CounterOutcome Counter::answerReservation(int choice, const LockWait& wait)
     }
     if (choice != SellReservation)
         return reload(Refresh::Cashier);
+    if (!UnresolvedSales::instance().isEmpty())
+        return unresolvedSale();
     // A pick-up is a sale: the show must still be selling at the answer.
     if (!CheckTime(asked.start.hour(), asked.show.date, now()).bookingAllowed)
         return refusedBox(QStringLiteral("Selling for the %1 show of %2 ended at %3: nothing was "
@@ -650,6 +663,7 @@ CounterOutcome Counter::answerReservation(int choice, const LockWait& wait)
     request.bookedBy = CurrentUser;
     request.soldAt = now();
     request.reservation = reservation.ticketNo;
+    request.saleId = NewSaleId();
     return send(request, wait);
 }
 
@@ -738,6 +752,23 @@ CounterOutcome Counter::reprint(qint64 ticketNo)
 qint64 Counter::lastTicket() const
 {
     return lastTicketSold;
+}
+
+void Counter::RememberLastTicket(qint64 ticketNo)
+{
+    lastTicketSold = ticketNo;
+}
+
+QString CutOffSaleText(const SaleRequest& request, qint64 ticketNo)
+{
+    const QString sale =
+        QStringLiteral("The sale of %1 (%2, %3) that a lost connection cut off")
+            .arg(seatList(request.seats), request.show.showName, FormatDate(request.show.date));
+    if (ticketNo == 0)
+        return sale + QStringLiteral(" did not go through: nothing was written.");
+    return sale + QStringLiteral(" went through: Ticket No %1. It was not printed: print it "
+                                 "with Ctrl+P on a booking screen.")
+                      .arg(ticketNo);
 }
 
 CounterOutcome Counter::tick()

@@ -39,6 +39,10 @@ struct CounterOutcome
     qint64 ticketNo = 0;    // a ticket to print: just sold, or asked for again
 };
 
+// What the cashier is told of a sale that a lost connection cut off, once it
+// was looked up, where no booking screen waits for it any more.
+QString CutOffSaleText(const SaleRequest& request, qint64 ticketNo);
+
 // One booking screen's counter: the hall's plan, the date and show, the map of
 // the show with its figures, the cashier's selection, and the operations on
 // them: select, count, deselect, refresh, sell, pick up a telephone
@@ -87,8 +91,11 @@ public:
     // After a sale that met a booking lock left set (ADMIN is asked whether
     // to release it): Yes to that.
     CounterOutcome releaseLock();
-    // The connection came back: whether a sale that it cut off went through.
-    CounterOutcome connectionRestored();
+    // A sale that a lost connection cut off was looked up: whether it went
+    // through, when it is this counter's (else nothing).
+    CounterOutcome saleResolved(const SaleRequest& request, qint64 ticketNo);
+    // Whether this counter waits to hear of the sale.
+    bool awaits(const QString& saleId) const { return !cutOff_.isEmpty() && cutOff_ == saleId; }
 
     // A reserved seat: its reservation and what can be done with it, as
     // choices (ReservationChoice).
@@ -107,6 +114,7 @@ public:
     CounterOutcome reprint(qint64 ticketNo);
     // The last ticket sold in this program, for the reprint box; 0 before the first.
     qint64 lastTicket() const;
+    static void RememberLastTicket(qint64 ticketNo);
 
     // The clock, once a second: past midnight a screen that showed the day
     // just ended moves on to the new day once the show it is on has stopped
@@ -147,6 +155,7 @@ private:
     QString whyNotSelling() const;
     bool anyShowSelling() const;
     CounterOutcome failed(const DbError& error) const;
+    CounterOutcome unresolvedSale() const;
 
     qint64 hallId_;
     Clock clock_;
@@ -181,7 +190,7 @@ private:
         qint64 movid = 0;
     };
     std::optional<AskedReservation> reservation_;
-    std::optional<SaleRequest> cutOff_; // a sale that a dropped connection left unknown
+    QString cutOff_; // the id of a sale that a dropped connection left unknown
 };
 
 } // namespace tiravo

@@ -73,8 +73,6 @@ FrmWindow::FrmWindow(qint64 hallId, QWidget* parent)
 
     qApp->installEventFilter(this);
     BookingWatcher::instance().ensureStarted();
-    connect(&ConnectionKeeper::instance(), &ConnectionKeeper::restored, this,
-            [this] { present(counter_.connectionRestored()); });
     connect(&BookingWatcher::instance(), &BookingWatcher::bookingsChanged, this,
             [this](const ShowKey& show) { bookingsChanged(show); });
     SeatRef = new QTimer(this);
@@ -438,6 +436,11 @@ void FrmWindow::TxtBook_Change(const QString& text)
 void FrmWindow::CmdDeselect_Click()
 {
     present(counter_.deselect());
+}
+
+void FrmWindow::SaleResolved(const SaleRequest& request, qint64 ticketNo)
+{
+    present(counter_.saleResolved(request, ticketNo));
 }
 
 void FrmWindow::CmdBook_Click()

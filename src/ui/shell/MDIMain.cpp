@@ -1,5 +1,6 @@
 #include "ui/shell/MDIMain.h"
 
+#include "core/booking/UnresolvedSales.h"
 #include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Database.h"
@@ -206,6 +207,20 @@ void MDIMain::buildStatusBar()
         if (CurrentUserId > 0)
             RenewSessionPlace(CurrentUserId);
     });
+    // A sale that a lost connection cut off is told on the booking screen
+    // that sold it, or here when that screen has been closed meanwhile.
+    connect(&UnresolvedSales::instance(), &UnresolvedSales::resolved, this,
+            [this](const SaleRequest& request, qint64 ticketNo) {
+                for (QMdiSubWindow* sub : mdiArea_->subWindowList()) {
+                    auto* screen = qobject_cast<FrmWindow*>(sub->widget());
+                    if (screen && screen->counter().awaits(request.saleId))
+                        return screen->SaleResolved(request, ticketNo);
+                }
+                if (ticketNo != 0)
+                    Counter::RememberLastTicket(ticketNo);
+                MsgBox(CutOffSaleText(request, ticketNo), QStringLiteral("Booking"),
+                       MsgIcon::Information);
+            });
     clock_ = new QTimer(this);
     connect(clock_, &QTimer::timeout, this, &MDIMain::updateClock);
     clock_->start(1000);
