@@ -24,29 +24,6 @@ void reachStep(const char* name)
         testHooks.atStep(name);
 }
 
-// SQLite waits for the write lock up to the connection's busy time-out; a
-// sale waits in short attempts instead, so that the screen can repaint in
-// between.
-class ShortBusyWait
-{
-public:
-    explicit ShortBusyWait(int ms) : sqlite_(!SqlDialect().isPostgres())
-    {
-        if (sqlite_)
-            ExecuteSql(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
-    }
-    ~ShortBusyWait()
-    {
-        if (sqlite_)
-            ExecuteSql(QStringLiteral("PRAGMA busy_timeout = %1").arg(SqliteBusyTimeoutMs));
-    }
-    ShortBusyWait(const ShortBusyWait&) = delete;
-    ShortBusyWait& operator=(const ShortBusyWait&) = delete;
-
-private:
-    bool sqlite_;
-};
-
 enum class Step { Done, LockHeld, LockLeftSet, Again };
 
 // Whether the reservation that a sale picks up still holds "RESERVE" for the
@@ -252,7 +229,7 @@ SaleResult Sell(const SaleRequest& asked, const LockWait& wait)
     clock.start();
     const int attemptMs =
         wait.attemptMs > 0 ? wait.attemptMs : (SqlDialect().isPostgres() ? 250 : 25);
-    const ShortBusyWait shortWait(attemptMs);
+    const SqliteBusyWait shortWait(attemptMs);
     int retries = 0;
     for (;;) {
         const int left = qMax(0, wait.totalMs - int(clock.elapsed()));
@@ -282,7 +259,7 @@ LockReleaseResult ReleaseBookingLock()
             SqlDialect().isLockWait(error.code) ? LockRelease::InUse : LockRelease::Failed, error};
     };
     // A transaction that holds the row is not waited for: it is a sale.
-    const ShortBusyWait noWait(1);
+    const SqliteBusyWait noWait(1);
     Transaction t;
     if (!t.ok())
         return failed(t.error());

@@ -416,6 +416,18 @@ DbResult<qint64> NextId(const QString& table, const QString& idColumn)
     return max.toLongLong() + 1;
 }
 
+SqliteBusyWait::SqliteBusyWait(int ms) : sqlite_(!SqlDialect().isPostgres())
+{
+    if (sqlite_)
+        ExecuteSql(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
+}
+
+SqliteBusyWait::~SqliteBusyWait()
+{
+    if (sqlite_)
+        ExecuteSql(QStringLiteral("PRAGMA busy_timeout = %1").arg(SqliteBusyTimeoutMs));
+}
+
 bool InTransaction()
 {
     return transactionDepth > 0;

@@ -216,6 +216,21 @@ struct BoundStatement
 };
 BoundStatement BindPlaceholders(const QString& statement, const QVariantList& values);
 
+// Within its scope SQLite waits for another writer's lock only up to `ms`
+// (its busy time-out, SqliteBusyTimeoutMs otherwise); nothing on PostgreSQL,
+// where a transaction bounds its lock waits with lock_timeout.
+class SqliteBusyWait
+{
+public:
+    explicit SqliteBusyWait(int ms);
+    ~SqliteBusyWait();
+    SqliteBusyWait(const SqliteBusyWait&) = delete;
+    SqliteBusyWait& operator=(const SqliteBusyWait&) = delete;
+
+private:
+    bool sqlite_;
+};
+
 // Whether a Transaction is open on the connection.
 bool InTransaction();
 
