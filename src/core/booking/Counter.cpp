@@ -337,6 +337,7 @@ CounterOutcome Counter::reload(Refresh why)
 {
     std::optional<ShowBookings> loaded;
     if (currentShow()) {
+        ++mapLoads_;
         DbResult<ShowBookings> read = LoadShowBookings(showKey());
         if (!read) {
             // Nothing changes: marks, figures and selection stay as they were.
