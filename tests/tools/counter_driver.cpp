@@ -341,6 +341,10 @@ int main(int argc, char** argv)
                 QThread::sleep(1); // until killed
         }
         if (QLatin1String(step) == hold) {
+            // Held on purpose for as long as the test likes: the bound on a
+            // silent counter's transaction would end it meanwhile.
+            if (IsPostgres())
+                ExecuteSql(QStringLiteral("set local idle_in_transaction_session_timeout = 0"));
             say(QStringLiteral("PAUSED ") + hold);
             char line[64];
             if (!std::fgets(line, sizeof line, stdin))
