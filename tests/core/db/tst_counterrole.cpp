@@ -184,6 +184,10 @@ void TestCounterRole::counterRoleOfTheGuide()
     opened = open(Counter);
     QVERIFY2(opened.ok, qPrintable(opened.error));
     QCOMPARE(*StoredSchemaVersion(), CurrentSchemaVersion);
+    // The role's defaults beneath the program's own bounds.
+    QCOMPARE(QueryValue(QStringLiteral("show idle_in_transaction_session_timeout")).toString(),
+             QStringLiteral("10s"));
+    QCOMPARE(QueryValue(QStringLiteral("show lock_timeout")).toString(), QStringLiteral("10s"));
 
     SaleRequest sale;
     const QDate tomorrow = QDate::currentDate().addDays(1);
