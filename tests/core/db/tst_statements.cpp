@@ -31,6 +31,7 @@ private Q_SLOTS:
     void retryOnDuplicateId_data();
     void retryOnDuplicateId();
     void busyOrTakenIsNoLoss();
+    void fullDiskSaysSo();
 
 private:
     ScriptedMessenger messenger;
@@ -320,6 +321,23 @@ void TestStatements::busyOrTakenIsNoLoss()
     QVERIFY(!ConnectionKeeper::instance().isLost());
     QVERIFY(!ConnectionBroken(DbConnection()));
     QCOMPARE(QueryValue(QStringLiteral("select count(*) from probe")).toLongLong(), qint64(1));
+}
+
+void TestStatements::fullDiskSaysSo()
+{
+    if (IsPostgres())
+        QSKIP("the server's disk cannot be filled from here");
+    // The file may not grow: SQLite answers as on a full disk (SQLITE_FULL).
+    const int pages = QueryValue(QStringLiteral("PRAGMA page_count")).toInt();
+    QVERIFY(ExecuteSql(QStringLiteral("PRAGMA max_page_count=%1").arg(pages)));
+    Transaction t;
+    DbStatus status = t.ok() ? DbStatus() : t.error();
+    for (int i = 0; status && i < 100; ++i)
+        status = ExecuteSql(QStringLiteral("insert into probe (s) values (?)"),
+                            {QString(4000, QLatin1Char('x'))});
+    QVERIFY(!status);
+    QCOMPARE(status.error().reason, QStringLiteral("disk full: the database's disk has no room "
+                                                   "left, and nothing was written"));
 }
 
 QTEST_GUILESS_MAIN(TestStatements)
