@@ -79,6 +79,10 @@ DbError failureOf(const QSqlError& error)
 {
     ConnectionKeeper::instance().failed(error);
     DbError failure{reasonOf(error), error.nativeErrorCode()};
+    // A call on a connection that is gone often fails without a word.
+    if (error.databaseText().trimmed().isEmpty() && error.driverText().trimmed().isEmpty() &&
+        ConnectionKeeper::instance().isLost())
+        failure.reason = QStringLiteral("the database server cannot be reached");
     // Said plainly: SQLite's own words ("disk I/O error", "database or disk
     // is full") leave the cashier guessing.
     if (SqlDialect().isDiskFull(failure.code, SqliteSystemErrno(DbConnection())))

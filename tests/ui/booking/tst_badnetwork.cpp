@@ -337,10 +337,18 @@ void TestBadNetwork::counterSurvivesTheFault()
     QVERIFY(told);
     QVERIFY(faultAt >= 0);
 
-    // Said in the status bar, without a box.
+    // Said in the status bar, without a box, and only there: the map's
+    // refresh meanwhile keeps what the screen's line said.
     QTRY_VERIFY_WITH_TIMEOUT(lostAt >= 0, 15000);
-    QCOMPARE(main_->SBarPanel(3)->text(), Reconnecting);
+    const bool backAtOnce = fault == QLatin1String("reset"); // the proxy forwards again
+    if (!backAtOnce)
+        QCOMPARE(main_->SBarPanel(3)->text(), Reconnecting);
     QVERIFY(messenger_.shown.isEmpty());
+    const QString line = screen->LblStatus->text();
+    screen->SeatRef->setInterval(50);
+    QTest::qWait(200);
+    screen->SeatRef->setInterval(20000);
+    QCOMPARE(screen->LblStatus->text(), line);
 
     if (lingers) {
         // Only the counter's end of the old session can free the lock.
@@ -363,12 +371,15 @@ void TestBadNetwork::counterSurvivesTheFault()
     // Silent for as long as the row asks; then the server answers again.
     QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() - faultAt >= silentMs, silentMs + 1000);
     if (!lingers) {
-        QCOMPARE(main_->SBarPanel(3)->text(), Reconnecting);
+        if (!backAtOnce)
+            QCOMPARE(main_->SBarPanel(3)->text(), Reconnecting);
         QVERIFY(proxy_->tell(QStringLiteral("forward")));
         forwardAt = clock.elapsed();
     }
     QTRY_VERIFY_WITH_TIMEOUT(restoredAt >= 0, 20000);
     QCOMPARE(main_->SBarPanel(3)->text(), QStringLiteral("TIRAVO(MULTIPLEX)"));
+    // The map is read again: the other counter's sale shows.
+    QTRY_COMPARE(screen->ImgSeat->cells()[gold('H', 1)].picture, SeatPicture::Booked);
     // The previous server session was ended before anything was asked.
     QCOMPARE(QueryValue(QStringLiteral("select count(*) from pg_stat_activity where pid=?"),
                         {oldSession})
