@@ -138,9 +138,10 @@ private:
 
 bool run(const QString& sql, const QVariantList& values, QString* error)
 {
-    if (ExecuteSql(sql, values))
+    const DbStatus done = ExecuteSql(sql, values);
+    if (done)
         return true;
-    *error = sql.left(60) + QStringLiteral(": ") + LastDbError();
+    *error = sql.left(60) + QStringLiteral(": ") + done.error().reason;
     return false;
 }
 

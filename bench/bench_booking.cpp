@@ -27,7 +27,7 @@ const QSize ScreenSize(1280, 960);
 
 bool run(const QString& sql, const QVariantList& values = {})
 {
-    return ExecuteSql(sql, values);
+    return ExecuteSql(sql, values).ok();
 }
 
 // Opens the engine's database with the full hall, sold out on the EVENING show.
@@ -87,10 +87,10 @@ void BM_RefreshSoldOutMap(benchmark::State& state)
 {
     if (!openSoldOutHall(state))
         return;
-    const std::optional<HallPlan> plan = LoadHallPlan(Hall);
+    const DbResult<HallPlan> plan = LoadHallPlan(Hall);
     SeatCells cells;
     for (auto _ : state) {
-        const std::optional<ShowBookings> bookings = LoadShowBookings(Evening);
+        const DbResult<ShowBookings> bookings = LoadShowBookings(Evening);
         LayPlan(*plan, cells);
         MarkBookings(*plan, *bookings, cells);
         const SeatMapFigures figures = ComputeFigures(*plan, *bookings);

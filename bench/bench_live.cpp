@@ -83,31 +83,42 @@ bool prepare(const QString& database)
          {"bookingdtl", "bookinghdr", "telebookdtl", "telebookhdr", "callerinfo", "seat",
           "moviedetail", "movie", "class", "distributor", "hall"})
         ExecuteSql(QStringLiteral("delete from %1").arg(QLatin1String(table)));
-    bool ok = test::FillBookingFixture(QDate::currentDate());
+    if (!test::FillBookingFixture(QDate::currentDate())) {
+        std::fprintf(stderr, "the booking fixture could not be stored\n");
+        CloseDatabase();
+        return false;
+    }
     Transaction t;
     int seatId = 10000;
-    for (int hall = 11; ok && hall <= 14; ++hall) {
-        ok = ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (?,'?')"),
-                        {hall, QStringLiteral("BIG %1").arg(hall)}) &&
-             ExecuteSql(QStringLiteral("insert into class (classid,class,hallid,colorid,colorcode,"
-                                       "charge,tax,surcharge) values (?,'ALL',?,1,'1',100,0,0)"),
-                        {hall, hall}) &&
-             ExecuteSql(QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,dtfrom) "
-                                       "values (?,'BIG',?,1,1,#?#)"),
-                        {hall, hall, QDate::currentDate().addDays(-1)}) &&
-             ExecuteSql(QStringLiteral("insert into moviedetail (sno,movid,showid,showname,"
-                                       "timefrom) values (?,?,4,'EVENING','19:00')"),
-                        {1000 + hall, hall});
-        for (int cell = 0; ok && cell < CellCount; ++cell)
-            ok = ExecuteSql(
+    DbStatus status;
+    for (int hall = 11; status && hall <= 14; ++hall) {
+        status = ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (?,'?')"),
+                            {hall, QStringLiteral("BIG %1").arg(hall)});
+        if (status)
+            status = ExecuteSql(QStringLiteral("insert into class (classid,class,hallid,colorid,"
+                                               "colorcode,charge,tax,surcharge) values "
+                                               "(?,'ALL',?,1,'1',100,0,0)"),
+                                {hall, hall});
+        if (status)
+            status = ExecuteSql(QStringLiteral("insert into movie (movid,name,hallid,did,"
+                                               "noofshows,dtfrom) values (?,'BIG',?,1,1,#?#)"),
+                                {hall, hall, QDate::currentDate().addDays(-1)});
+        if (status)
+            status = ExecuteSql(QStringLiteral("insert into moviedetail (sno,movid,showid,showname,"
+                                               "timefrom) values (?,?,4,'EVENING','19:00')"),
+                                {1000 + hall, hall});
+        for (int cell = 0; status && cell < CellCount; ++cell)
+            status = ExecuteSql(
                 QStringLiteral("insert into seat (seatid,classid,hallid,row,seatno,"
                                "position) values (?,?,?,'?',?,?)"),
                 {seatId++, hall, hall, RowLetterOfCell(cell), PlaceOfCell(cell) + 1, cell});
     }
-    ok = ok && t.commit();
+    if (status)
+        status = t.commit();
+    const bool ok = status.ok();
     if (!ok)
         std::fprintf(stderr, "the bench halls could not be stored: %s\n",
-                     qPrintable(LastDbError()));
+                     qPrintable(status.error().reason));
     CloseDatabase();
     return ok;
 }

@@ -90,7 +90,7 @@ bool fillMonth()
                 return false;
         }
     }
-    return t.commit();
+    return t.commit().ok();
 }
 
 // Opens the engine's database with the month in it (filled on first use).

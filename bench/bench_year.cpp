@@ -173,11 +173,11 @@ void BM_MapRefresh(benchmark::State& state)
 {
     if (!openData(state))
         return;
-    const std::optional<HallPlan> plan = LoadHallPlan(BigHall);
+    const DbResult<HallPlan> plan = LoadHallPlan(BigHall);
     SeatCells cells;
     qint64 booked = 0;
     for (auto _ : state) {
-        const std::optional<ShowBookings> bookings = LoadShowBookings(eveningOf(BigHall));
+        const DbResult<ShowBookings> bookings = LoadShowBookings(eveningOf(BigHall));
         LayPlan(*plan, cells);
         MarkBookings(*plan, *bookings, cells);
         booked = ComputeFigures(*plan, *bookings).totalBooked;
@@ -199,14 +199,14 @@ QList<FreeSeat> freeSeatsToday()
     static const char* const names[] = {"MORNING", "NOON", "MATINEE", "EVENING", "NIGHT"};
     QList<FreeSeat> free;
     for (qint64 hall = 1; hall <= YearHalls; ++hall) {
-        const std::optional<HallPlan> plan = LoadHallPlan(hall);
+        const DbResult<HallPlan> plan = LoadHallPlan(hall);
         const qint64 movid =
             QueryValue(QStringLiteral("select movid from movie where hallid=? and dtto is null"),
                        {hall})
                 .toLongLong();
         for (int s = 0; s < 5; ++s) {
             const ShowKey show{hall, Today, s + 1, QLatin1String(names[s])};
-            const std::optional<ShowBookings> bookings = LoadShowBookings(show);
+            const DbResult<ShowBookings> bookings = LoadShowBookings(show);
             QSet<SeatKey> taken;
             for (const BookedSeat& b : bookings->seats) {
                 if (b.status != QLatin1String("CANCEL"))
@@ -245,8 +245,9 @@ void BM_Sale(benchmark::State& state)
         sale.bookedBy = QStringLiteral("BENCHSALE");
         const SaleResult sold = Sell(sale);
         if (sold.outcome != SaleOutcome::Booked) {
-            const QString why =
-                QStringLiteral("a sale failed (%1): %2").arg(int(sold.outcome)).arg(sold.reason);
+            const QString why = QStringLiteral("a sale failed (%1): %2")
+                                    .arg(int(sold.outcome))
+                                    .arg(sold.error.reason);
             state.SkipWithError(why.toUtf8().constData());
             break;
         }
@@ -291,7 +292,7 @@ void BM_StartUp(benchmark::State& state)
     for (auto _ : state) {
         const OpenResult opened =
             OpenDatabase(source, NewDatabase::Refused, [] { return std::nullopt; });
-        const std::optional<Choices> halls = HallMenuEntries();
+        const DbResult<Choices> halls = HallMenuEntries();
         if (!opened.ok || !halls || halls->size() != YearHalls)
             state.SkipWithError("the start failed");
         state.PauseTiming();

@@ -6,10 +6,13 @@ TIRAVO_BUILD_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev qt6-tools-dev qt6-l10n-tools
     libqt6sql6-sqlite libqt6sql6-psql
     libsodium-dev libkainjow-mustache-dev libqrencode-dev libbenchmark-dev libsqlite3-dev
+    libpq-dev
 )
 TIRAVO_RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core qt6-translations-l10n)
+# libpq5 carries libpq's own translations: tst_badnetwork_de runs under
+# LANGUAGE=de with the C.UTF-8 locale of libc (gettext ignores LANGUAGE under C).
 TIRAVO_TEST_PACKAGES=(postgresql postgresql-client poppler-utils zbar-tools
-    desktop-file-utils appstream clang libclang-rt-14-dev)
+    desktop-file-utils appstream clang libclang-rt-14-dev libpq5)
 
 tiravo_as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -12,7 +12,7 @@ namespace {
 
 bool run(const char* sql, const QVariantList& values)
 {
-    return ExecuteSql(QString::fromLatin1(sql), values);
+    return ExecuteSql(QString::fromLatin1(sql), values).ok();
 }
 
 int nextSeatId = 1;

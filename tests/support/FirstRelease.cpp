@@ -85,8 +85,8 @@ bool CreateFirstReleaseDatabase(const DataSource& source)
     }
     Transaction t;
     for (const QString& statement : FirstReleaseStatements(source.engine)) {
-        if (!ExecuteSql(statement)) {
-            qWarning("%s: %s", qPrintable(statement), qPrintable(LastDbError()));
+        if (const DbStatus done = ExecuteSql(statement); !done) {
+            qWarning("%s: %s", qPrintable(statement), qPrintable(done.error().reason));
             return false;
         }
     }

@@ -15,14 +15,17 @@ inline bool RefuseWrites(const QString& table, const QString& operation)
     if (IsPostgres()) {
         return ExecuteSql(QStringLiteral("create or replace function refuse_write() returns "
                                          "trigger language plpgsql as $$ begin raise exception "
-                                         "'refused'; end $$")) &&
+                                         "'refused'; end $$"))
+                   .ok() &&
                ExecuteSql(QStringLiteral("create trigger %1 before %2 on %3 for each row "
                                          "execute function refuse_write()")
-                              .arg(name, operation, table));
+                              .arg(name, operation, table))
+                   .ok();
     }
     return ExecuteSql(QStringLiteral("create trigger %1 before %2 on %3 begin select "
                                      "raise(abort, 'refused'); end")
-                          .arg(name, operation, table));
+                          .arg(name, operation, table))
+        .ok();
 }
 
 // Makes every `operation` ("update", "delete") on the table change no row and
@@ -34,14 +37,17 @@ inline bool IgnoreWrites(const QString& table, const QString& operation)
     if (IsPostgres()) {
         return ExecuteSql(QStringLiteral("create or replace function ignore_write() returns "
                                          "trigger language plpgsql as $$ begin return null; "
-                                         "end $$")) &&
+                                         "end $$"))
+                   .ok() &&
                ExecuteSql(QStringLiteral("create trigger %1 before %2 on %3 for each row "
                                          "execute function ignore_write()")
-                              .arg(name, operation, table));
+                              .arg(name, operation, table))
+                   .ok();
     }
     return ExecuteSql(QStringLiteral("create trigger %1 before %2 on %3 begin select "
                                      "raise(ignore); end")
-                          .arg(name, operation, table));
+                          .arg(name, operation, table))
+        .ok();
 }
 
 } // namespace tiravo::test

@@ -11,7 +11,7 @@ bool FillReportFixture()
     // One commit for the whole fixture.
     Transaction transaction;
     auto run = [](const char* sql, const QVariantList& values) {
-        return ExecuteSql(QString::fromLatin1(sql), values);
+        return ExecuteSql(QString::fromLatin1(sql), values).ok();
     };
     const char* hall = "insert into hall (hallid,hallname) values (?,'?')";
     const char* cls = "insert into class (classid,class,hallid,colorid,colorcode,charge,tax,"
@@ -72,7 +72,7 @@ bool FillReportFixture()
         if (!ok)
             return false;
     }
-    return transaction.commit();
+    return transaction.commit().ok();
 }
 
 } // namespace tiravo::test

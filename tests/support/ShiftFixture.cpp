@@ -29,7 +29,7 @@ bool sell(qint64 expectedNo, const QDateTime& soldAt, const char* by, qint64 cla
     r.soldAt = soldAt;
     const SaleResult sold = Sell(r);
     if (sold.outcome != SaleOutcome::Booked || sold.ticketNo != expectedNo) {
-        qWarning("ticket %lld not sold: %s", expectedNo, qPrintable(sold.reason));
+        qWarning("ticket %lld not sold: %s", expectedNo, qPrintable(sold.error.reason));
         return false;
     }
     return true;

@@ -215,7 +215,7 @@ QStringList lines(const QString& query, const QVariantList& values = {})
     QStringList out;
     const Recordset rs = OpenRecordset(query, values);
     if (!rs.ok())
-        out.append(QStringLiteral("failed: ") + query + QStringLiteral(": ") + rs.error());
+        out.append(QStringLiteral("failed: ") + query + QStringLiteral(": ") + rs.error().reason);
     for (int r = 0; r < rs.RecordCount(); ++r) {
         QStringList fields;
         for (int f = 0; f < rs.fieldCount(); ++f)

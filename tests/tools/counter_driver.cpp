@@ -12,9 +12,10 @@
 // booking fixture's hall 1,
 // 1 to 3 random GOLD seats at a time from the first N seats of rows G and H.
 // Prints one line per outcome: "BOOKED ticket seats", "TAKEN", "BUSY",
-// "FAILED reason", "CANCELLED ticket", "NOTCANCELLED ticket outcome", and
-// "PAUSED step" when it stops at --pause-at (to be killed there) or at
-// --hold-at, where it goes on once a line arrives on its standard input.
+// "LEFTSET" (the lock row left at 1 by another program), "FAILED reason",
+// "CANCELLED ticket", "NOTCANCELLED ticket outcome", and "PAUSED step" when
+// it stops at --pause-at (to be killed there) or at --hold-at, where it goes
+// on once a line arrives on its standard input.
 // With --cancel-ticket N it only cancels ticket N.
 //
 // With --bench N it instead sells N one-seat tickets without contention (one
@@ -171,7 +172,9 @@ int bench(int sales, int counter, bool bare, bool cancelAll)
             wait.totalMs = 30000;
             const SaleResult result = Sell(request, wait);
             if (result.outcome != SaleOutcome::Booked) {
-                say(QStringLiteral("FAILED %1 %2").arg(int(result.outcome)).arg(result.reason));
+                say(QStringLiteral("FAILED %1 %2")
+                        .arg(int(result.outcome))
+                        .arg(result.error.reason));
                 continue;
             }
             sold.append(result.ticketNo);
@@ -207,7 +210,7 @@ int live(int sales, int paceMs)
         request.soldAt = now();
         const SaleResult result = Sell(request);
         if (result.outcome != SaleOutcome::Booked)
-            say(QStringLiteral("FAILED %1 %2").arg(int(result.outcome)).arg(result.reason));
+            say(QStringLiteral("FAILED %1 %2").arg(int(result.outcome)).arg(result.error.reason));
         else
             say(QStringLiteral("SOLD %1%2 %3")
                     .arg(row)
@@ -225,9 +228,11 @@ int watch(const QStringList& seats, int forMs)
 {
     // Nine in the morning: the EVENING show is listed and selling.
     Counter counter(1, [] { return QDateTime(now().date(), QTime(9, 0)); });
-    if (counter.open().kind != CounterOutcome::Kind::Done ||
-        counter.chooseShow(4).kind != CounterOutcome::Kind::Done) {
-        say(QStringLiteral("FAILED ") + LastDbError());
+    CounterOutcome opened = counter.open();
+    if (opened.kind == CounterOutcome::Kind::Done)
+        opened = counter.chooseShow(4);
+    if (opened.kind != CounterOutcome::Kind::Done) {
+        say(QStringLiteral("FAILED ") + opened.error.reason);
         return 1;
     }
     QHash<QString, QString> shown;
@@ -336,6 +341,10 @@ int main(int argc, char** argv)
                 QThread::sleep(1); // until killed
         }
         if (QLatin1String(step) == hold) {
+            // Held on purpose for as long as the test likes: the bound on a
+            // silent counter's transaction would end it meanwhile.
+            if (IsPostgres())
+                ExecuteSql(QStringLiteral("set local idle_in_transaction_session_timeout = 0"));
             say(QStringLiteral("PAUSED ") + hold);
             char line[64];
             if (!std::fgets(line, sizeof line, stdin))
@@ -398,9 +407,12 @@ int main(int argc, char** argv)
         case SaleOutcome::LockBusy:
             say(QStringLiteral("BUSY"));
             break;
+        case SaleOutcome::LockLeftSet:
+            say(QStringLiteral("LEFTSET"));
+            break;
         case SaleOutcome::Failed:
         case SaleOutcome::ReservationChanged:
-            say(QStringLiteral("FAILED ") + result.reason);
+            say(QStringLiteral("FAILED ") + result.error.reason);
             break;
         }
     }

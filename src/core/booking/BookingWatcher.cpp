@@ -81,9 +81,9 @@ void BookingWatcher::announce(const ShowKey& show)
 
 void BookingWatcher::poll()
 {
-    bool ok = false;
-    const QVariant version = QueryValue(QStringLiteral("PRAGMA data_version"), {}, &ok);
-    if (!ok) {
+    DbStatus status;
+    const QVariant version = QueryValue(QStringLiteral("PRAGMA data_version"), {}, &status);
+    if (!status) {
         dataVersion_ = -1; // the connection changed or failed: start again
         return;
     }
@@ -101,9 +101,13 @@ void BookingWatcher::received(const QString& name, const QVariant& payload)
 
 QString BookingPayload(const ShowKey& show)
 {
-    return QStringLiteral("%1|%2|%3")
-        .arg(show.hallId)
-        .arg(show.date.toString(Qt::ISODate), show.showName);
+    const QString hallAndDate =
+        QStringLiteral("%1|%2").arg(show.hallId).arg(show.date.toString(Qt::ISODate));
+    // The server refuses a longer payload, and with it the sale: such a show
+    // name is left out, and every screen renews its map.
+    if ((hallAndDate.size() + 1 + show.showName.toUtf8().size()) > NotificationPayloadLimit)
+        return hallAndDate;
+    return hallAndDate + QLatin1Char('|') + show.showName;
 }
 
 ShowKey ShowOfPayload(const QString& payload)
@@ -118,10 +122,10 @@ ShowKey ShowOfPayload(const QString& payload)
     return show;
 }
 
-bool NotifyBookings(const ShowKey& show)
+DbStatus NotifyBookings(const ShowKey& show)
 {
     if (!SqlDialect().isPostgres())
-        return true;
+        return {};
     return ExecutePrepared(QStringLiteral("select pg_notify('%1','?')").arg(BookingChannel),
                            {BookingPayload(show)});
 }

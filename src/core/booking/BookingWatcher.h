@@ -2,6 +2,7 @@
 
 #include "core/booking/SeatMap.h"
 #include "core/db/Schema.h"
+#include "core/db/Sql.h"
 
 #include <QObject>
 #include <QTimer>
@@ -48,13 +49,14 @@ private:
 };
 
 // The notification's text for a show ("hall|yyyy-mm-dd|show name"), as the
-// triggers write it, and back.
+// triggers write it, and back. A show name too long for the server's limit
+// is left out, which every screen takes as a change of its show.
 QString BookingPayload(const ShowKey& show);
 ShowKey ShowOfPayload(const QString& payload);
 
 // Sends the notification inside the current transaction (PostgreSQL only;
 // delivered on commit, dropped with a rollback).
-bool NotifyBookings(const ShowKey& show);
+DbStatus NotifyBookings(const ShowKey& show);
 
 // Whether a change reported for `changed` concerns the show on a screen.
 bool ConcernsShow(const ShowKey& changed, const ShowKey& shown);

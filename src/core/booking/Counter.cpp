@@ -1,9 +1,11 @@
 #include "core/booking/Counter.h"
 
 #include "core/booking/BookingWatcher.h"
+#include "core/booking/UnresolvedSales.h"
 #include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Sql.h"
+#include "core/sessions/Sessions.h"
 
 #include <QCoreApplication>
 #include <cmath>
@@ -70,19 +72,19 @@ Counter::Counter(qint64 hallId, Clock clock)
     cells_.fill(SeatPicture::NoSeat);
 }
 
-CounterOutcome Counter::failed(const QString& reason) const
+CounterOutcome Counter::failed(const DbError& error) const
 {
     CounterOutcome outcome;
     outcome.kind = CounterOutcome::Kind::Failed;
-    outcome.reason = reason;
+    outcome.error = error;
     return outcome;
 }
 
 CounterOutcome Counter::open()
 {
-    std::optional<HallPlan> plan = LoadHallPlan(hallId_);
+    DbResult<HallPlan> plan = LoadHallPlan(hallId_);
     if (!plan)
-        return failed(LastDbError());
+        return failed(plan.error());
     if (!plan->hasSeats())
         return refusedBox(Tr::tr("Seat plan not defined for this hall!"), Tr::tr("Sorry"),
                           MsgIcon::Information);
@@ -106,9 +108,9 @@ CounterOutcome Counter::setDate(const QDate& date)
     LayPlan(plan_, cells_);
     bookings_.reset();
     decidedBy_.clear();
-    const std::optional<RunOfDay> run = FindRun(hallId_, date);
+    const DbResult<RunOfDay> run = FindRun(hallId_, date);
     if (!run)
-        return failed(LastDbError());
+        return failed(run.error());
     if (run->movid == 0)
         return refusedBox(Tr::tr("No movie is scheduled for today!"));
     run_ = *run;
@@ -341,14 +343,22 @@ CounterOutcome Counter::reload(Refresh why)
     std::optional<ShowBookings> loaded;
     if (currentShow()) {
         ++mapLoads_;
-        loaded = LoadShowBookings(showKey());
-        if (!loaded) {
+        DbResult<ShowBookings> read = LoadShowBookings(showKey());
+        if (!read) {
             // Nothing changes: marks, figures and selection stay as they were.
-            const QString reason = LastDbError();
             if (why == Refresh::Cashier)
-                return failed(reason);
-            return refused(Tr::tr("The seat map could not be refreshed: ") + reason, false);
+                return failed(read.error());
+            // The status bar says that the server cannot be reached, and the
+            // map is read again once it answers.
+            if (ConnectionKeeper::instance().isLost()) {
+                CounterOutcome quiet;
+                quiet.kind = CounterOutcome::Kind::Refused;
+                return quiet;
+            }
+            return refused(Tr::tr("The seat map could not be refreshed: ") + read.error().reason,
+                           false);
         }
+        loaded = std::move(*read);
     }
     LayPlan(plan_, cells_);
     bookings_ = std::move(loaded);
@@ -388,6 +398,8 @@ CounterOutcome Counter::askSale()
     if (selection_.isEmpty())
         return refused(Tr::tr("No seat is selected: click the seats on the map, or type "
                               "how many into Book Seats."));
+    if (!UnresolvedSales::instance().isEmpty())
+        return unresolvedSale();
     Asked asked;
     asked.start = show->start;
     SaleRequest& r = asked.request;
@@ -398,6 +410,7 @@ CounterOutcome Counter::askSale()
         r.seats.append({r.classId, RowLetterOfCell(cell), cells_[cell].number});
     r.fare = fare();
     r.bookedBy = CurrentUser;
+    r.saleId = NewSaleId();
     asked_ = asked;
     CounterOutcome outcome;
     outcome.kind = CounterOutcome::Kind::Ask;
@@ -452,6 +465,19 @@ CounterOutcome Counter::send(const SaleRequest& request, const LockWait& wait)
     case SaleOutcome::LockBusy:
         return refusedBox(Tr::tr("The other counters are busy booking. Please try again."),
                           Tr::tr("Booking"), MsgIcon::Information);
+    case SaleOutcome::LockLeftSet: {
+        const QString why = Tr::tr("The booking lock is set, but no counter is selling: a "
+                                   "program that stopped while it held the lock left it "
+                                   "set. Nothing was sold.");
+        if (CurrentUser != AdminUser)
+            return refusedBox(why + Tr::tr(" Ask ADMIN to release the lock."), Tr::tr("Booking"),
+                              MsgIcon::Information);
+        outcome.kind = CounterOutcome::Kind::Ask;
+        outcome.box = why + QLatin1Char('\r') + Tr::tr("Release the lock?");
+        outcome.title = Tr::tr("Booking");
+        outcome.icon = MsgIcon::Question;
+        return outcome;
+    }
     case SaleOutcome::ReservationChanged:
         outcome = refusedBox(Tr::tr("The reservation was changed meanwhile: nothing was "
                                     "sold."),
@@ -462,14 +488,16 @@ CounterOutcome Counter::send(const SaleRequest& request, const LockWait& wait)
         break;
     }
     if (ConnectionKeeper::instance().isLost()) {
-        // The commit may or may not have reached the server.
-        cutOff_ = request;
+        // The commit may or may not have reached the server: the program
+        // keeps the sale until the server can tell.
+        cutOff_ = request.saleId;
+        UnresolvedSales::instance().add(request);
         return refusedBox(Tr::tr("The connection to the database was lost during the "
                                  "sale. Tiravo connects again and then tells whether the "
                                  "ticket was sold."),
                           Tr::tr("Booking"), MsgIcon::Information);
     }
-    return failed(sale.reason);
+    return failed(sale.error);
 }
 
 CounterOutcome Counter::sold(qint64 ticketNo, const SaleRequest& request)
@@ -505,17 +533,46 @@ CounterOutcome Counter::sold(qint64 ticketNo, const SaleRequest& request)
     return outcome;
 }
 
-CounterOutcome Counter::connectionRestored()
+CounterOutcome Counter::releaseLock()
 {
-    if (!cutOff_)
+    const LockReleaseResult released = ReleaseBookingLock();
+    switch (released.outcome) {
+    case LockRelease::Released:
+        break;
+    case LockRelease::NotSet:
+        return refusedBox(QStringLiteral("The booking lock is free already."),
+                          QStringLiteral("Booking"), MsgIcon::Information);
+    case LockRelease::InUse:
+        return refusedBox(QStringLiteral("A counter is selling at this moment: the booking lock is "
+                                         "in use and was left as it is."),
+                          QStringLiteral("Booking"), MsgIcon::Information);
+    case LockRelease::Failed:
+        return failed(released.error);
+    }
+    CounterOutcome outcome;
+    outcome.line = QStringLiteral("The booking lock was released.");
+    outcome.box = QStringLiteral("The booking lock was released: the counters sell again.");
+    outcome.title = QStringLiteral("Booking");
+    outcome.icon = MsgIcon::Information;
+    return outcome;
+}
+
+CounterOutcome Counter::unresolvedSale() const
+{
+    return refusedBox(QStringLiteral("A sale that a lost connection cut off is not resolved yet: "
+                                     "Tiravo asks the database whether it went through as soon "
+                                     "as the database answers, and tells it. Nothing is sold "
+                                     "until then."),
+                      QStringLiteral("Booking"), MsgIcon::Information);
+}
+
+CounterOutcome Counter::saleResolved(const SaleRequest& request, qint64 ticketNo)
+{
+    if (request.saleId != cutOff_)
         return {};
-    const SaleRequest request = *cutOff_;
-    const std::optional<qint64> ticket = FindSale(request);
-    if (!ticket)
-        return failed(LastDbError()); // asked again at the next reconnection
-    cutOff_.reset();
-    if (*ticket != 0)
-        return sold(*ticket, request);
+    cutOff_.clear();
+    if (ticketNo != 0)
+        return sold(ticketNo, request);
     CounterOutcome outcome = reload(Refresh::Timer);
     outcome.kind = CounterOutcome::Kind::Refused;
     outcome.box = Tr::tr("The sale did not go through: nothing was written. The seats "
@@ -533,7 +590,7 @@ CounterOutcome Counter::askReservation(int cell)
     const LookupOutcome found = FindReservation(
         showKey(), run_.movid, {c.classId, RowLetterOfCell(cell), c.number}, reservation);
     if (found == LookupOutcome::Failed)
-        return failed(reservation.reason);
+        return failed(reservation.error);
     if (found == LookupOutcome::NotFound) {
         CounterOutcome outcome = reload(Refresh::Cashier);
         outcome.kind = CounterOutcome::Kind::Refused;
@@ -574,8 +631,8 @@ CounterOutcome Counter::answerReservation(int choice, const LockWait& wait)
     const Reservation& reservation = asked.reservation;
     reservation_.reset();
     if (choice == CancelReservation) {
-        QString reason;
-        switch (tiravo::CancelReservation(reservation.ticketNo, &reason)) {
+        const ReservationCancelResult cancelled = tiravo::CancelReservation(reservation.ticketNo);
+        switch (cancelled.outcome) {
         case ReservationCancel::Cancelled: {
             BookingWatcher::instance().announce(showKey());
             CounterOutcome outcome = reload(Refresh::Cashier);
@@ -591,11 +648,13 @@ CounterOutcome Counter::answerReservation(int choice, const LockWait& wait)
             return outcome;
         }
         case ReservationCancel::Failed:
-            return failed(reason);
+            return failed(cancelled.error);
         }
     }
     if (choice != SellReservation)
         return reload(Refresh::Cashier);
+    if (!UnresolvedSales::instance().isEmpty())
+        return unresolvedSale();
     // A pick-up is a sale: the show must still be selling at the answer.
     if (!CheckTime(asked.start.hour(), asked.show.date, now()).bookingAllowed)
         return refusedBox(Tr::tr("Selling for the %1 show of %2 ended at %3: nothing was "
@@ -612,6 +671,7 @@ CounterOutcome Counter::answerReservation(int choice, const LockWait& wait)
     request.bookedBy = CurrentUser;
     request.soldAt = now();
     request.reservation = reservation.ticketNo;
+    request.saleId = NewSaleId();
     return send(request, wait);
 }
 
@@ -620,7 +680,7 @@ CounterOutcome Counter::askCancel(qint64 ticketNo)
     const TicketDetails ticket = FindTicket(ticketNo);
     switch (ticket.found) {
     case TicketDetails::Found::Failed:
-        return failed(ticket.reason);
+        return failed(ticket.error);
     case TicketDetails::Found::No:
         return refusedBox(Tr::tr("Invalid ticket no!"));
     case TicketDetails::Found::Yes:
@@ -661,7 +721,7 @@ CounterOutcome Counter::cancelTicket(qint64 ticketNo)
                                  "cannot be cancelled!")
                               .arg(ticketNo));
     case CancelOutcome::Failed:
-        return failed(result.reason);
+        return failed(result.error);
     case CancelOutcome::Cancelled:
         break;
     }
@@ -681,7 +741,7 @@ CounterOutcome Counter::reprint(qint64 ticketNo)
     const TicketDetails ticket = FindTicket(ticketNo);
     switch (ticket.found) {
     case TicketDetails::Found::Failed:
-        return failed(ticket.reason);
+        return failed(ticket.error);
     case TicketDetails::Found::No:
         return refusedBox(Tr::tr("Invalid ticket no!"));
     case TicketDetails::Found::Yes:
@@ -699,6 +759,23 @@ CounterOutcome Counter::reprint(qint64 ticketNo)
 qint64 Counter::lastTicket() const
 {
     return lastTicketSold;
+}
+
+void Counter::RememberLastTicket(qint64 ticketNo)
+{
+    lastTicketSold = ticketNo;
+}
+
+QString CutOffSaleText(const SaleRequest& request, qint64 ticketNo)
+{
+    const QString sale =
+        QStringLiteral("The sale of %1 (%2, %3) that a lost connection cut off")
+            .arg(seatList(request.seats), request.show.showName, FormatDate(request.show.date));
+    if (ticketNo == 0)
+        return sale + QStringLiteral(" did not go through: nothing was written.");
+    return sale + QStringLiteral(" went through: Ticket No %1. It was not printed: print it "
+                                 "with Ctrl+P on a booking screen.")
+                      .arg(ticketNo);
 }
 
 CounterOutcome Counter::tick()

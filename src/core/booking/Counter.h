@@ -18,13 +18,13 @@ namespace tiravo {
 // What an operation of the counter did, and what the cashier is to be told.
 // The counter never shows anything itself: the screen puts `line` below the
 // map, shows `box` in a message box (with `choices` as its buttons when there
-// are any) and "Error :" with `reason` for a failed statement.
+// are any) and "Error :" with the error's reason for a failed statement.
 struct CounterOutcome
 {
     enum class Kind {
         Done,    // done; the map, the figures and the selection are to be shown again
         Refused, // nothing was done; `line` or `box` says why
-        Failed,  // a statement failed and nothing was done: `reason` says why
+        Failed,  // a statement failed and nothing was done: `error` says why
         Ask,     // a question comes first: `box`, answered Yes or No (or by `choices`)
     };
     Kind kind = Kind::Done;
@@ -33,11 +33,15 @@ struct CounterOutcome
     QString title = AppTitle;
     MsgIcon icon = MsgIcon::None;
     QStringList choices;    // Ask: the buttons, when not Yes and No
-    QString reason;         // Failed
+    DbError error;          // Failed
     bool focusShow = false; // the show list wants the focus ("Select a show!")
     bool beep = false;      // a refused click or count
     qint64 ticketNo = 0;    // a ticket to print: just sold, or asked for again
 };
+
+// What the cashier is told of a sale that a lost connection cut off, once it
+// was looked up, where no booking screen waits for it any more.
+QString CutOffSaleText(const SaleRequest& request, qint64 ticketNo);
 
 // One booking screen's counter: the hall's plan, the date and show, the map of
 // the show with its figures, the cashier's selection, and the operations on
@@ -86,8 +90,14 @@ public:
     CounterOutcome sell(const LockWait& wait = {});
     // No to it: nothing is sold.
     void declineSale() { asked_.reset(); }
-    // The connection came back: whether a sale that it cut off went through.
-    CounterOutcome connectionRestored();
+    // After a sale that met a booking lock left set (ADMIN is asked whether
+    // to release it): Yes to that.
+    CounterOutcome releaseLock();
+    // A sale that a lost connection cut off was looked up: whether it went
+    // through, when it is this counter's (else nothing).
+    CounterOutcome saleResolved(const SaleRequest& request, qint64 ticketNo);
+    // Whether this counter waits to hear of the sale.
+    bool awaits(const QString& saleId) const { return !cutOff_.isEmpty() && cutOff_ == saleId; }
 
     // A reserved seat: its reservation and what can be done with it, as
     // choices (ReservationChoice).
@@ -106,6 +116,7 @@ public:
     CounterOutcome reprint(qint64 ticketNo);
     // The last ticket sold in this program, for the reprint box; 0 before the first.
     qint64 lastTicket() const;
+    static void RememberLastTicket(qint64 ticketNo);
 
     // The clock, once a second: past midnight a screen that showed the day
     // just ended moves on to the new day once the show it is on has stopped
@@ -145,7 +156,8 @@ private:
     CounterOutcome sold(qint64 ticketNo, const SaleRequest& request);
     QString whyNotSelling() const;
     bool anyShowSelling() const;
-    CounterOutcome failed(const QString& reason) const;
+    CounterOutcome failed(const DbError& error) const;
+    CounterOutcome unresolvedSale() const;
 
     qint64 hallId_;
     Clock clock_;
@@ -181,7 +193,7 @@ private:
         qint64 movid = 0;
     };
     std::optional<AskedReservation> reservation_;
-    std::optional<SaleRequest> cutOff_; // a sale that a dropped connection left unknown
+    QString cutOff_; // the id of a sale that a dropped connection left unknown
 };
 
 } // namespace tiravo

@@ -31,7 +31,7 @@ void HallPlan::index()
     }
 }
 
-std::optional<HallPlan> LoadHallPlan(qint64 hallId)
+DbResult<HallPlan> LoadHallPlan(qint64 hallId)
 {
     HallPlan plan;
     plan.hallId = hallId;
@@ -42,7 +42,7 @@ std::optional<HallPlan> LoadHallPlan(qint64 hallId)
                        "hallid=? order by classid"),
         {hallId});
     if (!classes.ok())
-        return std::nullopt;
+        return classes.error();
     for (int r = 0; r < classes.RecordCount(); ++r) {
         plan.classes.append(
             {classes.rowValue(r, ClassId).toLongLong(), classes.rowValue(r, ClassName).toString(),
@@ -56,7 +56,7 @@ std::optional<HallPlan> LoadHallPlan(qint64 hallId)
             "select position,classid,row,seatno from seat where hallid=? order by position"),
         {hallId});
     if (!seats.ok())
-        return std::nullopt;
+        return seats.error();
     plan.seats.reserve(seats.RecordCount());
     for (int r = 0; r < seats.RecordCount(); ++r) {
         const int cell = seats.rowValue(r, Position).toInt();
@@ -71,17 +71,17 @@ std::optional<HallPlan> LoadHallPlan(qint64 hallId)
     return plan;
 }
 
-std::optional<QString> HallName(qint64 hallId)
+DbResult<QString> HallName(qint64 hallId)
 {
-    bool ok = false;
+    DbStatus status;
     const QVariant name =
-        QueryValue(QStringLiteral("select hallname from hall where hallid=?"), {hallId}, &ok);
-    if (!ok)
-        return std::nullopt;
+        QueryValue(QStringLiteral("select hallname from hall where hallid=?"), {hallId}, &status);
+    if (!status)
+        return status.error();
     return name.isNull() ? QString() : name.toString();
 }
 
-std::optional<RunOfDay> FindRun(qint64 hallId, const QDate& date)
+DbResult<RunOfDay> FindRun(qint64 hallId, const QDate& date)
 {
     enum { MovId, Name };
     const Recordset runs = OpenRecordset(
@@ -89,7 +89,7 @@ std::optional<RunOfDay> FindRun(qint64 hallId, const QDate& date)
                        "is null or dtto>=#?#) order by dtfrom desc,movid desc"),
         {hallId, date, date});
     if (!runs.ok())
-        return std::nullopt;
+        return runs.error();
     RunOfDay run;
     if (runs.isEmpty())
         return run;
@@ -102,7 +102,7 @@ std::optional<RunOfDay> FindRun(qint64 hallId, const QDate& date)
             "select showid,showname,timefrom from moviedetail where movid=? order by showid"),
         {run.movid});
     if (!shows.ok())
-        return std::nullopt;
+        return shows.error();
     for (int r = 0; r < shows.RecordCount(); ++r) {
         run.shows.append({shows.rowValue(r, ShowId).toInt(), shows.rowValue(r, ShowName).toString(),
                           ParseTimeKey(shows.rowValue(r, TimeFrom).toString())});

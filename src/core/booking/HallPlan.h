@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/Sql.h"
 #include "core/seatplan/SeatPlan.h"
 
 #include <QDate>
@@ -63,13 +64,11 @@ private:
     QHash<SeatKey, int> cellIndex_;
 };
 
-// The hall's plan; std::nullopt when a query failed (LastDbError). A hall
-// without seats comes back with none.
-std::optional<HallPlan> LoadHallPlan(qint64 hallId);
+// The hall's plan. A hall without seats comes back with none.
+DbResult<HallPlan> LoadHallPlan(qint64 hallId);
 
-// The name of the hall; std::nullopt when a query failed, an empty text when
-// the hall no longer exists.
-std::optional<QString> HallName(qint64 hallId);
+// The name of the hall; an empty text when the hall no longer exists.
+DbResult<QString> HallName(qint64 hallId);
 
 // The run of a hall on a date: one movie, its shows.
 struct ShowOfDay
@@ -87,9 +86,8 @@ struct RunOfDay
 };
 
 // The run of the hall that plays on the date: started on or before it and
-// not ended before it. Of several, the one that started last. std::nullopt
-// when a query failed.
-std::optional<RunOfDay> FindRun(qint64 hallId, const QDate& date);
+// not ended before it. Of several, the one that started last.
+DbResult<RunOfDay> FindRun(qint64 hallId, const QDate& date);
 
 // The shows that can still be sold on the date, seen at `now`: every show of a
 // later date; on today or an earlier date, those whose start hour is at least

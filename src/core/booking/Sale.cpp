@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
+#include <QUuid>
 #include <optional>
 
 namespace tiravo {
@@ -23,35 +24,11 @@ void reachStep(const char* name)
         testHooks.atStep(name);
 }
 
-// SQLite waits for the write lock up to the connection's busy time-out; a
-// sale waits in short attempts instead, so that the screen can repaint in
-// between.
-class ShortBusyWait
-{
-public:
-    explicit ShortBusyWait(int ms) : sqlite_(!SqlDialect().isPostgres())
-    {
-        if (sqlite_)
-            ExecuteSql(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
-    }
-    ~ShortBusyWait()
-    {
-        if (sqlite_)
-            ExecuteSql(QStringLiteral("PRAGMA busy_timeout = %1").arg(SqliteBusyTimeoutMs));
-    }
-    ShortBusyWait(const ShortBusyWait&) = delete;
-    ShortBusyWait& operator=(const ShortBusyWait&) = delete;
-
-private:
-    bool sqlite_;
-};
-
-enum class Step { Done, LockHeld, Again };
+enum class Step { Done, LockHeld, LockLeftSet, Again };
 
 // Whether the reservation that a sale picks up still holds "RESERVE" for the
-// request's hall, date, show, class and exactly its seats; std::nullopt when a
-// query failed.
-std::optional<bool> reservationAsAsked(const SaleRequest& r)
+// request's hall, date, show, class and exactly its seats.
+DbResult<bool> reservationAsAsked(const SaleRequest& r)
 {
     enum { Status, Hall, Date, Show, Class };
     const Recordset held = OpenRecordset(
@@ -60,13 +37,15 @@ std::optional<bool> reservationAsAsked(const SaleRequest& r)
             SqlDialect().forUpdate(),
         {r.reservation});
     if (!held.ok())
-        return std::nullopt;
+        return held.error();
     QSet<QPair<QString, int>> reserved;
-    if (!ForEachRowPrepared(QStringLiteral("select row,seatno from telebookdtl where ticketno=?"),
-                            {r.reservation}, [&](const QSqlQuery& q) {
-                                reserved.insert({q.value(0).toString(), q.value(1).toInt()});
-                            }))
-        return std::nullopt;
+    const DbStatus seats =
+        ForEachRowPrepared(QStringLiteral("select row,seatno from telebookdtl where ticketno=?"),
+                           {r.reservation}, [&](const QSqlQuery& q) {
+                               reserved.insert({q.value(0).toString(), q.value(1).toInt()});
+                           });
+    if (!seats)
+        return seats.error();
     QSet<QPair<QString, int>> wanted;
     for (const SeatKey& seat : r.seats)
         wanted.insert({seat.row, seat.number});
@@ -78,52 +57,57 @@ std::optional<bool> reservationAsAsked(const SaleRequest& r)
            int(wanted.size()) == int(r.seats.size());
 }
 
-SaleResult failed()
+SaleResult failed(const DbError& error)
 {
-    return {SaleOutcome::Failed, 0, {}, LastDbError()};
+    return {SaleOutcome::Failed, 0, {}, error};
 }
 
 // One attempt in one transaction. Step::LockHeld: the lock was not free
-// within waitMs; Step::Again: another writer took the same ticket or seat-row
+// within waitMs; Step::LockLeftSet: no transaction holds the lock row, but it
+// holds 1; Step::Again: another writer took the same ticket or seat-row
 // number first.
 Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
 {
     const Dialect& dialect = SqlDialect();
+    // A wait for a lock that ran out, anywhere in the sale (the lock row, or
+    // a table that another program locked behind it), is the next attempt's
+    // business; a number that another writer took first is taken anew;
+    // anything else ends the sale.
+    auto stop = [&](const DbError& error) {
+        result = failed(error);
+        if (dialect.isLockWait(error.code))
+            return Step::LockHeld;
+        return dialect.isDuplicateKey(error.code) ? Step::Again : Step::Done;
+    };
     // Without the lock (the proof's control run) every statement stands alone,
     // as in a sale that has neither lock nor transaction.
     std::optional<Transaction> t;
     if (!testHooks.withoutLock)
         t.emplace();
-    if (t && !t->ok()) {
-        result = failed();
-        return dialect.isLockWait(LastDbErrorCode()) ? Step::LockHeld : Step::Done;
-    }
-    if (t && dialect.isPostgres() && !ExecuteSql(dialect.lockTimeout(waitMs))) {
-        result = failed();
-        return Step::Done;
-    }
+    if (t && !t->ok())
+        return stop(t->error());
+    DbStatus status;
+    if (t && dialect.isPostgres() && !(status = ExecuteSql(dialect.lockTimeout(waitMs))))
+        return stop(status.error());
 
     // The lock: one statement that both tests and takes it. The row lock (and
     // on SQLite the write lock) lasts until the commit or the rollback, which
     // a dying counter's connection gets from the engine.
     if (!testHooks.withoutLock) {
         int changed = 0;
-        if (!ExecutePrepared(QStringLiteral("UPDATE permission SET \"full\"=1 WHERE \"full\"=0"),
-                             {}, &changed)) {
-            result = failed();
-            return dialect.isLockWait(LastDbErrorCode()) ? Step::LockHeld : Step::Done;
-        }
+        status = ExecutePrepared(
+            QStringLiteral("UPDATE permission SET \"full\"=1 WHERE \"full\"=0"), {}, &changed);
+        if (!status)
+            return stop(status.error());
         if (changed == 0)
-            return Step::LockHeld; // held by a program that sets the flag itself
+            return Step::LockLeftSet;
     }
     reachStep("locked");
 
     if (r.reservation != 0) {
-        const std::optional<bool> asAsked = reservationAsAsked(r);
-        if (!asAsked) {
-            result = failed();
-            return Step::Done;
-        }
+        const DbResult<bool> asAsked = reservationAsAsked(r);
+        if (!asAsked)
+            return stop(asAsked.error());
         if (!*asAsked) {
             result = {SaleOutcome::ReservationChanged, 0, {}, {}};
             return Step::Done;
@@ -134,22 +118,21 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
     // of the show that take a seat of the ticket's class (a reservation picked
     // up excepted).
     QSet<QPair<QString, int>> takenSeats;
-    if (!ForEachRowPrepared(
-            QStringLiteral(
-                "select d.row,d.seatno from bookinghdr h join bookingdtl d on "
-                "d.ticketno=h.ticketno where h.hallid=? and h.showdt=#?# and h.showname='?' and "
-                "h.classid=? and h.status<>'CANCEL' union all select d.row,d.seatno from "
-                "telebookhdr h join telebookdtl d on d.ticketno=h.ticketno where h.hallid=? and "
-                "h.showdt=#?# and h.showname='?' and h.classid=? and h.status<>'CANCEL' and "
-                "h.ticketno<>?"),
-            {r.show.hallId, r.show.date, r.show.showName, r.classId, r.show.hallId, r.show.date,
-             r.show.showName, r.classId, r.reservation},
-            [&](const QSqlQuery& q) {
-                takenSeats.insert({q.value(0).toString(), q.value(1).toInt()});
-            })) {
-        result = failed();
-        return Step::Done;
-    }
+    status = ForEachRowPrepared(
+        QStringLiteral(
+            "select d.row,d.seatno from bookinghdr h join bookingdtl d on "
+            "d.ticketno=h.ticketno where h.hallid=? and h.showdt=#?# and h.showname='?' and "
+            "h.classid=? and h.status<>'CANCEL' union all select d.row,d.seatno from "
+            "telebookhdr h join telebookdtl d on d.ticketno=h.ticketno where h.hallid=? and "
+            "h.showdt=#?# and h.showname='?' and h.classid=? and h.status<>'CANCEL' and "
+            "h.ticketno<>?"),
+        {r.show.hallId, r.show.date, r.show.showName, r.classId, r.show.hallId, r.show.date,
+         r.show.showName, r.classId, r.reservation},
+        [&](const QSqlQuery& q) {
+            takenSeats.insert({q.value(0).toString(), q.value(1).toInt()});
+        });
+    if (!status)
+        return stop(status.error());
     for (const SeatKey& seat : r.seats) {
         if (takenSeats.contains({seat.row, seat.number})) {
             result = {SaleOutcome::SeatTaken, 0, seat, {}};
@@ -159,12 +142,11 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
     reachStep("checked");
     if (r.reservation != 0) {
         int changed = 0;
-        if (!ExecutePrepared(QStringLiteral("update telebookhdr set status='CANCEL' where "
-                                            "ticketno=? and status='RESERVE'"),
-                             {r.reservation}, &changed)) {
-            result = failed();
-            return Step::Done;
-        }
+        status = ExecutePrepared(QStringLiteral("update telebookhdr set status='CANCEL' where "
+                                                "ticketno=? and status='RESERVE'"),
+                                 {r.reservation}, &changed);
+        if (!status)
+            return stop(status.error());
         if (changed != 1) {
             result = {SaleOutcome::ReservationChanged, 0, {}, {}};
             return Step::Done;
@@ -174,58 +156,54 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
     // The id rule for the ticket and its seat rows, read in one statement.
     qint64 ticketNo = 0;
     qint64 sno = 0;
-    if (!ForEachRowPrepared(QStringLiteral("select (select max(ticketno) from bookinghdr),(select "
-                                           "max(sno) from bookingdtl)"),
-                            {},
-                            [&](const QSqlQuery& q) {
-                                ticketNo = q.value(0).toLongLong() + 1;
-                                sno = q.value(1).toLongLong() + 1;
-                            }) ||
-        ticketNo == 0) {
-        result = failed();
-        return Step::Done;
-    }
+    status = ForEachRowPrepared(QStringLiteral("select (select max(ticketno) from bookinghdr),"
+                                               "(select max(sno) from bookingdtl)"),
+                                {}, [&](const QSqlQuery& q) {
+                                    ticketNo = q.value(0).toLongLong() + 1;
+                                    sno = q.value(1).toLongLong() + 1;
+                                });
+    if (status && ticketNo == 0)
+        status = DbError::because(QStringLiteral("the next ticket number could not be read"));
+    if (!status)
+        return stop(status.error());
     reachStep("numbered");
-    auto insertFailed = [&] {
-        result = failed();
-        return dialect.isDuplicateKey(LastDbErrorCode()) ? Step::Again : Step::Done;
-    };
-    if (!ExecutePrepared(
-            QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
-                           "classid,movid,noofseats,amount,tax,surcharge,total,status,"
-                           "bookedby,soldat) values (?,#?#,?,?,'?',?,?,?,?,?,?,?,'ONLINE','?',?)"),
-            {ticketNo, r.show.date, r.show.showId, r.show.hallId, r.show.showName, r.classId,
-             r.movid, int(r.seats.size()), r.fare.amount, r.fare.tax, r.fare.surcharge,
-             r.fare.total, r.bookedBy,
-             Dialect::timestampValue(r.soldAt.isValid() ? r.soldAt
-                                                        : QDateTime::currentDateTime())}))
-        return insertFailed();
+    status = ExecutePrepared(
+        QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
+                       "classid,movid,noofseats,amount,tax,surcharge,total,status,"
+                       "bookedby,soldat,saleid) values "
+                       "(?,#?#,?,?,'?',?,?,?,?,?,?,?,'ONLINE','?',?,'?')"),
+        {ticketNo, r.show.date, r.show.showId, r.show.hallId, r.show.showName, r.classId, r.movid,
+         int(r.seats.size()), r.fare.amount, r.fare.tax, r.fare.surcharge, r.fare.total, r.bookedBy,
+         Dialect::timestampValue(r.soldAt.isValid() ? r.soldAt : QDateTime::currentDateTime()),
+         r.saleId});
+    if (!status)
+        return stop(status.error());
     reachStep("header");
     for (const SeatKey& seat : r.seats) {
         // Without the lock, each row's number is read just before its insert.
-        if (testHooks.withoutLock &&
-            (sno = NextId(QStringLiteral("bookingdtl"), QStringLiteral("sno"))) == 0)
-            return insertFailed();
-        if (!ExecutePrepared(
-                QStringLiteral(
-                    "insert into bookingdtl (sno,ticketno,row,seatno) values (?,?,'?',?)"),
-                {sno++, ticketNo, seat.row, seat.number}))
-            return insertFailed();
+        if (testHooks.withoutLock) {
+            const DbResult<qint64> next =
+                NextId(QStringLiteral("bookingdtl"), QStringLiteral("sno"));
+            if (!next)
+                return stop(next.error());
+            sno = *next;
+        }
+        status = ExecutePrepared(
+            QStringLiteral("insert into bookingdtl (sno,ticketno,row,seatno) values (?,?,'?',?)"),
+            {sno++, ticketNo, seat.row, seat.number});
+        if (!status)
+            return stop(status.error());
         reachStep("seat");
     }
     // Every counter's map hears of the sale once it is committed.
-    if (t && !NotifyBookings(r.show)) {
-        result = failed();
-        return Step::Done;
-    }
-    if (!testHooks.withoutLock && !ExecuteSql(QStringLiteral("UPDATE permission SET \"full\"=0"))) {
-        result = failed();
-        return Step::Done;
-    }
-    if (t && !t->commit()) {
-        result = failed();
-        return dialect.isDuplicateKey(LastDbErrorCode()) ? Step::Again : Step::Done;
-    }
+    if (t && !(status = NotifyBookings(r.show)))
+        return stop(status.error());
+    if (!testHooks.withoutLock &&
+        !(status = ExecuteSql(QStringLiteral("UPDATE permission SET \"full\"=0"))))
+        return stop(status.error());
+    reachStep("commit");
+    if (t && !(status = t->commit()))
+        return stop(status.error());
     result = {SaleOutcome::Booked, ticketNo, {}, {}};
     return Step::Done;
 }
@@ -237,13 +215,21 @@ void SetSaleTestHooks(const SaleTestHooks& hooks)
     testHooks = hooks;
 }
 
-SaleResult Sell(const SaleRequest& request, const LockWait& wait)
+QString NewSaleId()
 {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+SaleResult Sell(const SaleRequest& asked, const LockWait& wait)
+{
+    SaleRequest request = asked;
+    if (request.saleId.isEmpty())
+        request.saleId = NewSaleId();
     QElapsedTimer clock;
     clock.start();
     const int attemptMs =
         wait.attemptMs > 0 ? wait.attemptMs : (SqlDialect().isPostgres() ? 250 : 25);
-    const ShortBusyWait shortWait(attemptMs);
+    const SqliteBusyWait shortWait(attemptMs);
     int retries = 0;
     for (;;) {
         const int left = qMax(0, wait.totalMs - int(clock.elapsed()));
@@ -253,6 +239,9 @@ SaleResult Sell(const SaleRequest& request, const LockWait& wait)
             return result;
         if (step == Step::Again && (++retries > 5 || testHooks.withoutLock))
             return result;
+        // The wait is named after what it met last.
+        if (step == Step::LockLeftSet && clock.elapsed() >= wait.totalMs)
+            return {SaleOutcome::LockLeftSet, 0, {}, {}};
         if (step == Step::LockHeld && clock.elapsed() >= wait.totalMs)
             return {SaleOutcome::LockBusy, 0, {}, {}};
         // Outside the transaction: the screen may repaint; a short random pause
@@ -263,42 +252,55 @@ SaleResult Sell(const SaleRequest& request, const LockWait& wait)
     }
 }
 
-std::optional<qint64> FindSale(const SaleRequest& request)
+LockReleaseResult ReleaseBookingLock()
 {
-    QSet<QPair<QString, int>> wanted;
-    for (const SeatKey& seat : request.seats)
-        wanted.insert({seat.row, seat.number});
-    QHash<qint64, QSet<QPair<QString, int>>> tickets;
-    const bool ok = ForEachRow(
-        QStringLiteral("select h.ticketno,d.row,d.seatno from bookinghdr h join bookingdtl d on "
-                       "d.ticketno=h.ticketno where h.hallid=? and h.showdt=#?# and "
-                       "h.showname='?' and h.classid=? and h.bookedby='?' and h.status='ONLINE' "
-                       "and h.noofseats=?"),
-        {request.show.hallId, request.show.date, request.show.showName, request.classId,
-         request.bookedBy, int(request.seats.size())},
-        [&](const QSqlQuery& q) {
-            tickets[q.value(0).toLongLong()].insert({q.value(1).toString(), q.value(2).toInt()});
-        });
-    if (!ok)
-        return std::nullopt;
-    for (auto it = tickets.cbegin(); it != tickets.cend(); ++it) {
-        if (it.value() == wanted)
-            return it.key();
-    }
-    return qint64(0);
+    auto failed = [](const DbError& error) {
+        return LockReleaseResult{
+            SqlDialect().isLockWait(error.code) ? LockRelease::InUse : LockRelease::Failed, error};
+    };
+    // A transaction that holds the row is not waited for: it is a sale.
+    const SqliteBusyWait noWait(1);
+    Transaction t;
+    if (!t.ok())
+        return failed(t.error());
+    DbStatus status;
+    if (SqlDialect().isPostgres() && !(status = ExecuteSql(SqlDialect().lockTimeout(1))))
+        return failed(status.error());
+    const Recordset lock =
+        OpenRecordset(QStringLiteral("select \"full\" from permission") + SqlDialect().forUpdate());
+    if (!lock.ok())
+        return failed(lock.error());
+    if (lock.isEmpty() || lock.value(0).toInt() == 0)
+        return LockRelease::NotSet;
+    status = ExecuteSql(QStringLiteral("UPDATE permission SET \"full\"=0"));
+    if (status)
+        status = t.commit();
+    if (!status)
+        return failed(status.error());
+    return LockRelease::Released;
+}
+
+DbResult<qint64> FindSale(const QString& saleId)
+{
+    DbStatus status;
+    const QVariant ticket = QueryValue(
+        QStringLiteral("select ticketno from bookinghdr where saleid='?'"), {saleId}, &status);
+    if (!status)
+        return status.error();
+    return ticket.isNull() ? qint64(0) : ticket.toLongLong();
 }
 
 CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& cancelledBy)
 {
     CancelResult result;
-    auto failed = [&result] {
+    auto failed = [&result](const DbError& error) {
         result.outcome = CancelOutcome::Failed;
-        result.reason = LastDbError();
+        result.error = error;
         return result;
     };
     Transaction t;
     if (!t.ok())
-        return failed();
+        return failed(t.error());
     enum { Status, ShowId, ShowDate, MovId, HallId, ShowName };
     const Recordset ticket = OpenRecordset(
         QStringLiteral("select status,showid,showdt,movid,hallid,showname from bookinghdr where "
@@ -306,17 +308,17 @@ CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& 
             SqlDialect().forUpdate(),
         {ticketNo});
     if (!ticket.ok())
-        return failed();
+        return failed(ticket.error());
     if (ticket.isEmpty()) {
         result.outcome = CancelOutcome::NotFound;
         return result;
     }
     result.hallId = ticket.value(HallId).toLongLong();
-    bool ok = false;
+    DbStatus status;
     const QVariant hallName = QueryValue(QStringLiteral("select hallname from hall where hallid=?"),
-                                         {result.hallId}, &ok);
-    if (!ok)
-        return failed();
+                                         {result.hallId}, &status);
+    if (!status)
+        return failed(status.error());
     result.hallName = hallName.toString();
     if (ticket.value(Status).toString() == StatusCancel) {
         result.outcome = CancelOutcome::AlreadyCancelled;
@@ -324,9 +326,9 @@ CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& 
     }
     const QVariant start = QueryValue(
         QStringLiteral("select timefrom from moviedetail where movid=? and showid=? order by sno"),
-        {ticket.value(MovId), ticket.value(ShowId)}, &ok);
-    if (!ok)
-        return failed();
+        {ticket.value(MovId), ticket.value(ShowId)}, &status);
+    if (!status)
+        return failed(status.error());
     const QTime startTime = ParseTimeKey(start.toString());
     if (start.isNull() || !startTime.isValid()) {
         result.outcome = CancelOutcome::NoShow;
@@ -336,14 +338,17 @@ CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& 
         result.outcome = CancelOutcome::Expired;
         return result;
     }
-    if (!ExecuteSql(QStringLiteral("update bookinghdr set status='CANCEL',cancelledat=?,"
-                                   "cancelledby='?',cancelledstatus='?' where ticketno=?"),
-                    {Dialect::timestampValue(now), cancelledBy, ticket.value(Status), ticketNo}) ||
-        !NotifyBookings(
-            {result.hallId, ticket.value(ShowDate).toDate(), 0, ticket.value(ShowName).toString()}))
-        return failed();
-    if (!t.commit())
-        return failed();
+    status =
+        ExecuteSql(QStringLiteral("update bookinghdr set status='CANCEL',cancelledat=?,"
+                                  "cancelledby='?',cancelledstatus='?' where ticketno=?"),
+                   {Dialect::timestampValue(now), cancelledBy, ticket.value(Status), ticketNo});
+    if (status)
+        status = NotifyBookings(
+            {result.hallId, ticket.value(ShowDate).toDate(), 0, ticket.value(ShowName).toString()});
+    if (status)
+        status = t.commit();
+    if (!status)
+        return failed(status.error());
     result.outcome = CancelOutcome::Cancelled;
     return result;
 }
@@ -352,9 +357,9 @@ TicketDetails FindTicket(qint64 ticketNo)
 {
     TicketDetails details;
     details.ticketNo = ticketNo;
-    auto failed = [&details] {
+    auto failed = [&details](const DbError& error) {
         details.found = TicketDetails::Found::Failed;
-        details.reason = LastDbError();
+        details.error = error;
         return details;
     };
     enum { Status, ShowId, ShowDate, ShowName, HallId, Total, HallName, Movie, ClassName, Start };
@@ -367,7 +372,7 @@ TicketDetails FindTicket(qint64 ticketNo)
             "h.ticketno=?"),
         {ticketNo});
     if (!ticket.ok())
-        return failed();
+        return failed(ticket.error());
     if (ticket.isEmpty()) {
         details.found = TicketDetails::Found::No;
         return details;
@@ -382,12 +387,13 @@ TicketDetails FindTicket(qint64 ticketNo)
     details.movie = ticket.value(Movie).toString();
     details.className = ticket.value(ClassName).toString();
     details.start = ParseTimeKey(ticket.value(Start).toString());
-    if (!ForEachRow(
-            QStringLiteral("select row,seatno from bookingdtl where ticketno=? order by sno"),
-            {ticketNo}, [&](const QSqlQuery& q) {
-                details.seats.append({0, q.value(0).toString(), q.value(1).toInt()});
-            }))
-        return failed();
+    const DbStatus seats = ForEachRow(
+        QStringLiteral("select row,seatno from bookingdtl where ticketno=? order by sno"),
+        {ticketNo}, [&](const QSqlQuery& q) {
+            details.seats.append({0, q.value(0).toString(), q.value(1).toInt()});
+        });
+    if (!seats)
+        return failed(seats.error());
     details.found = TicketDetails::Found::Yes;
     return details;
 }
@@ -400,37 +406,38 @@ double RefundOf(const TicketDetails& ticket)
 LookupOutcome FindReservation(const ShowKey& show, qint64 movid, const SeatKey& seat,
                               Reservation& found)
 {
-    bool ok = false;
+    DbStatus status;
     const QVariant ticket = QueryValue(
         QStringLiteral("select h.ticketno from telebookhdr h join telebookdtl d on "
                        "d.ticketno=h.ticketno where h.hallid=? and h.showdt=#?# and "
                        "h.showname='?' and h.classid=? and h.movid=? and d.row='?' and "
                        "d.seatno=? and h.status='RESERVE' order by h.ticketno desc"),
-        {show.hallId, show.date, show.showName, seat.classId, movid, seat.row, seat.number}, &ok);
-    auto failed = [&found] {
-        found.reason = LastDbError();
+        {show.hallId, show.date, show.showName, seat.classId, movid, seat.row, seat.number},
+        &status);
+    auto failed = [&found](const DbError& error) {
+        found.error = error;
         return LookupOutcome::Failed;
     };
-    if (!ok)
-        return failed();
+    if (!status)
+        return failed(status.error());
     if (ticket.isNull())
         return LookupOutcome::NotFound;
     found = Reservation{};
     found.ticketNo = ticket.toLongLong();
     found.classId = seat.classId;
-    if (!ForEachRow(
-            QStringLiteral("select row,seatno from telebookdtl where ticketno=? order by 1,2"),
-            {found.ticketNo}, [&](const QSqlQuery& q) {
-                found.reservedSeats.append(
-                    {seat.classId, q.value(0).toString(), q.value(1).toInt()});
-            }))
-        return failed();
+    status = ForEachRow(
+        QStringLiteral("select row,seatno from telebookdtl where ticketno=? order by 1,2"),
+        {found.ticketNo}, [&](const QSqlQuery& q) {
+            found.reservedSeats.append({seat.classId, q.value(0).toString(), q.value(1).toInt()});
+        });
+    if (!status)
+        return failed(status.error());
     enum { Name, Phone, Seats };
     const Recordset caller = OpenRecordset(
         QStringLiteral("select name,phone,noofseats from callerinfo where ticketid=?"),
         {found.ticketNo});
     if (!caller.ok())
-        return failed();
+        return failed(caller.error());
     if (!caller.isEmpty()) {
         found.callerFound = true;
         found.name = caller.value(Name).toString();
@@ -440,16 +447,14 @@ LookupOutcome FindReservation(const ShowKey& show, qint64 movid, const SeatKey& 
     return LookupOutcome::Found;
 }
 
-ReservationCancel CancelReservation(qint64 ticketNo, QString* reason)
+ReservationCancelResult CancelReservation(qint64 ticketNo)
 {
-    auto failed = [reason] {
-        if (reason)
-            *reason = LastDbError();
-        return ReservationCancel::Failed;
+    auto failed = [](const DbError& error) {
+        return ReservationCancelResult{ReservationCancel::Failed, error};
     };
     Transaction t;
     if (!t.ok())
-        return failed();
+        return failed(t.error());
     enum { HallId, ShowDate, ShowName };
     const Recordset reservation =
         OpenRecordset(QStringLiteral("select hallid,showdt,showname from telebookhdr where "
@@ -457,16 +462,19 @@ ReservationCancel CancelReservation(qint64 ticketNo, QString* reason)
                           SqlDialect().forUpdate(),
                       {ticketNo});
     if (!reservation.ok())
-        return failed();
+        return failed(reservation.error());
     if (reservation.isEmpty())
         return ReservationCancel::Changed;
-    if (!ExecuteSql(QStringLiteral("update telebookhdr set status='CANCEL' where ticketno=?"),
-                    {ticketNo}) ||
-        !NotifyBookings({reservation.value(HallId).toLongLong(),
-                         reservation.value(ShowDate).toDate(), 0,
-                         reservation.value(ShowName).toString()}) ||
-        !t.commit())
-        return failed();
+    DbStatus status = ExecuteSql(
+        QStringLiteral("update telebookhdr set status='CANCEL' where ticketno=?"), {ticketNo});
+    if (status)
+        status = NotifyBookings({reservation.value(HallId).toLongLong(),
+                                 reservation.value(ShowDate).toDate(), 0,
+                                 reservation.value(ShowName).toString()});
+    if (status)
+        status = t.commit();
+    if (!status)
+        return failed(status.error());
     return ReservationCancel::Cancelled;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/booking/SeatMap.h"
 #include "core/booking/Selection.h"
+#include "core/db/Sql.h"
 
 #include <QDateTime>
 #include <QList>
@@ -25,13 +26,22 @@ struct SaleRequest
     // A telephone reservation picked up at the counter: its seats are the
     // request's, and it is marked "CANCEL" in the sale's transaction.
     qint64 reservation = 0;
+    // The sale's own id, chosen by the counter and stored with the ticket:
+    // after a lost connection the sale is looked up by it. Sell chooses one
+    // when it is empty.
+    QString saleId;
 };
+
+// A new sale id, unique across counters.
+QString NewSaleId();
 
 enum class SaleOutcome {
     Booked,
     SeatTaken,          // a seat was sold or reserved meanwhile: nothing written
     LockBusy,           // the booking lock stayed held for the whole wait: nothing written
-    Failed,             // a statement failed: nothing written; the reason is kept
+    LockLeftSet,        // no counter holds the lock, but its row holds 1: left so by a
+                        // program that stopped outside a transaction; nothing written
+    Failed,             // a statement failed: nothing written; error says why
     ReservationChanged, // the reservation picked up is no longer as asked: nothing written
 };
 
@@ -40,7 +50,7 @@ struct SaleResult
     SaleOutcome outcome = SaleOutcome::Failed;
     qint64 ticketNo = 0; // Booked
     SeatKey takenSeat;   // SeatTaken: the first seat of the request found taken
-    QString reason;      // Failed
+    DbError error;       // Failed
 };
 
 // How long a sale waits for the booking lock. The wait is spent in short
@@ -68,10 +78,16 @@ struct LockWait
 SaleResult Sell(const SaleRequest& request, const LockWait& wait = {});
 
 // After a sale failed because the connection dropped, whether it was
-// committed all the same: the ticket with status "ONLINE" of the request's
-// show, class and seller that holds exactly the request's seats. Its number,
-// 0 when there is none, std::nullopt when the query failed.
-std::optional<qint64> FindSale(const SaleRequest& request);
+// committed all the same: the number of the ticket that carries the sale's
+// id, 0 when there is none. Never another ticket, however like it.
+DbResult<qint64> FindSale(const QString& saleId);
+
+// Sets the booking lock back to 0 where a program that stopped outside a
+// transaction left it at 1. Refused (InUse) while a transaction holds the
+// lock row: a counter is selling at this moment.
+enum class LockRelease { Released, NotSet, InUse, Failed };
+using LockReleaseResult = DbOutcome<LockRelease>;
+LockReleaseResult ReleaseBookingLock();
 
 // ---- Cancellation ----
 
@@ -89,7 +105,7 @@ struct CancelResult
     CancelOutcome outcome = CancelOutcome::Failed;
     qint64 hallId = 0; // the ticket's hall
     QString hallName;
-    QString reason; // Failed
+    DbError error; // Failed
 };
 
 // Cancels a ticket by its number, at `now`, in one transaction that shows
@@ -102,7 +118,7 @@ struct TicketDetails
 {
     enum class Found { Yes, No, Failed };
     Found found = Found::Failed;
-    QString reason; // Failed
+    DbError error; // Failed
     qint64 ticketNo = 0;
     QString status;
     qint64 hallId = 0;
@@ -133,7 +149,7 @@ struct Reservation
     int seats = 0; // as the caller asked
     qint64 classId = 0;
     QList<SeatKey> reservedSeats; // its seat rows
-    QString reason;               // LookupOutcome::Failed
+    DbError error;                // LookupOutcome::Failed
 };
 
 enum class LookupOutcome { Found, NotFound, Failed };
@@ -144,9 +160,9 @@ LookupOutcome FindReservation(const ShowKey& show, qint64 movid, const SeatKey& 
                               Reservation& found);
 
 enum class ReservationCancel { Cancelled, Changed, Failed };
-// Writes "CANCEL" over the reservation unless it changed meanwhile; the
-// reason of a failure goes to *reason.
-ReservationCancel CancelReservation(qint64 ticketNo, QString* reason = nullptr);
+using ReservationCancelResult = DbOutcome<ReservationCancel>;
+// Writes "CANCEL" over the reservation unless it changed meanwhile.
+ReservationCancelResult CancelReservation(qint64 ticketNo);
 
 // ---- For the proof across counters only ----
 

@@ -44,61 +44,67 @@ void sortByTicket(QList<BookedSeat>& rows, qsizetype from)
 
 } // namespace
 
-std::optional<ShowBookings> LoadShowBookings(const ShowKey& show)
+DbResult<ShowBookings> LoadShowBookings(const ShowKey& show)
 {
     ShowBookings bookings;
     bookings.seats.reserve(256);
     const QVariantList key = {show.hallId, show.date, show.showName};
-    if (!ForEachRow(QStringLiteral("select h.ticketno,h.status,h.classid,d.row,d.seatno from "
-                                   "bookinghdr h join bookingdtl d on d.ticketno=h.ticketno "
-                                   "where h.hallid=? and h.showdt=#?# and h.showname='?'"),
-                    key, appendTo(bookings.seats, false)))
-        return std::nullopt;
+    DbStatus status;
+    if (!(status =
+              ForEachRow(QStringLiteral("select h.ticketno,h.status,h.classid,d.row,d.seatno from "
+                                        "bookinghdr h join bookingdtl d on d.ticketno=h.ticketno "
+                                        "where h.hallid=? and h.showdt=#?# and h.showname='?'"),
+                         key, appendTo(bookings.seats, false))))
+        return status.error();
     sortByTicket(bookings.seats, 0);
     const qsizetype telephoneFrom = bookings.seats.size();
-    if (!ForEachRow(QStringLiteral("select h.ticketno,h.status,h.classid,d.row,d.seatno from "
-                                   "telebookhdr h join telebookdtl d on d.ticketno=h.ticketno "
-                                   "where h.hallid=? and h.showdt=#?# and h.showname='?'"),
-                    key, appendTo(bookings.seats, true)))
-        return std::nullopt;
+    if (!(status =
+              ForEachRow(QStringLiteral("select h.ticketno,h.status,h.classid,d.row,d.seatno from "
+                                        "telebookhdr h join telebookdtl d on d.ticketno=h.ticketno "
+                                        "where h.hallid=? and h.showdt=#?# and h.showname='?'"),
+                         key, appendTo(bookings.seats, true))))
+        return status.error();
     sortByTicket(bookings.seats, telephoneFrom);
 
     enum { Ticket, Seats, Total, By };
-    if (!ForEachRow(QStringLiteral("select ticketno,noofseats,total,bookedby from bookinghdr "
-                                   "where hallid=? and showdt=#?# and showname='?'"),
-                    key, [&](const QSqlQuery& q) {
-                        bookings.counterTickets.insert(q.value(Ticket).toLongLong(),
-                                                       {q.value(Seats).toInt(),
-                                                        q.value(Total).toDouble(),
-                                                        q.value(By).toString(),
-                                                        {},
-                                                        {}});
-                    }))
-        return std::nullopt;
+    if (!(status =
+              ForEachRow(QStringLiteral("select ticketno,noofseats,total,bookedby from bookinghdr "
+                                        "where hallid=? and showdt=#?# and showname='?'"),
+                         key, [&](const QSqlQuery& q) {
+                             bookings.counterTickets.insert(q.value(Ticket).toLongLong(),
+                                                            {q.value(Seats).toInt(),
+                                                             q.value(Total).toDouble(),
+                                                             q.value(By).toString(),
+                                                             {},
+                                                             {}});
+                         })))
+        return status.error();
     enum { Name = 2, Phone };
-    if (!ForEachRow(QStringLiteral("select h.ticketno,c.noofseats,c.name,c.phone from telebookhdr "
-                                   "h left join callerinfo c on c.ticketid=h.ticketno where "
-                                   "h.hallid=? and h.showdt=#?# and h.showname='?'"),
-                    key, [&](const QSqlQuery& q) {
-                        bookings.telephoneTickets.insert(q.value(Ticket).toLongLong(),
-                                                         {q.value(Seats).toInt(),
-                                                          0,
-                                                          {},
-                                                          q.value(Name).toString(),
-                                                          q.value(Phone).toString()});
-                    }))
-        return std::nullopt;
+    if (!(status = ForEachRow(
+              QStringLiteral("select h.ticketno,c.noofseats,c.name,c.phone from telebookhdr "
+                             "h left join callerinfo c on c.ticketid=h.ticketno where "
+                             "h.hallid=? and h.showdt=#?# and h.showname='?'"),
+              key, [&](const QSqlQuery& q) {
+                  bookings.telephoneTickets.insert(q.value(Ticket).toLongLong(),
+                                                   {q.value(Seats).toInt(),
+                                                    0,
+                                                    {},
+                                                    q.value(Name).toString(),
+                                                    q.value(Phone).toString()});
+              })))
+        return status.error();
 
     enum { SalesClass, SalesSeats, SalesCash };
-    if (!ForEachRow(
-            QStringLiteral("select classid,sum(noofseats),sum(total) from bookinghdr where "
-                           "showdt=#?# and showid=? and hallid=? and status='ONLINE' group by "
-                           "classid"),
-            {show.date, show.showId, show.hallId}, [&](const QSqlQuery& q) {
-                bookings.sales.append({q.value(SalesClass).toLongLong(),
-                                       q.value(SalesSeats).toInt(), q.value(SalesCash).toDouble()});
-            }))
-        return std::nullopt;
+    if (!(status = ForEachRow(
+              QStringLiteral("select classid,sum(noofseats),sum(total) from bookinghdr where "
+                             "showdt=#?# and showid=? and hallid=? and status='ONLINE' group by "
+                             "classid"),
+              {show.date, show.showId, show.hallId}, [&](const QSqlQuery& q) {
+                  bookings.sales.append({q.value(SalesClass).toLongLong(),
+                                         q.value(SalesSeats).toInt(),
+                                         q.value(SalesCash).toDouble()});
+              })))
+        return status.error();
     return bookings;
 }
 

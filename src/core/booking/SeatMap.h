@@ -72,8 +72,8 @@ struct ShowBookings
 };
 
 // The bookings of a show: one query over the counter tables, one over the
-// telephone tables, one for the figures. std::nullopt when one failed.
-std::optional<ShowBookings> LoadShowBookings(const ShowKey& show);
+// telephone tables, one for the figures.
+DbResult<ShowBookings> LoadShowBookings(const ShowKey& show);
 
 // The figures beside the map.
 struct ClassFigures

@@ -1,17 +1,25 @@
 #include "core/db/ConnectionKeeper.h"
 
 #include "core/db/Dialect.h"
+#include "core/db/DriverHandle.h"
 #include "core/db/Sql.h"
 
+#include <QAtomicInteger>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 namespace tiravo {
 
 namespace {
 
 constexpr int HeartbeatMs = 3000;
-constexpr int RetryDelaysMs[] = {500, 1000, 2000, 4000, 8000, 10000};
+// Between the attempts to reach the server: a probe costs the counter nothing,
+// so it tries often and is back soon after the server.
+constexpr int RetryDelaysMs[] = {250, 500, 1000, 2000};
+// How long a server that was asked to end the previous session may take.
+constexpr int SessionEndMs = 3000;
 
 } // namespace
 
@@ -24,7 +32,7 @@ ConnectionKeeper& ConnectionKeeper::instance()
 ConnectionKeeper::ConnectionKeeper()
 {
     retry_.setSingleShot(true);
-    connect(&retry_, &QTimer::timeout, this, &ConnectionKeeper::tryAgain);
+    connect(&retry_, &QTimer::timeout, this, &ConnectionKeeper::probe);
     heartbeat_.setInterval(HeartbeatMs);
     connect(&heartbeat_, &QTimer::timeout, this, &ConnectionKeeper::heartbeat);
 }
@@ -34,10 +42,15 @@ void ConnectionKeeper::start()
     lost_ = false;
     attempt_ = 0;
     retry_.stop();
-    if (SqlDialect().isPostgres())
-        heartbeat_.start();
-    else
+    if (!SqlDialect().isPostgres()) {
         heartbeat_.stop();
+        return;
+    }
+    const QSqlDatabase db = DbConnection();
+    address_ = {db.hostName(), db.port(),     db.databaseName(),
+                db.userName(), db.password(), db.connectOptions()};
+    rememberSession();
+    heartbeat_.start();
 }
 
 void ConnectionKeeper::stop()
@@ -45,40 +58,51 @@ void ConnectionKeeper::stop()
     heartbeat_.stop();
     retry_.stop();
     lost_ = false;
+    session_ = {};
 }
 
-bool ConnectionKeeper::isConnectionFailure(const QSqlError& error)
+bool ConnectionKeeper::isConnectionFailure(const QString& sqlState, bool connectionBroken)
 {
-    if (!SqlDialect().isPostgres())
-        return false;
-    if (error.type() == QSqlError::ConnectionError)
+    if (connectionBroken)
         return true;
-    // Class 08 (connection exception) and the server shutting down.
-    const QString code = error.nativeErrorCode();
-    if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
-        code == QLatin1String("57P02") || code == QLatin1String("57P03"))
-        return true;
-    // The driver reports a dead socket without a code, or with nothing at all
-    // (a statement the server refused always says why).
-    const QString text = error.databaseText() + error.driverText();
-    if (text.trimmed().isEmpty())
-        return true;
-    return text.contains(QLatin1String("server closed the connection")) ||
-           text.contains(QLatin1String("no connection to the server")) ||
-           text.contains(QLatin1String("terminating connection")) ||
-           text.contains(QLatin1String("connection to server"));
+    // Connection exceptions, and the codes of a server that ends the session.
+    return sqlState.startsWith(QLatin1String("08")) || sqlState == QLatin1String("57P01") ||
+           sqlState == QLatin1String("57P02") || sqlState == QLatin1String("57P03") ||
+           sqlState == QLatin1String("57P05") || sqlState == QLatin1String("25P03");
 }
 
 void ConnectionKeeper::failed(const QSqlError& error)
 {
-    if (lost_ || reopening_ || !isConnectionFailure(error))
+    if (lost_ || reopening_ || !SqlDialect().isPostgres() ||
+        !isConnectionFailure(error.nativeErrorCode(), ConnectionBroken(DbConnection())))
         return;
     lost_ = true;
     attempt_ = 0;
     heartbeat_.stop();
     // Told from the event loop: the failure may have come inside a transaction.
-    QMetaObject::invokeMethod(this, &ConnectionKeeper::lost, Qt::QueuedConnection);
-    retry_.start(RetryDelaysMs[0]);
+    QMetaObject::invokeMethod(this, &ConnectionKeeper::closeLost, Qt::QueuedConnection);
+}
+
+void ConnectionKeeper::closeLost()
+{
+    if (!lost_)
+        return;
+    if (InTransaction()) {
+        QMetaObject::invokeMethod(this, &ConnectionKeeper::closeLost, Qt::QueuedConnection);
+        return;
+    }
+    // A broken connection still says "open"; closed, its statements fail at
+    // once and its socket is no longer watched for notifications.
+    ForgetPreparedStatements();
+    DbConnection().close();
+    emit lost();
+    probeSoon();
+}
+
+void ConnectionKeeper::probeSoon()
+{
+    retry_.start(RetryDelaysMs[attempt_]);
+    attempt_ = qMin(attempt_ + 1, int(std::size(RetryDelaysMs)) - 1);
 }
 
 void ConnectionKeeper::heartbeat()
@@ -88,31 +112,114 @@ void ConnectionKeeper::heartbeat()
     QueryValue(QStringLiteral("select 1")); // a failure reaches failed()
 }
 
-void ConnectionKeeper::tryAgain()
+void ConnectionKeeper::probe()
+{
+    if (!lost_ || probing_)
+        return;
+    probing_ = true;
+    // A connection of the helper thread's own, made and dropped there: the
+    // window goes on meanwhile, however long the network keeps it waiting.
+    static QAtomicInteger<int> probes;
+    const QString name = QStringLiteral("tiravo-probe-%1").arg(probes.fetchAndAddRelaxed(1));
+    const Address address = address_;
+    QThread* thread = QThread::create([this, name, address] {
+        bool answered = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setHostName(address.host);
+            db.setPort(address.port);
+            db.setDatabaseName(address.database);
+            db.setUserName(address.user);
+            db.setPassword(address.password);
+            db.setConnectOptions(address.options);
+            answered = db.open() && QSqlQuery(db).exec(QStringLiteral("select 1"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        QMetaObject::invokeMethod(
+            this, [this, answered] { probed(answered); }, Qt::QueuedConnection);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+void ConnectionKeeper::probed(bool answered)
+{
+    probing_ = false;
+    if (!lost_)
+        return;
+    if (answered)
+        reopen();
+    else
+        probeSoon();
+}
+
+void ConnectionKeeper::reopen()
 {
     if (InTransaction()) {
         retry_.start(RetryDelaysMs[0]);
         return;
     }
-    // The handle still says "open" after the server went away: close it and
-    // open it anew under the same name.
     reopening_ = true;
     ForgetPreparedStatements();
     QSqlDatabase db = DbConnection();
     db.close();
-    bool ok = db.open();
-    if (ok)
-        ok = QSqlQuery(db).exec(QStringLiteral("select 1"));
+    bool ok = db.open() && PrepareSession().ok();
+    if (ok) {
+        endPreviousSession();
+        rememberSession();
+        ok = session_.pid != 0;
+    }
     reopening_ = false;
     if (!ok) {
-        attempt_ = qMin(attempt_ + 1, int(std::size(RetryDelaysMs)) - 1);
-        retry_.start(RetryDelaysMs[attempt_]);
+        db.close();
+        probeSoon();
         return;
     }
     lost_ = false;
     attempt_ = 0;
     heartbeat_.start();
     emit restored();
+}
+
+void ConnectionKeeper::endPreviousSession()
+{
+    if (session_.pid == 0)
+        return;
+    // The previous session may still hold a transaction whose commit is on
+    // its way: ended first, so that whatever is asked next is final. Only
+    // that very session: its pid may belong to another counter by now.
+    const QVariantList previous = {session_.pid, session_.startedAt};
+    if (!ExecuteSql(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                   "where pid=? and backend_start::text='?'"),
+                    previous))
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < SessionEndMs) {
+        DbStatus status;
+        const QVariant left =
+            QueryValue(QStringLiteral("select count(*) from pg_stat_activity where pid=? and "
+                                      "backend_start::text='?'"),
+                       previous, &status);
+        if (!status || left.toLongLong() == 0)
+            return;
+        QThread::msleep(20);
+    }
+}
+
+void ConnectionKeeper::rememberSession()
+{
+    session_ = {};
+    const int pid = ServerSessionPid(DbConnection());
+    if (pid == 0)
+        return;
+    DbStatus status;
+    const QVariant started =
+        QueryValue(QStringLiteral("select backend_start::text from pg_stat_activity where pid=?"),
+                   {pid}, &status);
+    if (status)
+        session_ = {pid, started.toString()};
 }
 
 } // namespace tiravo

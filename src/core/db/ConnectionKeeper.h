@@ -1,18 +1,23 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 class QSqlError;
 
 namespace tiravo {
 
-// Keeps the PostgreSQL connection of a counter alive across a server restart
-// or a network break: a failure that means the connection is gone is told
-// once (lost), and the connection is opened again in the background, after
-// 0.5, 1, 2, 4, 8 and then every 10 seconds, until it answers (restored).
-// Nothing else of the program stops: screens stay open, nothing typed is
-// lost, and the user stays logged in. SQLite needs none of this.
+// Keeps the PostgreSQL connection of a counter alive across a server restart,
+// a network break or a server that went silent. A failure that means the
+// connection is gone is told once (lost); the connection is closed, and a
+// helper thread tries to reach the server on a connection of its own, so that
+// the window never waits for a time-out. Once the server answers, the
+// counter's connection is opened again, its previous server session is ended
+// if the server still holds it (a commit still on its way can then no longer
+// land), and that is told (restored). Nothing else of the program stops:
+// screens stay open, nothing typed is lost, and the user stays logged in.
+// SQLite needs none of this.
 class ConnectionKeeper : public QObject
 {
     Q_OBJECT
@@ -26,8 +31,12 @@ public:
 
     bool isLost() const { return lost_; }
 
-    // Whether a failure means that the connection is gone.
-    static bool isConnectionFailure(const QSqlError& error);
+    // Whether a failure means that the connection is gone: libpq holds the
+    // connection for broken, or the server said that it ends the session
+    // (SQLSTATE class 08, and 57P01 to 57P03, 57P05 and 25P03, which end the
+    // session). Never the text of a message: libpq's messages follow the
+    // desktop's language.
+    static bool isConnectionFailure(const QString& sqlState, bool connectionBroken);
     // Called by the statement helpers on every failure.
     void failed(const QSqlError& error);
 
@@ -36,14 +45,38 @@ Q_SIGNALS:
     void restored();
 
 private:
+    struct Address
+    {
+        QString host;
+        int port = -1;
+        QString database;
+        QString user;
+        QString password;
+        QString options;
+    };
+    struct ServerSession
+    {
+        int pid = 0;
+        QString startedAt; // backend_start as text: a pid alone may be reused
+    };
+
     ConnectionKeeper();
-    void tryAgain();
+    void closeLost();
+    void probeSoon();
+    void probe();
+    void probed(bool answered);
+    void reopen();
     void heartbeat();
+    void endPreviousSession();
+    void rememberSession();
 
     QTimer retry_;
     QTimer heartbeat_;
+    Address address_;
+    ServerSession session_;
     int attempt_ = 0;
     bool lost_ = false;
+    bool probing_ = false;
     bool reopening_ = false;
 };
 

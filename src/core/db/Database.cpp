@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -65,6 +66,47 @@ bool setWalMode(QSqlQuery& query)
     return true;
 }
 
+// The libpq connection options that an address may carry: how to find,
+// reach and trust the server. Not the password (it would show in the process
+// list), nor "options", whose value is a command line of its own.
+const QStringList AllowedOptions = {QStringLiteral("application_name"),
+                                    QStringLiteral("channel_binding"),
+                                    QStringLiteral("client_encoding"),
+                                    QStringLiteral("connect_timeout"),
+                                    QStringLiteral("gssencmode"),
+                                    QStringLiteral("hostaddr"),
+                                    QStringLiteral("keepalives"),
+                                    QStringLiteral("keepalives_count"),
+                                    QStringLiteral("keepalives_idle"),
+                                    QStringLiteral("keepalives_interval"),
+                                    QStringLiteral("krbsrvname"),
+                                    QStringLiteral("passfile"),
+                                    QStringLiteral("service"),
+                                    QStringLiteral("sslcert"),
+                                    QStringLiteral("sslcompression"),
+                                    QStringLiteral("sslcrl"),
+                                    QStringLiteral("sslcrldir"),
+                                    QStringLiteral("sslkey"),
+                                    QStringLiteral("ssl_max_protocol_version"),
+                                    QStringLiteral("ssl_min_protocol_version"),
+                                    QStringLiteral("sslmode"),
+                                    QStringLiteral("sslrootcert"),
+                                    QStringLiteral("sslsni"),
+                                    QStringLiteral("target_session_attrs"),
+                                    QStringLiteral("tcp_user_timeout")};
+
+// What a counter's connection is given unless its address says otherwise: a
+// server that does not answer is given up after a few seconds, and a
+// connection whose network is gone is noticed by the operating system too.
+const QList<std::pair<QString, QString>> DefaultOptions = {
+    {QStringLiteral("connect_timeout"), QStringLiteral("5")},
+    {QStringLiteral("keepalives"), QStringLiteral("1")},
+    {QStringLiteral("keepalives_idle"), QStringLiteral("10")},
+    {QStringLiteral("keepalives_interval"), QStringLiteral("3")},
+    {QStringLiteral("keepalives_count"), QStringLiteral("3")},
+    {QStringLiteral("tcp_user_timeout"), QStringLiteral("10000")},
+};
+
 bool carriesPassword(const QUrl& url)
 {
     if (!url.password().isEmpty())
@@ -96,27 +138,46 @@ QString upgradeProblem()
                       "nothing was changed")
             .arg(upgrade.found)
             .arg(ConnectedRole());
+    case UpgradeOutcome::Busy:
+        return QStringLiteral("its tables have the layout of an earlier release (version %1), "
+                              "and another program is using them, so they could not be "
+                              "upgraded; nothing was changed. Close the counters and the "
+                              "telephone program, then start again")
+            .arg(upgrade.found);
     case UpgradeOutcome::Failed:
         break;
     }
-    if (upgrade.found == 0 && SqlDialect().isPermissionDenied(LastDbErrorCode()))
+    if (upgrade.found == 0 && SqlDialect().isPermissionDenied(upgrade.error.code))
         return Tr::tr("the role %1 may not read the layout version of its tables (%2); "
                       "grant the rights as docs/postgresql.md shows")
-            .arg(ConnectedRole(), LastDbError());
+            .arg(ConnectedRole(), upgrade.error.reason);
     if (upgrade.found == 0)
-        return Tr::tr("the layout version of its tables cannot be read: ") + LastDbError();
+        return Tr::tr("the layout version of its tables cannot be read: ") + upgrade.error.reason;
     return Tr::tr("its tables could not be upgraded to the layout of this release, and "
                   "nothing was changed: ") +
-           LastDbError();
-}
-
-void removeSqliteFiles(const QString& path)
-{
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(path + QLatin1String(suffix));
+           upgrade.error.reason;
 }
 
 } // namespace
+
+QString AddressProblem(const QUrl& url)
+{
+    const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    for (const auto& [key, value] : items) {
+        if (!AllowedOptions.contains(key))
+            return QStringLiteral("the option \"%1\" of the address is not one that Tiravo passes "
+                                  "to the server; it passes %2")
+                .arg(key, AllowedOptions.join(QStringLiteral(", ")));
+        // A blank or "=" would let the value carry options of its own (a
+        // password among them); ";" and quotes would cut it apart.
+        static const QRegularExpression unsafe(QStringLiteral("[\\s=;'\"\\\\]"));
+        if (value.isEmpty() || value.contains(unsafe))
+            return QStringLiteral("the value of the option \"%1\" of the address is empty or holds "
+                                  "a blank, \"=\", \";\", a quote or a backslash")
+                .arg(key);
+    }
+    return {};
+}
 
 QString DataSource::describe() const
 {
@@ -219,10 +280,19 @@ bool ConfigureDataSource(const QString& driver, const QStringList& attributes)
         db.setDatabaseName(url.path().mid(1));
         db.setUserName(url.userName(QUrl::FullyDecoded));
         db.setPassword(url.password(QUrl::FullyDecoded));
+        if (!AddressProblem(url).isEmpty())
+            return false;
         QStringList options;
+        QStringList named;
         const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
-        for (const auto& [key, value] : items)
+        for (const auto& [key, value] : items) {
             options.append(key + QLatin1Char('=') + value);
+            named.append(key);
+        }
+        for (const auto& [key, value] : DefaultOptions) {
+            if (!named.contains(key))
+                options.append(key + QLatin1Char('=') + value);
+        }
         db.setConnectOptions(options.join(QLatin1Char(';')));
         return true;
     }
@@ -267,6 +337,29 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
         return fail(Tr::tr("the address carries a password, which others can read in "
                            "the process list; keep it in libpq's password file "
                            "~/.pgpass instead"));
+    if (!sqlite)
+        if (const QString problem = AddressProblem(source.url); !problem.isEmpty())
+            return fail(problem);
+    auto cancelled = [&] {
+        CloseDatabase();
+        result.cancelled = true;
+        result.error = Tr::tr("The database %1 was not created: no administrator "
+                              "password was given.")
+                           .arg(name);
+        return result;
+    };
+    // A new SQLite file is made only once the password is given: a first
+    // start that is cancelled leaves nothing behind, and so never removes a
+    // database that another counter has made and sold from meanwhile.
+    std::optional<QString> password;
+    if (sqlite && !existed) {
+        const QFileInfo folder(QFileInfo(source.path).absolutePath());
+        if (!folder.isDir() || !folder.isWritable())
+            return fail(Tr::tr("its folder does not exist or may not be written"));
+        password = askPassword ? askPassword() : std::nullopt;
+        if (!password || password->isEmpty())
+            return cancelled();
+    }
     bool registered;
     if (sqlite && existed)
         registered = RegisterDataSource(DataSourceName, source.path);
@@ -298,6 +391,12 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
             failure = errorText(query.lastError());
             return false;
         }
+        // A commit is on the disk when it returns, also in WAL mode (whose
+        // default, NORMAL, may lose the last commits when the power fails).
+        if (sqlite && !query.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
+            failure = errorText(query.lastError());
+            return false;
+        }
         query.prepare(Dialect(source.engine).tableExistsQuery());
         query.addBindValue(QStringLiteral("admin"));
         if (!query.exec() || !query.next()) {
@@ -308,44 +407,39 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
     }();
     if (!failure.isEmpty())
         return fail(failure);
+    if (const DbStatus prepared = PrepareSession(); !prepared)
+        return fail(prepared.error().reason);
 
     if (!hasSchema) {
         // A counter's role may not create tables: say so before asking for
         // a password that could not be used.
-        bool queried = false;
+        DbStatus queried;
         if (!MayCreateTables(&queried))
             return fail(queried ? Tr::tr("it holds no tables yet, and the role %1 may not "
                                          "create them: the database's owner must start "
                                          "the program once to create them (see "
                                          "docs/postgresql.md)")
                                       .arg(ConnectedRole())
-                                : LastDbError());
-        const std::optional<QString> password = askPassword ? askPassword() : std::nullopt;
-        if (!password || password->isEmpty()) {
-            CloseDatabase();
-            if (sqlite && !existed)
-                removeSqliteFiles(source.path);
-            result.cancelled = true;
-            result.error = Tr::tr("The database %1 was not created: no administrator "
-                                  "password was given.")
-                               .arg(name);
-            return result;
-        }
+                                : queried.error().reason);
+        if (!password)
+            password = askPassword ? askPassword() : std::nullopt;
+        if (!password || password->isEmpty())
+            return cancelled();
         const QString hash = HashPassword(*password);
         if (hash.isEmpty())
             return fail(Tr::tr("the password could not be hashed"));
-        const SchemaOutcome outcome = CreateSchema(hash);
+        const SchemaResult outcome = CreateSchema(hash);
         if (outcome == SchemaOutcome::Failed)
-            return fail(Tr::tr("the tables could not be created: ") + LastDbError());
+            return fail(Tr::tr("the tables could not be created: ") + outcome.error.reason);
         result.created = outcome == SchemaOutcome::Created;
     } else if (const QString problem = upgradeProblem(); !problem.isEmpty()) {
         return fail(problem);
     }
     if (!sqlite) {
-        bool queried = false;
+        DbStatus queried;
         const QStringList missing = MissingRights(&queried);
         if (!queried)
-            return fail(LastDbError());
+            return fail(queried.error().reason);
         if (!missing.isEmpty())
             return fail(Tr::tr("the role %1 lacks these rights: %2; grant them as "
                                "docs/postgresql.md shows")

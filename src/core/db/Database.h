@@ -43,6 +43,12 @@ enum class NewDatabase { Refused, Allowed };
 // Allowed for the default file, and for any file when args hold --create.
 NewDatabase NewDatabaseFor(const DataSource& source, const QStringList& args);
 
+// Why the options of a postgresql:// address cannot be used, or empty: only
+// the libpq options that tell how to find, reach and trust the server are
+// passed on, and their values may not hold blanks, "=", ";", quotes or
+// backslashes (each of which could smuggle in an option of its own).
+QString AddressProblem(const QUrl& url);
+
 // Registers the connection named by the DSN attribute with the given Qt SQL
 // driver; the attributes are "KEY=value" entries: DSN (name), DBQ (SQLite file)
 // or URL (PostgreSQL). True when the driver is available and the entries usable.

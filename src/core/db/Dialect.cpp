@@ -1,6 +1,7 @@
 #include "core/db/Dialect.h"
 
 #include <QSqlError>
+#include <cerrno>
 
 namespace tiravo {
 
@@ -12,7 +13,14 @@ Dialect current;
 
 QString Dialect::beginWrite() const
 {
-    return isPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+    if (!isPostgres())
+        return QStringLiteral("BEGIN IMMEDIATE");
+    // Read committed whatever the database's default: a stricter level would
+    // turn a wait for another counter into a failure. A transaction whose
+    // counter has gone silent ends by itself, with its locks.
+    return QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL "
+                          "idle_in_transaction_session_timeout = %1")
+        .arg(IdleInTransactionMs);
 }
 
 QString Dialect::forUpdate() const
@@ -71,6 +79,15 @@ bool Dialect::isDuplicateKey(const QString& errorCode) const
     // SQLITE_CONSTRAINT_PRIMARYKEY and SQLITE_CONSTRAINT_UNIQUE.
     const int code = errorCode.toInt();
     return code == 1555 || code == 2067;
+}
+
+bool Dialect::isDiskFull(const QString& errorCode, int systemErrno) const
+{
+    if (isPostgres())
+        return errorCode == QLatin1String("53100");
+    // SQLITE_FULL, and SQLITE_IOERR with its extended codes.
+    const int primary = errorCode.toInt() & 0xff;
+    return primary == 13 || (primary == 10 && systemErrno == ENOSPC);
 }
 
 QString Dialect::realType() const

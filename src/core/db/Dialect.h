@@ -13,6 +13,12 @@ namespace tiravo {
 // How long a SQLite statement waits for another connection's write lock.
 inline constexpr int SqliteBusyTimeoutMs = 10000;
 
+// How long a PostgreSQL write transaction may wait for its counter's next
+// statement before the server ends the session, rolling the transaction back
+// and freeing its locks: a counter cut off inside a sale holds the booking
+// lock no longer.
+inline constexpr int IdleInTransactionMs = 5000;
+
 // Everything that SQLite and PostgreSQL spell differently, in one place. The
 // connection's dialect is chosen when the database opens.
 class Dialect
@@ -25,7 +31,8 @@ public:
 
     // Starts a write transaction. SQLite takes the write lock at once (waiting
     // up to the busy time-out) instead of failing at the first write of a
-    // transaction that began by reading.
+    // transaction that began by reading. PostgreSQL's is read committed and
+    // bounds its own idle time (IdleInTransactionMs).
     QString beginWrite() const;
 
     // Appended to a select that reads rows the transaction is about to
@@ -53,11 +60,15 @@ public:
     // The code of the first character of a text column.
     QString charCode(const QString& textColumn) const;
 
-    // What a failure's code (LastDbErrorCode) means: the wait for a lock ran
+    // What a failure's code (DbError::code) means: the wait for a lock ran
     // out (SQLite's busy time-out, PostgreSQL's lock_timeout), or an insert met
     // a key that another counter took first.
     bool isLockWait(const QString& errorCode) const;
     bool isDuplicateKey(const QString& errorCode) const;
+    // The disk of the database (the server's, on PostgreSQL) has no room
+    // left. SQLite says so itself on most writes; on the others it reports
+    // an I/O error whose system error is ENOSPC (systemErrno).
+    bool isDiskFull(const QString& errorCode, int systemErrno) const;
 
     // Column type of amounts of money.
     QString realType() const;

@@ -21,26 +21,42 @@ QList<int> ClassColors()
             rgb(240, 228, 66)};
 }
 
+namespace {
+
+// A header names its show itself; a seat row through its ticket's header. A
+// payload beyond the server's limit would fail the writer's statement: a
+// show name that long is left out, and every screen renews its map.
+QString NotificationFunction()
+{
+    return QStringLiteral(
+               "create or replace function tiravo_notify_booking() returns trigger language "
+               "plpgsql as $$ declare r record; h record; payload text; begin "
+               "if tg_op = 'DELETE' then r := old; else r := new; end if; "
+               "if tg_table_name = 'bookingdtl' then "
+               "select hallid, showdt, showname into h from bookinghdr where ticketno = "
+               "r.ticketno; "
+               "elsif tg_table_name = 'telebookdtl' then "
+               "select hallid, showdt, showname into h from telebookhdr where ticketno = "
+               "r.ticketno; "
+               "else h := r; end if; "
+               "if h.hallid is not null then "
+               "payload := h.hallid || '|' || coalesce(to_char(h.showdt, 'YYYY-MM-DD'), ''); "
+               "if octet_length(payload) + 1 + octet_length(coalesce(h.showname, '')) <= %2 then "
+               "payload := payload || '|' || coalesce(h.showname, ''); end if; "
+               "perform pg_notify('%1', payload); end if; "
+               "return null; end $$")
+        .arg(BookingChannel)
+        .arg(NotificationPayloadLimit);
+}
+
+} // namespace
+
 QStringList NotificationTriggers(Engine engine)
 {
     if (engine != Engine::PostgreSQL)
         return {};
-    // A header names its show itself; a seat row through its ticket's header.
     return {
-        QStringLiteral(
-            "create or replace function tiravo_notify_booking() returns trigger language plpgsql "
-            "as $$ declare r record; h record; begin "
-            "if tg_op = 'DELETE' then r := old; else r := new; end if; "
-            "if tg_table_name = 'bookingdtl' then "
-            "select hallid, showdt, showname into h from bookinghdr where ticketno = r.ticketno; "
-            "elsif tg_table_name = 'telebookdtl' then "
-            "select hallid, showdt, showname into h from telebookhdr where ticketno = r.ticketno; "
-            "else h := r; end if; "
-            "if h.hallid is not null then "
-            "perform pg_notify('%1', h.hallid || '|' || coalesce(to_char(h.showdt, 'YYYY-MM-DD'), "
-            "'') || '|' || coalesce(h.showname, '')); end if; "
-            "return null; end $$")
-            .arg(BookingChannel),
+        NotificationFunction(),
         QStringLiteral("create trigger bookinghdr_notify after insert or update or delete on "
                        "bookinghdr for each row execute function tiravo_notify_booking()"),
         QStringLiteral("create trigger bookingdtl_notify after insert or update or delete on "
@@ -107,7 +123,7 @@ QStringList SchemaStatements(Engine engine)
                      "integer, hallid integer not null, showname text, classid integer, "
                      "movid integer, noofseats integer, amount REAL, tax REAL, surcharge "
                      "REAL, total REAL, status text not null, bookedby text, %2, %3, "
-                     "cancelledby text, cancelledstatus text)")
+                     "cancelledby text, cancelledstatus text, saleid text)")
                      .arg(dialect.dateColumn(QStringLiteral("showdt"), true),
                           dialect.timestampColumn(QStringLiteral("soldat")),
                           dialect.timestampColumn(QStringLiteral("cancelledat")))),
@@ -143,6 +159,8 @@ QStringList SchemaStatements(Engine engine)
                // The shift report.
                QStringLiteral("create index bookinghdr_sold on bookinghdr (soldat)"),
                QStringLiteral("create index bookinghdr_cancelled on bookinghdr (cancelledat)"),
+               // A sale of unknown outcome is looked up by its id.
+               QStringLiteral("create unique index bookinghdr_sale on bookinghdr (saleid)"),
            } +
            NotificationTriggers(engine);
 }
@@ -174,82 +192,109 @@ QStringList UpgradeStatements(int fromVersion, Engine engine)
             QStringLiteral("alter table admin add column ") +
                 dialect.timestampColumn(QStringLiteral("loginat")),
         };
+    case 3: {
+        // The counter's own id of each sale, by which a sale that a lost
+        // connection cut off is found; and notifications that stay within
+        // the server's limit for any show name.
+        QStringList statements = {
+            QStringLiteral("alter table bookinghdr add column saleid text"),
+            QStringLiteral("create unique index bookinghdr_sale on bookinghdr (saleid)"),
+        };
+        if (engine == Engine::PostgreSQL)
+            statements.append(NotificationFunction());
+        return statements;
+    }
     default:
         return {};
     }
 }
 
-int StoredSchemaVersion()
+DbResult<int> StoredSchemaVersion()
 {
-    bool ok = false;
+    DbStatus status;
     const QVariant tables =
-        QueryValue(SqlDialect().tableExistsQuery(), {QStringLiteral("schemaversion")}, &ok);
-    if (!ok)
-        return 0;
+        QueryValue(SqlDialect().tableExistsQuery(), {QStringLiteral("schemaversion")}, &status);
+    if (!status)
+        return status.error();
     if (tables.toLongLong() == 0)
         return 1;
     const QVariant version =
-        QueryValue(QStringLiteral("select max(version) from schemaversion"), {}, &ok);
-    if (!ok)
-        return 0;
+        QueryValue(QStringLiteral("select max(version) from schemaversion"), {}, &status);
+    if (!status)
+        return status.error();
     return version.isNull() ? 1 : version.toInt();
 }
 
-bool HasSchema(bool* ok)
+bool HasSchema(DbStatus* status)
 {
-    bool queryOk = false;
+    DbStatus read;
     const QVariant count =
-        QueryValue(SqlDialect().tableExistsQuery(), {QStringLiteral("admin")}, &queryOk);
-    if (ok)
-        *ok = queryOk;
-    return queryOk && count.toLongLong() > 0;
+        QueryValue(SqlDialect().tableExistsQuery(), {QStringLiteral("admin")}, &read);
+    if (status)
+        *status = read;
+    return read && count.toLongLong() > 0;
 }
 
-SchemaOutcome CreateSchema(const QString& adminPasswordHash)
+SchemaResult CreateSchema(const QString& adminPasswordHash)
 {
-    const auto failed = SchemaOutcome::Failed;
+    auto failed = [](const DbError& error) {
+        return SchemaResult{SchemaOutcome::Failed, error};
+    };
+    const LongStatements creating;
     Transaction transaction;
     if (!transaction.ok())
-        return failed;
+        return failed(transaction.error());
     // Another counter may be creating the tables at this moment, or may have
     // created them while this one asked for the password. PostgreSQL does not
     // serialise the creation by itself: the later counter would fail on the
     // system catalogue.
+    DbStatus status;
     const QString lock = SqlDialect().schemaLock();
-    if (!lock.isEmpty() && !ExecuteSql(lock))
-        return failed;
-    bool ok = false;
-    if (HasSchema(&ok))
-        return transaction.commit() ? SchemaOutcome::AlreadyThere : failed;
-    if (!ok)
-        return failed;
+    if (!lock.isEmpty() && !(status = ExecuteSql(lock)))
+        return failed(status.error());
+    if (HasSchema(&status)) {
+        status = transaction.commit();
+        return status ? SchemaResult(SchemaOutcome::AlreadyThere) : failed(status.error());
+    }
+    if (!status)
+        return failed(status.error());
 
     for (const QString& statement : SchemaStatements(SqlDialect().engine())) {
-        if (!ExecuteSql(statement))
-            return failed;
+        if (!(status = ExecuteSql(statement)))
+            return failed(status.error());
     }
     const QList<int> colors = ClassColors();
     for (int slot = 1; slot <= colors.size(); ++slot) {
-        if (!ExecuteSql(QStringLiteral("insert into color (id,code) values (?,?)"),
-                        {slot, colors.at(slot - 1)}))
-            return failed;
+        if (!(status = ExecuteSql(QStringLiteral("insert into color (id,code) values (?,?)"),
+                                  {slot, colors.at(slot - 1)})))
+            return failed(status.error());
     }
-    if (!ExecuteSql(QStringLiteral("insert into permission (\"full\") values (0)")))
-        return failed;
-    if (!ExecuteSql(QStringLiteral("insert into schemaversion (version) values (?)"),
-                    {CurrentSchemaVersion}))
-        return failed;
-    if (!ExecuteSql(
-            QStringLiteral(
-                "insert into admin (userid,\"user\",pwd,status) values (1,'ADMIN','?','OUT')"),
-            {adminPasswordHash}))
-        return failed;
-    return transaction.commit() ? SchemaOutcome::Created : failed;
+    if (status)
+        status = ExecuteSql(QStringLiteral("insert into permission (\"full\") values (0)"));
+    if (status)
+        status = ExecuteSql(QStringLiteral("insert into schemaversion (version) values (?)"),
+                            {CurrentSchemaVersion});
+    if (status)
+        status = ExecuteSql(QStringLiteral("insert into admin (userid,\"user\",pwd,status) "
+                                           "values (1,'ADMIN','?','OUT')"),
+                            {adminPasswordHash});
+    if (status)
+        status = transaction.commit();
+    if (!status)
+        return failed(status.error());
+    return SchemaOutcome::Created;
 }
 
 namespace {
 
 std::function<void()> upgradeTestHook;
+std::function<void(const QString&)> upgradeStepHook;
+
+void reachUpgradeStep(const QString& step)
+{
+    if (upgradeStepHook)
+        upgradeStepHook(step);
+}
 
 } // namespace
 
@@ -258,21 +303,36 @@ void SetUpgradeTestHook(std::function<void()> foundEarlier)
     upgradeTestHook = std::move(foundEarlier);
 }
 
+void SetUpgradeStepHook(std::function<void(const QString& step)> atStep)
+{
+    upgradeStepHook = std::move(atStep);
+}
+
 UpgradeResult UpgradeSchema()
 {
     UpgradeResult result;
     // Nothing to do, or nothing that may be done, at this version.
-    auto settled = [&](int version) {
-        result.found = version;
-        if (version == 0)
+    auto settled = [&](const DbResult<int>& version) {
+        result.found = version ? *version : 0;
+        if (!version) {
             result.outcome = UpgradeOutcome::Failed;
-        else if (version > CurrentSchemaVersion)
+            result.error = version.error();
+        } else if (*version > CurrentSchemaVersion) {
             result.outcome = UpgradeOutcome::TooNew;
-        else if (version == CurrentSchemaVersion)
+        } else if (*version == CurrentSchemaVersion) {
             result.outcome = UpgradeOutcome::Current;
-        else
+        } else {
             return false;
+        }
         return true;
+    };
+    auto failed = [&](const DbError& error) {
+        const Dialect& dialect = SqlDialect();
+        result.outcome = dialect.isPermissionDenied(error.code) ? UpgradeOutcome::NotAllowed
+                         : dialect.isLockWait(error.code)       ? UpgradeOutcome::Busy
+                                                                : UpgradeOutcome::Failed;
+        result.error = error;
+        return result; // rolled back whole
     };
     // Read first without a write transaction: almost every start finds the
     // current layout.
@@ -281,39 +341,51 @@ UpgradeResult UpgradeSchema()
     if (upgradeTestHook)
         upgradeTestHook();
 
+    // A big database's new index may take long; only the wait for the
+    // tables is short.
+    const LongStatements upgrading;
+    const SqliteBusyWait briefly(UpgradeLockWaitMs);
     Transaction transaction;
     if (!transaction.ok())
-        return result;
+        return failed(transaction.error());
+    DbStatus status;
     const QString lock = SqlDialect().schemaLock();
-    if (!lock.isEmpty() && !ExecuteSql(lock))
-        return result;
+    if (!lock.isEmpty() && !(status = ExecuteSql(lock)))
+        return failed(status.error());
+    // Only the tables' locks are bounded: another counter that upgrades at
+    // this moment is waited for above.
+    const QString bound = SqlDialect().lockTimeout(UpgradeLockWaitMs);
+    if (!bound.isEmpty() && !(status = ExecuteSql(bound)))
+        return failed(status.error());
+    reachUpgradeStep(QStringLiteral("locked"));
     // Another counter may have upgraded while this one waited.
     if (settled(StoredSchemaVersion())) {
-        if (!transaction.commit())
-            result.outcome = UpgradeOutcome::Failed;
+        if (result.outcome != UpgradeOutcome::Failed && !(status = transaction.commit()))
+            return failed(status.error());
         return result;
     }
-    result.outcome = UpgradeOutcome::Failed;
     const Engine engine = SqlDialect().engine();
+    int done = 0;
     for (int from = result.found; from < CurrentSchemaVersion; ++from) {
         for (const QString& statement : UpgradeStatements(from, engine)) {
-            if (!ExecuteSql(statement)) {
-                if (SqlDialect().isPermissionDenied(LastDbErrorCode()))
-                    result.outcome = UpgradeOutcome::NotAllowed;
-                return result; // rolled back whole
-            }
+            if (!(status = ExecuteSql(statement)))
+                return failed(status.error());
+            reachUpgradeStep(QStringLiteral("step %1").arg(++done));
         }
     }
     int changed = 0;
-    if (!ExecuteSql(QStringLiteral("update schemaversion set version=?"), {CurrentSchemaVersion},
-                    &changed))
-        return result;
-    if (changed == 0 &&
-        !ExecuteSql(QStringLiteral("insert into schemaversion (version) values (?)"),
-                    {CurrentSchemaVersion}))
-        return result;
-    if (transaction.commit())
-        result.outcome = UpgradeOutcome::Upgraded;
+    status = ExecuteSql(QStringLiteral("update schemaversion set version=?"),
+                        {CurrentSchemaVersion}, &changed);
+    if (status && changed == 0)
+        status = ExecuteSql(QStringLiteral("insert into schemaversion (version) values (?)"),
+                            {CurrentSchemaVersion});
+    if (status)
+        reachUpgradeStep(QStringLiteral("versioned"));
+    if (status)
+        status = transaction.commit();
+    if (!status)
+        return failed(status.error());
+    result.outcome = UpgradeOutcome::Upgraded;
     return result;
 }
 
@@ -324,16 +396,16 @@ QString ConnectedRole()
     return QueryValue(QStringLiteral("select current_user")).toString();
 }
 
-bool MayCreateTables(bool* ok)
+bool MayCreateTables(DbStatus* status)
 {
     if (!SqlDialect().isPostgres()) {
-        if (ok)
-            *ok = true;
+        if (status)
+            *status = {};
         return true;
     }
     // NULL, and so false, when no schema of the search path exists.
     const QVariant may = QueryValue(
-        QStringLiteral("select has_schema_privilege(current_schema(), 'CREATE')"), {}, ok);
+        QStringLiteral("select has_schema_privilege(current_schema(), 'CREATE')"), {}, status);
     return may.toBool();
 }
 
@@ -375,21 +447,21 @@ QList<TableRights> neededRights()
 
 } // namespace
 
-QStringList MissingRights(bool* ok)
+QStringList MissingRights(DbStatus* status)
 {
-    auto failed = [&]() -> QStringList {
-        if (ok)
-            *ok = false;
+    auto failed = [&](const DbError& error) -> QStringList {
+        if (status)
+            *status = error;
         return {};
     };
-    if (ok)
-        *ok = true;
+    if (status)
+        *status = {};
     if (!SqlDialect().isPostgres())
         return {};
     const Recordset schema = OpenRecordset(
         QStringLiteral("select current_schema(), has_schema_privilege(current_schema(), 'USAGE')"));
     if (!schema.ok())
-        return failed();
+        return failed(schema.error());
     if (!schema.value(1).toBool())
         return {QStringLiteral("USAGE on schema ") + schema.value(0).toString()};
 
@@ -406,7 +478,7 @@ QStringList MissingRights(bool* ok)
             QStringLiteral(") as r(tab,priv) where not has_table_privilege(r.tab, r.priv)"),
         values);
     if (!lacking.ok())
-        return failed();
+        return failed(lacking.error());
     QStringList missing;
     for (int row = 0; row < lacking.RecordCount(); ++row)
         missing.append(lacking.rowValue(row, 1).toString() + QStringLiteral(" on ") +

@@ -1,9 +1,11 @@
 #include "core/db/Sql.h"
 
+#include "core/db/CallBound.h"
 #include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Database.h"
 #include "core/db/Dialect.h"
+#include "core/db/DriverHandle.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -19,12 +21,15 @@ namespace tiravo {
 namespace {
 
 int transactionDepth = 0;
-QString lastError;
-QString lastErrorCode;
+int statementTimeoutMs = StatementTimeoutMs; // the session's, on PostgreSQL
 
-void keepFailure(const QSqlError& error);
+// Watches a call on the connection: it may take the statement's time on the
+// server and the grace for its answer.
+CallBound boundCall()
+{
+    return CallBound(DbConnection(), statementTimeoutMs + AnswerGraceMs);
+}
 bool transactionDoomed = false; // an inner part rolled back: the outermost one must too
-bool duplicateSeen = false;     // a statement of this attempt met a taken unique value
 
 QString reasonOf(const QSqlError& error)
 {
@@ -69,8 +74,25 @@ QVariant dateValue(const QVariant& v)
     return date.isValid() ? QVariant(date) : nullDate;
 }
 
-// Prepares and runs a statement on the connection; reports a failure.
-bool runQuery(QSqlQuery& query, const QString& statement, const QVariantList& values)
+// The failure of a statement, told to the connection's keeper as well.
+DbError failureOf(const QSqlError& error)
+{
+    ConnectionKeeper::instance().failed(error);
+    DbError failure{reasonOf(error), error.nativeErrorCode()};
+    // A call on a connection that is gone often fails without a word.
+    if (error.databaseText().trimmed().isEmpty() && error.driverText().trimmed().isEmpty() &&
+        ConnectionKeeper::instance().isLost())
+        failure.reason = QStringLiteral("the database server cannot be reached");
+    // Said plainly: SQLite's own words ("disk I/O error", "database or disk
+    // is full") leave the cashier guessing.
+    if (SqlDialect().isDiskFull(failure.code, SqliteSystemErrno(DbConnection())))
+        failure.reason = QStringLiteral("disk full: the database's disk has no room left, and "
+                                        "nothing was written");
+    return failure;
+}
+
+// Prepares and runs a statement on the connection.
+DbStatus runQuery(QSqlQuery& query, const QString& statement, const QVariantList& values)
 {
     const BoundStatement bound = BindPlaceholders(statement, values);
     query.setForwardOnly(true);
@@ -85,74 +107,103 @@ bool runQuery(QSqlQuery& query, const QString& statement, const QVariantList& va
             ok = query.exec();
         }
     }
-    if (!ok) {
-        keepFailure(query.lastError());
-        if (SqlDialect().isDuplicateKey(query.lastError()))
-            duplicateSeen = true;
-    }
-    return ok;
+    if (!ok)
+        return failureOf(query.lastError());
+    return {};
 }
 
 QHash<QString, std::shared_ptr<QSqlQuery>> prepared;
 
 // The kept statement for the text (placeholders already turned into '?').
-QSqlQuery* preparedQuery(const QString& sql)
+DbResult<QSqlQuery*> preparedQuery(const QString& sql)
 {
     if (const auto it = prepared.constFind(sql); it != prepared.cend())
         return it->get();
     auto query = std::make_shared<QSqlQuery>(DbConnection());
     query->setForwardOnly(true);
-    if (!query->prepare(sql)) {
-        keepFailure(query->lastError());
-        return nullptr;
-    }
+    if (!query->prepare(sql))
+        return failureOf(query->lastError());
     prepared.insert(sql, query);
     return query.get();
 }
 
-QSqlQuery* runPrepared(const QString& statement, const QVariantList& values)
+DbResult<QSqlQuery*> runPrepared(const QString& statement, const QVariantList& values)
 {
     const BoundStatement bound = BindPlaceholders(statement, values);
-    QSqlQuery* query = preparedQuery(bound.sql);
+    DbResult<QSqlQuery*> query = preparedQuery(bound.sql);
     if (!query)
-        return nullptr;
+        return query;
     for (int i = 0; i < bound.values.size(); ++i)
-        query->bindValue(i, bound.values.at(i));
-    if (!query->exec()) {
-        keepFailure(query->lastError());
-        query->finish();
-        return nullptr;
+        (*query)->bindValue(i, bound.values.at(i));
+    if (!(*query)->exec()) {
+        const DbError error = failureOf((*query)->lastError());
+        (*query)->finish();
+        return error;
     }
     return query;
 }
 
 } // namespace
 
-bool ExecutePrepared(const QString& statement, const QVariantList& values, int* rowsAffected)
+DbStatus ExecutePrepared(const QString& statement, const QVariantList& values, int* rowsAffected)
 {
-    QSqlQuery* query = runPrepared(statement, values);
+    const CallBound bound = boundCall();
+    const DbResult<QSqlQuery*> query = runPrepared(statement, values);
     if (rowsAffected)
-        *rowsAffected = query ? query->numRowsAffected() : 0;
-    if (query)
-        query->finish();
-    return query != nullptr;
+        *rowsAffected = query ? (*query)->numRowsAffected() : 0;
+    if (!query)
+        return query.error();
+    (*query)->finish();
+    return {};
 }
 
-bool ForEachRowPrepared(const QString& statement, const QVariantList& values,
-                        const std::function<void(const QSqlQuery&)>& row)
+DbStatus ForEachRowPrepared(const QString& statement, const QVariantList& values,
+                            const std::function<void(const QSqlQuery&)>& row)
 {
-    QSqlQuery* query = runPrepared(statement, values);
+    const CallBound bound = boundCall();
+    const DbResult<QSqlQuery*> query = runPrepared(statement, values);
     if (!query)
-        return false;
-    while (query->next())
-        row(*query);
-    query->finish();
-    return true;
+        return query.error();
+    while ((*query)->next())
+        row(**query);
+    (*query)->finish();
+    return {};
 }
 
 void ForgetPreparedStatements()
 {
     prepared.clear();
+}
+
+DbStatus PrepareSession()
+{
+    statementTimeoutMs = StatementTimeoutMs;
+    if (!IsPostgres())
+        return {};
+    return ExecuteSql(QStringLiteral("set statement_timeout = %1").arg(StatementTimeoutMs));
+}
+
+namespace {
+int longScopes = 0;
+} // namespace
+
+LongStatements::LongStatements(int ms)
+{
+    if (longScopes++ > 0 || !IsPostgres())
+        return;
+    if (ExecuteSql(QStringLiteral("set statement_timeout = %1").arg(ms))) {
+        statementTimeoutMs = ms;
+        outermost_ = true;
+    }
+}
+
+LongStatements::~LongStatements()
+{
+    --longScopes;
+    if (!outermost_)
+        return;
+    statementTimeoutMs = StatementTimeoutMs;
+    ExecuteSql(QStringLiteral("set statement_timeout = %1").arg(StatementTimeoutMs));
 }
 
 QSqlDatabase DbConnection()
@@ -164,33 +215,6 @@ bool IsPostgres()
 {
     return SqlDialect().isPostgres();
 }
-
-QString LastDbError()
-{
-    return lastError;
-}
-
-QString LastDbErrorCode()
-{
-    return lastErrorCode;
-}
-
-void SetDbError(const QString& reason)
-{
-    lastError = reason;
-    lastErrorCode.clear();
-}
-
-namespace {
-
-void keepFailure(const QSqlError& error)
-{
-    lastError = reasonOf(error);
-    lastErrorCode = error.nativeErrorCode();
-    ConnectionKeeper::instance().failed(error);
-}
-
-} // namespace
 
 BoundStatement BindPlaceholders(const QString& statement, const QVariantList& values)
 {
@@ -260,16 +284,16 @@ QString QuoteSql(const QVariant& value)
 
 bool Recordset::run()
 {
+    const CallBound bound = boundCall();
     rows_.clear();
     names_.clear();
     pos_ = 0;
-    error_.clear();
     QSqlQuery query(DbConnection());
-    ok_ = runQuery(query, query_, params_);
-    if (!ok_) {
-        error_ = reasonOf(query.lastError());
+    const DbStatus status = runQuery(query, query_, params_);
+    ok_ = status.ok();
+    error_ = status.error();
+    if (!ok_)
         return false;
-    }
     const QSqlRecord record = query.record();
     QList<bool> dates;
     for (int i = 0; i < record.count(); ++i) {
@@ -325,74 +349,94 @@ Recordset OpenRecordset(const QString& query, const QVariantList& values)
     return rs;
 }
 
-bool ExecuteSql(const QString& statement, const QVariantList& values)
+DbStatus ExecuteSql(const QString& statement, const QVariantList& values)
 {
+    const CallBound bound = boundCall();
     QSqlQuery query(DbConnection());
     return runQuery(query, statement, values);
 }
 
-bool ExecuteSql(const QString& statement, const QVariantList& values, int* rowsAffected)
+DbStatus ExecuteSql(const QString& statement, const QVariantList& values, int* rowsAffected)
 {
+    const CallBound bound = boundCall();
     QSqlQuery query(DbConnection());
-    const bool ok = runQuery(query, statement, values);
+    DbStatus status = runQuery(query, statement, values);
     if (rowsAffected)
-        *rowsAffected = ok ? query.numRowsAffected() : 0;
-    return ok;
+        *rowsAffected = status ? query.numRowsAffected() : 0;
+    return status;
 }
 
-bool ForEachRow(const QString& query, const QVariantList& values,
-                const std::function<void(const QSqlQuery&)>& row)
+DbStatus ForEachRow(const QString& query, const QVariantList& values,
+                    const std::function<void(const QSqlQuery&)>& row)
 {
+    const CallBound bound = boundCall();
     QSqlQuery q(DbConnection());
-    if (!runQuery(q, query, values))
-        return false;
+    DbStatus status = runQuery(q, query, values);
+    if (!status)
+        return status;
     while (q.next())
         row(q);
-    return true;
+    return status;
 }
 
-bool ForEachRowWhile(const QString& query, const QVariantList& values,
-                     const std::function<bool(const QSqlQuery&)>& row, bool* stopped)
+DbStatus ForEachRowWhile(const QString& query, const QVariantList& values,
+                         const std::function<bool(const QSqlQuery&)>& row, bool* stopped)
 {
+    const CallBound bound = boundCall();
     *stopped = false;
     QSqlQuery q(DbConnection());
-    if (!runQuery(q, query, values))
-        return false;
+    DbStatus status = runQuery(q, query, values);
+    if (!status)
+        return status;
     while (q.next()) {
         if (!row(q)) {
             *stopped = true;
             break;
         }
     }
-    return true;
+    return status;
 }
 
-std::optional<int> ExecuteSqlRows(const QString& statement, const QVariantList& values)
+DbResult<int> ExecuteSqlRows(const QString& statement, const QVariantList& values)
 {
+    const CallBound bound = boundCall();
     QSqlQuery query(DbConnection());
-    if (!runQuery(query, statement, values))
-        return std::nullopt;
+    const DbStatus status = runQuery(query, statement, values);
+    if (!status)
+        return status.error();
     return query.numRowsAffected();
 }
 
-QVariant QueryValue(const QString& query, const QVariantList& values, bool* ok)
+QVariant QueryValue(const QString& query, const QVariantList& values, DbStatus* status)
 {
     const Recordset rs = OpenRecordset(query, values);
-    if (ok)
-        *ok = rs.ok();
+    if (status)
+        *status = rs.ok() ? DbStatus() : DbStatus(rs.error());
     return rs.value(0);
 }
 
-qint64 NextId(const QString& table, const QString& idColumn)
+DbResult<qint64> NextId(const QString& table, const QString& idColumn)
 {
-    bool ok = false;
+    DbStatus status;
     const QVariant max =
-        QueryValue(QStringLiteral("select max(%1) from %2").arg(idColumn, table), {}, &ok);
-    if (!ok)
-        return 0;
+        QueryValue(QStringLiteral("select max(%1) from %2").arg(idColumn, table), {}, &status);
+    if (!status)
+        return status.error();
     if (max.isNull() || max.toString().isEmpty())
-        return 1;
+        return qint64(1);
     return max.toLongLong() + 1;
+}
+
+SqliteBusyWait::SqliteBusyWait(int ms) : sqlite_(!SqlDialect().isPostgres())
+{
+    if (sqlite_)
+        ExecuteSql(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
+}
+
+SqliteBusyWait::~SqliteBusyWait()
+{
+    if (sqlite_)
+        ExecuteSql(QStringLiteral("PRAGMA busy_timeout = %1").arg(SqliteBusyTimeoutMs));
 }
 
 bool InTransaction()
@@ -403,21 +447,20 @@ bool InTransaction()
 Transaction::Transaction()
 {
     if (transactionDepth > 0) {
-        ok_ = true;
         ++transactionDepth;
         return;
     }
+    const CallBound bound = boundCall();
     QSqlQuery query(DbConnection());
     // SQLite checks foreign keys only when the connection asks for it, and
     // the setting cannot change inside a transaction.
     const QString foreignKeys = SqlDialect().foreignKeysOn();
     if (!foreignKeys.isEmpty() && !query.exec(foreignKeys)) {
-        SetDbError(reasonOf(query.lastError()));
+        begun_ = failureOf(query.lastError());
         return;
     }
-    ok_ = query.exec(SqlDialect().beginWrite());
-    if (!ok_) {
-        keepFailure(query.lastError());
+    if (!query.exec(SqlDialect().beginWrite())) {
+        begun_ = failureOf(query.lastError());
         return;
     }
     outermost_ = true;
@@ -431,29 +474,33 @@ Transaction::~Transaction()
         rollback();
 }
 
-bool Transaction::commit()
+DbStatus Transaction::commit()
 {
-    if (!ok_ || finished_)
-        return false;
+    const CallBound bound = boundCall();
+    if (!begun_)
+        return begun_;
+    if (finished_)
+        return DbError::because(QStringLiteral("the transaction has ended already"));
     if (outermost_ && transactionDoomed) {
         rollback();
-        return false;
+        return DbError::because(QStringLiteral("a part of the transaction failed"));
     }
     finished_ = true;
     --transactionDepth;
     if (!outermost_)
-        return true;
+        return {};
     QSqlQuery query(DbConnection());
     if (query.exec(QStringLiteral("COMMIT")))
-        return true;
-    keepFailure(query.lastError());
+        return {};
+    const DbError error = failureOf(query.lastError());
     QSqlQuery(DbConnection()).exec(QStringLiteral("ROLLBACK"));
-    return false;
+    return error;
 }
 
 void Transaction::rollback()
 {
-    if (!ok_ || finished_)
+    const CallBound bound = boundCall();
+    if (!begun_ || finished_)
         return;
     finished_ = true;
     --transactionDepth;
@@ -465,14 +512,10 @@ void Transaction::rollback()
 
 namespace detail {
 
-void BeginAttempt()
+bool RetryAfterDuplicateId(const DbError& error, int attempt)
 {
-    duplicateSeen = false;
-}
-
-bool RetryAfterDuplicateId(int attempt)
-{
-    if (!duplicateSeen || transactionDepth > 0 || attempt >= DuplicateIdAttempts)
+    if (!SqlDialect().isDuplicateKey(error.code) || transactionDepth > 0 ||
+        attempt >= DuplicateIdAttempts)
         return false;
     // Counters that collided once would collide again if they tried at once:
     // each waits a random while, longer after every collision.

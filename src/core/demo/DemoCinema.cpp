@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <array>
 #include <random>
+#include <tuple>
 
 namespace tiravo {
 
@@ -140,10 +141,13 @@ constexpr std::array<double, ShowSlots> Fill = {0.18, 0.28, 0.38, 0.62, 0.48};
 class Ids
 {
 public:
-    bool start(const QString& table, const QString& column)
+    DbStatus start(const QString& table, const QString& column)
     {
-        next_ = NextId(table, column);
-        return next_ > 0;
+        const DbResult<qint64> next = NextId(table, column);
+        if (!next)
+            return next.error();
+        next_ = *next;
+        return {};
     }
     qint64 take() { return next_++; }
 
@@ -271,11 +275,8 @@ QList<Ticket> sellShow(const HallSpec& hall, int hallIndex, int slot, Dice& dice
     return tickets;
 }
 
-bool exec(const char* sql, const QVariantList& values)
-{
-    return ExecutePrepared(QString::fromLatin1(sql), values);
-}
-
+// Writes the demo's rows; a step that failed returns false and leaves its
+// reason in error().
 class Writer
 {
 public:
@@ -283,18 +284,21 @@ public:
         : today_(today), monday_(today.addDays(1 - today.dayOfWeek()))
     {}
 
+    const DbError& error() const { return error_; }
+
     bool startIds()
     {
-        return users_.start(QStringLiteral("admin"), QStringLiteral("userid")) &&
-               halls_.start(QStringLiteral("hall"), QStringLiteral("hallid")) &&
-               classes_.start(QStringLiteral("class"), QStringLiteral("classid")) &&
-               seats_.start(QStringLiteral("seat"), QStringLiteral("seatid")) &&
-               distributors_.start(QStringLiteral("distributor"), QStringLiteral("did")) &&
-               runs_.start(QStringLiteral("movie"), QStringLiteral("movid")) &&
-               shows_.start(QStringLiteral("moviedetail"), QStringLiteral("sno")) &&
-               tickets_.start(QStringLiteral("bookinghdr"), QStringLiteral("ticketno")) &&
-               ticketSeats_.start(QStringLiteral("bookingdtl"), QStringLiteral("sno")) &&
-               reservations_.start(QStringLiteral("telebookhdr"), QStringLiteral("ticketno"));
+        const std::tuple<Ids*, const char*, const char*> ids[] = {
+            {&users_, "admin", "userid"},           {&halls_, "hall", "hallid"},
+            {&classes_, "class", "classid"},        {&seats_, "seat", "seatid"},
+            {&distributors_, "distributor", "did"}, {&runs_, "movie", "movid"},
+            {&shows_, "moviedetail", "sno"},        {&tickets_, "bookinghdr", "ticketno"},
+            {&ticketSeats_, "bookingdtl", "sno"},   {&reservations_, "telebookhdr", "ticketno"}};
+        for (const auto& [next, table, column] : ids) {
+            if (!check(next->start(QString::fromLatin1(table), QString::fromLatin1(column))))
+                return false;
+        }
+        return true;
     }
 
     bool addUser(const QString& name, const QString& hash)
@@ -313,10 +317,10 @@ public:
         for (int i = 0; i < hall.classes.size(); ++i) {
             const ClassSpec& c = hall.classes.at(i);
             // The colour of the slot, copied as the class screen copies it.
-            bool ok = false;
+            DbStatus status;
             const QVariant code =
-                QueryValue(QStringLiteral("select code from color where id=?"), {i + 1}, &ok);
-            if (!ok)
+                QueryValue(QStringLiteral("select code from color where id=?"), {i + 1}, &status);
+            if (!check(status))
                 return false;
             const qint64 classId = classes_.take();
             if (!exec("insert into class (classid,class,hallid,colorid,colorcode,charge,tax,"
@@ -426,6 +430,18 @@ public:
 private:
     QDate today_;
     QDate monday_;
+    bool check(const DbStatus& status)
+    {
+        if (!status)
+            error_ = status.error();
+        return status.ok();
+    }
+    bool exec(const char* sql, const QVariantList& values)
+    {
+        return check(ExecutePrepared(QString::fromLatin1(sql), values));
+    }
+
+    DbError error_;
     Ids users_, halls_, classes_, seats_, distributors_, runs_, shows_, tickets_, ticketSeats_,
         reservations_;
     QList<qint64> hallIds_;
@@ -469,7 +485,7 @@ bool NamesDatabase(const QStringList& args)
     return false;
 }
 
-DemoOutcome FillDemoCinema(const QDate& today, const QList<DemoUser>& users)
+DemoResult FillDemoCinema(const QDate& today, const QList<DemoUser>& users)
 {
     // Hashing takes a moment per password: before the transaction, not in it.
     QList<std::pair<QString, QString>> hashes;
@@ -477,42 +493,41 @@ DemoOutcome FillDemoCinema(const QDate& today, const QList<DemoUser>& users)
         if (user.name == DemoUserNames.first())
             continue;
         const QString hash = HashPassword(user.password);
-        if (hash.isEmpty()) {
-            SetDbError(QStringLiteral("the password could not be hashed"));
-            return DemoOutcome::Failed;
-        }
+        if (hash.isEmpty())
+            return {DemoOutcome::Failed,
+                    DbError::because(QStringLiteral("the password could not be hashed"))};
         hashes.append({user.name, hash});
     }
 
     Transaction transaction;
     if (!transaction.ok())
-        return DemoOutcome::Failed;
-    bool ok = false;
-    const QVariant hallCount = QueryValue(QStringLiteral("select count(*) from hall"), {}, &ok);
-    if (!ok)
-        return DemoOutcome::Failed;
+        return {DemoOutcome::Failed, transaction.error()};
+    DbStatus status;
+    const QVariant hallCount = QueryValue(QStringLiteral("select count(*) from hall"), {}, &status);
+    if (!status)
+        return {DemoOutcome::Failed, status.error()};
     if (hallCount.toLongLong() > 0)
         return DemoOutcome::NotEmpty;
 
     Writer writer(today);
     if (!writer.startIds())
-        return DemoOutcome::Failed;
+        return {DemoOutcome::Failed, writer.error()};
     for (const auto& [name, hash] : hashes) {
         if (!writer.addUser(name, hash))
-            return DemoOutcome::Failed;
+            return {DemoOutcome::Failed, writer.error()};
     }
     const QList<HallSpec> halls = {smallHall(), mediumHall(), largeHall()};
     for (const HallSpec& hall : halls) {
         if (!writer.addHall(hall))
-            return DemoOutcome::Failed;
+            return {DemoOutcome::Failed, writer.error()};
     }
     for (const DistributorSpec& d : Distributors) {
         if (!writer.addDistributor(d))
-            return DemoOutcome::Failed;
+            return {DemoOutcome::Failed, writer.error()};
     }
     for (const RunSpec& run : Runs) {
         if (!writer.addRun(run, halls.at(run.hall)))
-            return DemoOutcome::Failed;
+            return {DemoOutcome::Failed, writer.error()};
     }
 
     Dice dice(today);
@@ -522,11 +537,13 @@ DemoOutcome FillDemoCinema(const QDate& today, const QList<DemoUser>& users)
             const QList<Ticket> tickets = sellShow(halls.at(h), h, slot, dice, cashiers);
             for (const Ticket& ticket : tickets) {
                 if (!writer.addTicket(ticket, halls.at(h)))
-                    return DemoOutcome::Failed;
+                    return {DemoOutcome::Failed, writer.error()};
             }
         }
     }
-    return transaction.commit() ? DemoOutcome::Filled : DemoOutcome::Failed;
+    if (const DbStatus committed = transaction.commit(); !committed)
+        return {DemoOutcome::Failed, committed.error()};
+    return DemoOutcome::Filled;
 }
 
 } // namespace tiravo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/Sql.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -40,13 +42,14 @@ bool NamesDatabase(const QStringList& args);
 enum class DemoOutcome {
     Filled,
     NotEmpty, // the database holds halls already: nothing written
-    Failed,   // a statement failed (LastDbError): nothing written
+    Failed,   // a statement failed (the result's error): nothing written
 };
+using DemoResult = DbOutcome<DemoOutcome>;
 
 // Writes the demo cinema of `today` into the open database, which holds the
 // tables and the user ADMIN, in one transaction, with ids by the id rule.
 // `users` are added as well (ADMIN, who exists already, is skipped); their
 // passwords are stored as hashes like every other.
-DemoOutcome FillDemoCinema(const QDate& today, const QList<DemoUser>& users);
+DemoResult FillDemoCinema(const QDate& today, const QList<DemoUser>& users);
 
 } // namespace tiravo

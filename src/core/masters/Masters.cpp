@@ -18,29 +18,29 @@ struct Tr
 
 namespace {
 
-// The count of a "select count(*) ..." query; nullopt when it failed (reported).
-std::optional<qint64> countOf(const QString& query, const QVariantList& values)
+// The count of a "select count(*) ..." query.
+DbResult<qint64> countOf(const QString& query, const QVariantList& values)
 {
-    bool ok = false;
-    const QVariant count = QueryValue(query, values, &ok);
-    if (!ok)
-        return std::nullopt;
+    DbStatus status;
+    const QVariant count = QueryValue(query, values, &status);
+    if (!status)
+        return status.error();
     return count.toLongLong();
 }
 
-std::optional<bool> anyOf(const QString& query, const QVariantList& values)
+DbResult<bool> anyOf(const QString& query, const QVariantList& values)
 {
-    const std::optional<qint64> count = countOf(query, values);
+    const DbResult<qint64> count = countOf(query, values);
     if (!count)
-        return std::nullopt;
+        return count.error();
     return *count > 0;
 }
 
 // Whether any of the count queries finds rows for the id.
-std::optional<bool> anyOfAll(const QStringList& queries, qint64 id)
+DbResult<bool> anyOfAll(const QStringList& queries, qint64 id)
 {
     for (const QString& query : queries) {
-        const std::optional<bool> found = anyOf(query, {id});
+        const DbResult<bool> found = anyOf(query, {id});
         if (!found || *found)
             return found;
     }
@@ -48,44 +48,56 @@ std::optional<bool> anyOfAll(const QStringList& queries, qint64 id)
 }
 
 // Whether the select finds a row.
-std::optional<bool> rowExists(const QString& select, const QVariantList& values)
+DbResult<bool> rowExists(const QString& select, const QVariantList& values)
 {
     const Recordset rs = OpenRecordset(select, values);
     if (!rs.ok())
-        return std::nullopt;
+        return rs.error();
     return !rs.isEmpty();
+}
+
+DeleteResult deleteFailed(const DbError& error)
+{
+    return {DeleteOutcome::Failed, error};
 }
 
 // Deletes one row unless the dependants queries find rows, in one
 // transaction. The row is locked first, so that a save that points to it
 // either ends before the dependants are counted or finds the row gone.
-DeleteOutcome deleteUnlessUsed(const QString& lockRow, const QStringList& dependants,
-                               const QString& statement, qint64 id)
+DeleteResult deleteUnlessUsed(const QString& lockRow, const QStringList& dependants,
+                              const QString& statement, qint64 id)
 {
     Transaction transaction;
     if (!transaction.ok())
-        return DeleteOutcome::Failed;
-    if (!rowExists(lockRow + SqlDialect().forUpdate(), {id}))
-        return DeleteOutcome::Failed;
-    const std::optional<bool> used = anyOfAll(dependants, id);
+        return deleteFailed(transaction.error());
+    if (const DbResult<bool> locked = rowExists(lockRow + SqlDialect().forUpdate(), {id}); !locked)
+        return deleteFailed(locked.error());
+    const DbResult<bool> used = anyOfAll(dependants, id);
     if (!used)
-        return DeleteOutcome::Failed;
+        return deleteFailed(used.error());
     if (*used)
         return DeleteOutcome::InUse;
-    if (!ExecuteSql(statement, {id}))
-        return DeleteOutcome::Failed;
-    return transaction.commit() ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
+    if (const DbStatus deleted = ExecuteSql(statement, {id}); !deleted)
+        return deleteFailed(deleted.error());
+    if (const DbStatus committed = transaction.commit(); !committed)
+        return deleteFailed(committed.error());
+    return DeleteOutcome::Deleted;
+}
+
+SaveResult saveFailed(const DbError& error)
+{
+    return {SaveOutcome::Failed, error};
 }
 
 // Runs an update of the record being edited: Missing when it changed no
 // row, because another counter deleted the record meanwhile.
-std::optional<SaveOutcome> updateRecord(const QString& statement, const QVariantList& values)
+std::optional<SaveResult> updateRecord(const QString& statement, const QVariantList& values)
 {
-    const std::optional<int> changed = ExecuteSqlRows(statement, values);
+    const DbResult<int> changed = ExecuteSqlRows(statement, values);
     if (!changed)
-        return SaveOutcome::Failed;
+        return saveFailed(changed.error());
     if (*changed == 0)
-        return SaveOutcome::Missing;
+        return SaveResult(SaveOutcome::Missing);
     return std::nullopt;
 }
 
@@ -98,18 +110,21 @@ const QStringList hallDependants = {
     QStringLiteral("select count(*) from telebookhdr where hallid=?"),
 };
 
-SaveOutcome committed(Transaction& transaction)
+SaveResult committed(Transaction& transaction)
 {
-    return transaction.commit() ? SaveOutcome::Saved : SaveOutcome::Failed;
+    const DbStatus status = transaction.commit();
+    if (!status)
+        return saveFailed(status.error());
+    return SaveOutcome::Saved;
 }
 
 // The choices of a query whose first field is the id, the second the name.
-std::optional<Choices> choicesOf(const QString& query, const QVariantList& values = {})
+DbResult<Choices> choicesOf(const QString& query, const QVariantList& values = {})
 {
     enum { Id, Name };
     const Recordset rs = OpenRecordset(query, values);
     if (!rs.ok())
-        return std::nullopt;
+        return rs.error();
     Choices choices;
     choices.reserve(rs.RecordCount());
     for (int row = 0; row < rs.RecordCount(); ++row)
@@ -119,24 +134,24 @@ std::optional<Choices> choicesOf(const QString& query, const QVariantList& value
 
 } // namespace
 
-std::optional<Choices> HallChoices()
+DbResult<Choices> HallChoices()
 {
     return choicesOf(QStringLiteral("select hallid,hallname from hall order by hallname,hallid"));
 }
 
-std::optional<Choices> ClassChoices(qint64 hallId)
+DbResult<Choices> ClassChoices(qint64 hallId)
 {
     return choicesOf(
         QStringLiteral("select classid,class from class where hallid=? order by classid"),
         {hallId});
 }
 
-std::optional<Choices> DistributorChoices()
+DbResult<Choices> DistributorChoices()
 {
     return choicesOf(QStringLiteral("select did,name from distributor order by name,did"));
 }
 
-std::optional<FirstSteps> LoadFirstSteps()
+DbResult<FirstSteps> LoadFirstSteps()
 {
     FirstSteps steps;
     const std::pair<const char*, bool*> tables[] = {{"hall", &steps.hall},
@@ -145,68 +160,70 @@ std::optional<FirstSteps> LoadFirstSteps()
                                                     {"distributor", &steps.distributor},
                                                     {"movie", &steps.run}};
     for (const auto& [table, done] : tables) {
-        const std::optional<bool> any =
+        const DbResult<bool> any =
             rowExists(QStringLiteral("select 1 from %1 limit 1").arg(QLatin1String(table)), {});
         if (!any)
-            return std::nullopt;
+            return any.error();
         *done = *any;
     }
     return steps;
 }
 
-std::optional<bool> HoldHall(qint64 hallId)
+DbResult<bool> HoldHall(qint64 hallId)
 {
     return rowExists(QStringLiteral("select hallid from hall where hallid=?") +
                          SqlDialect().forShare(),
                      {hallId});
 }
 
-std::optional<bool> HoldDistributor(qint64 did)
+DbResult<bool> HoldDistributor(qint64 did)
 {
     return rowExists(
         QStringLiteral("select did from distributor where did=?") + SqlDialect().forShare(), {did});
 }
 
-std::optional<bool> HoldClass(qint64 hallId, qint64 classId)
+DbResult<bool> HoldClass(qint64 hallId, qint64 classId)
 {
     return rowExists(QStringLiteral("select classid from class where classid=? and hallid=?") +
                          SqlDialect().forShare(),
                      {classId, hallId});
 }
 
-bool HoldSales()
+DbStatus HoldSales()
 {
     if (!IsPostgres())
-        return true;
-    return OpenRecordset(QStringLiteral("select \"full\" from permission") +
-                         SqlDialect().forUpdate())
-        .ok();
+        return {};
+    const Recordset held =
+        OpenRecordset(QStringLiteral("select \"full\" from permission") + SqlDialect().forUpdate());
+    if (!held.ok())
+        return held.error();
+    return {};
 }
 
-qint64 GetHallId()
+DbResult<qint64> GetHallId()
 {
     return NextId(QStringLiteral("hall"), QStringLiteral("hallid"));
 }
 
-qint64 GetClId()
+DbResult<qint64> GetClId()
 {
     return NextId(QStringLiteral("class"), QStringLiteral("classid"));
 }
 
-qint64 GetDiId()
+DbResult<qint64> GetDiId()
 {
     return NextId(QStringLiteral("distributor"), QStringLiteral("did"));
 }
 
 // ---- Halls ----
 
-std::optional<QList<HallRecord>> HallList()
+DbResult<QList<HallRecord>> HallList()
 {
     enum { HallId, HallName };
     const Recordset rs =
         OpenRecordset(QStringLiteral("select hallid,hallname from hall order by 1"));
     if (!rs.ok())
-        return std::nullopt;
+        return rs.error();
     QList<HallRecord> halls;
     halls.reserve(rs.RecordCount());
     for (int row = 0; row < rs.RecordCount(); ++row)
@@ -217,36 +234,37 @@ std::optional<QList<HallRecord>> HallList()
 
 namespace {
 
-SaveOutcome saveHallOnce(qint64& hallId, const QString& name)
+SaveResult saveHallOnce(qint64& hallId, const QString& name)
 {
     Transaction transaction;
     if (!transaction.ok())
-        return SaveOutcome::Failed;
-    const std::optional<bool> taken =
+        return saveFailed(transaction.error());
+    const DbResult<bool> taken =
         anyOf(QStringLiteral("select count(*) from hall where hallname='?' and hallid<>?"),
               {name, hallId});
     if (!taken)
-        return SaveOutcome::Failed;
+        return saveFailed(taken.error());
     if (*taken)
         return SaveOutcome::Duplicate;
 
     if (hallId == 0) {
-        const qint64 id = GetHallId();
-        if (id <= 0)
-            return SaveOutcome::Failed;
-        if (!ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (?,'?')"),
-                        {id, name}))
-            return SaveOutcome::Failed;
-        const SaveOutcome outcome = committed(transaction);
+        const DbResult<qint64> id = GetHallId();
+        if (!id)
+            return saveFailed(id.error());
+        if (const DbStatus inserted = ExecuteSql(
+                QStringLiteral("insert into hall (hallid,hallname) values (?,'?')"), {*id, name});
+            !inserted)
+            return saveFailed(inserted.error());
+        const SaveResult outcome = committed(transaction);
         if (outcome == SaveOutcome::Saved)
-            hallId = id;
+            hallId = *id;
         return outcome;
     }
-    const std::optional<bool> exists = rowExists(
+    const DbResult<bool> exists = rowExists(
         QStringLiteral("select hallid from hall where hallid=?") + SqlDialect().forUpdate(),
         {hallId});
     if (!exists)
-        return SaveOutcome::Failed;
+        return saveFailed(exists.error());
     if (!*exists)
         return SaveOutcome::Missing;
     if (const auto refused = updateRecord(
@@ -257,17 +275,17 @@ SaveOutcome saveHallOnce(qint64& hallId, const QString& name)
 
 } // namespace
 
-SaveOutcome SaveHall(qint64& hallId, const QString& name)
+SaveResult SaveHall(qint64& hallId, const QString& name)
 {
     return RetryOnDuplicateId([&] { return saveHallOnce(hallId, name); });
 }
 
-std::optional<bool> HallInUse(qint64 hallId)
+DbResult<bool> HallInUse(qint64 hallId)
 {
     return anyOfAll(hallDependants, hallId);
 }
 
-DeleteOutcome DeleteHall(qint64 hallId)
+DeleteResult DeleteHall(qint64 hallId)
 {
     return deleteUnlessUsed(QStringLiteral("select hallid from hall where hallid=?"),
                             hallDependants, QStringLiteral("delete from hall where hallid = ?"),
@@ -276,14 +294,14 @@ DeleteOutcome DeleteHall(qint64 hallId)
 
 // ---- Seat classes ----
 
-std::optional<QList<ClassRecord>> ClassList()
+DbResult<QList<ClassRecord>> ClassList()
 {
     enum { ClassId, Name, HallId, HallName, Charge, Tax, Surcharge, ColourSlot };
     const Recordset rs = OpenRecordset(QStringLiteral(
         "select c.classid,c.class,c.hallid,h.hallname,c.charge,c.tax,c.surcharge,c.colorid from "
         "class c,hall as h where c.hallid=h.hallid order by charge desc"));
     if (!rs.ok())
-        return std::nullopt;
+        return rs.error();
     QList<ClassRecord> classes;
     classes.reserve(rs.RecordCount());
     for (int row = 0; row < rs.RecordCount(); ++row) {
@@ -303,34 +321,34 @@ std::optional<QList<ClassRecord>> ClassList()
 
 namespace {
 
-SaveOutcome saveClassOnce(ClassRecord& record)
+SaveResult saveClassOnce(ClassRecord& record)
 {
     Transaction transaction;
     if (!transaction.ok())
-        return SaveOutcome::Failed;
-    const std::optional<bool> hall = HoldHall(record.hallId);
+        return saveFailed(transaction.error());
+    const DbResult<bool> hall = HoldHall(record.hallId);
     if (!hall)
-        return SaveOutcome::Failed;
+        return saveFailed(hall.error());
     if (!*hall)
         return SaveOutcome::HallGone;
     // Another class of that hall with the name; the class itself does not count,
     // wherever it stands now.
-    const std::optional<bool> taken = anyOf(
+    const DbResult<bool> taken = anyOf(
         QStringLiteral("select count(*) from class where class='?' and hallid=? and classid<>?"),
         {record.name, record.hallId, record.classId});
     if (!taken)
-        return SaveOutcome::Failed;
+        return saveFailed(taken.error());
     if (*taken)
         return SaveOutcome::Duplicate;
 
     if (record.classId == 0) {
-        const qint64 id = GetClId();
-        if (id <= 0)
-            return SaveOutcome::Failed;
+        const DbResult<qint64> id = GetClId();
+        if (!id)
+            return saveFailed(id.error());
         const Recordset used = OpenRecordset(
             QStringLiteral("select colorid from class where hallid=?"), {record.hallId});
         if (!used.ok())
-            return SaveOutcome::Failed;
+            return saveFailed(used.error());
         QSet<int> usedSlots;
         for (int row = 0; row < used.RecordCount(); ++row)
             usedSlots.insert(used.rowValue(row, 0).toInt());
@@ -340,23 +358,24 @@ SaveOutcome saveClassOnce(ClassRecord& record)
         if (slot > ColourSlots)
             return SaveOutcome::HallFull;
 
-        bool ok = false;
+        DbStatus status;
         const QVariant code =
-            QueryValue(QStringLiteral("select code from color where id=?"), {slot}, &ok);
-        if (!ok)
-            return SaveOutcome::Failed;
-        if (code.isNull()) {
-            SetDbError(Tr::tr("no colour is defined for slot %1").arg(slot));
-            return SaveOutcome::Failed;
-        }
-        if (!ExecuteSql(QStringLiteral("insert into class (classid,class,hallid,colorid,colorcode,"
-                                       "charge,tax,surcharge) values (?,'?',?,?,'?',?,?,?)"),
-                        {id, record.name, record.hallId, slot, code.toString(), record.charge,
-                         record.tax, record.surcharge}))
-            return SaveOutcome::Failed;
-        const SaveOutcome outcome = committed(transaction);
+            QueryValue(QStringLiteral("select code from color where id=?"), {slot}, &status);
+        if (!status)
+            return saveFailed(status.error());
+        if (code.isNull())
+            return saveFailed(
+                DbError::because(Tr::tr("no colour is defined for slot %1").arg(slot)));
+        status = ExecuteSql(QStringLiteral("insert into class (classid,class,hallid,colorid,"
+                                           "colorcode,charge,tax,surcharge) values "
+                                           "(?,'?',?,?,'?',?,?,?)"),
+                            {*id, record.name, record.hallId, slot, code.toString(), record.charge,
+                             record.tax, record.surcharge});
+        if (!status)
+            return saveFailed(status.error());
+        const SaveResult outcome = committed(transaction);
         if (outcome == SaveOutcome::Saved) {
-            record.classId = id;
+            record.classId = *id;
             record.colourSlot = slot;
         }
         return outcome;
@@ -369,22 +388,22 @@ SaveOutcome saveClassOnce(ClassRecord& record)
                           SqlDialect().forUpdate(),
                       {record.classId});
     if (!stored.ok())
-        return SaveOutcome::Failed;
+        return saveFailed(stored.error());
     if (stored.isEmpty())
         return SaveOutcome::Missing;
     record.colourSlot = stored.value(StoredSlot).toInt();
     if (stored.value(StoredHall).toLongLong() != record.hallId) {
-        const std::optional<bool> seated = ClassInUse(record.classId);
+        const DbResult<bool> seated = ClassInUse(record.classId);
         if (!seated)
-            return SaveOutcome::Failed;
+            return saveFailed(seated.error());
         if (*seated)
             return SaveOutcome::HasSeats;
-        const std::optional<bool> shared =
+        const DbResult<bool> shared =
             anyOf(QStringLiteral(
                       "select count(*) from class where hallid=? and colorid=? and classid<>?"),
                   {record.hallId, record.colourSlot, record.classId});
         if (!shared)
-            return SaveOutcome::Failed;
+            return saveFailed(shared.error());
         if (*shared)
             return SaveOutcome::SlotTaken;
     }
@@ -399,17 +418,17 @@ SaveOutcome saveClassOnce(ClassRecord& record)
 
 } // namespace
 
-SaveOutcome SaveClass(ClassRecord& record)
+SaveResult SaveClass(ClassRecord& record)
 {
     return RetryOnDuplicateId([&] { return saveClassOnce(record); });
 }
 
-std::optional<bool> ClassInUse(qint64 classId)
+DbResult<bool> ClassInUse(qint64 classId)
 {
     return anyOf(QStringLiteral("select count(*) from seat where classid=?"), {classId});
 }
 
-DeleteOutcome DeleteClass(qint64 classId)
+DeleteResult DeleteClass(qint64 classId)
 {
     return deleteUnlessUsed(QStringLiteral("select classid from class where classid=?"),
                             {QStringLiteral("select count(*) from seat where classid=?")},
@@ -418,14 +437,14 @@ DeleteOutcome DeleteClass(qint64 classId)
 
 // ---- Distributors ----
 
-std::optional<QList<DistributorRecord>> DistributorList()
+DbResult<QList<DistributorRecord>> DistributorList()
 {
     enum { Did, Name, Company, Address, City, State, ResNo, OffNo, Mobile, Charge, Email };
     const Recordset rs = OpenRecordset(
         QStringLiteral("select did,name,companyname,address,city,state,resno,offno,mobile,charge,"
                        "email from distributor order by 1"));
     if (!rs.ok())
-        return std::nullopt;
+        return rs.error();
     QList<DistributorRecord> distributors;
     distributors.reserve(rs.RecordCount());
     for (int row = 0; row < rs.RecordCount(); ++row) {
@@ -451,40 +470,42 @@ std::optional<QList<DistributorRecord>> DistributorList()
 
 namespace {
 
-SaveOutcome saveDistributorOnce(DistributorRecord& record)
+SaveResult saveDistributorOnce(DistributorRecord& record)
 {
     Transaction transaction;
     if (!transaction.ok())
-        return SaveOutcome::Failed;
+        return saveFailed(transaction.error());
     const QVariantList fields{record.name,   record.company, record.address, record.city,
                               record.state,  record.resno,   record.offno,   record.mobile,
                               record.charge, record.email};
     if (record.did == 0) {
-        const std::optional<bool> taken =
+        const DbResult<bool> taken =
             anyOf(QStringLiteral("select count(*) from distributor where name = '?'"),
                   {record.name.trimmed()});
         if (!taken)
-            return SaveOutcome::Failed;
+            return saveFailed(taken.error());
         if (*taken)
             return SaveOutcome::Duplicate;
-        const qint64 id = GetDiId();
-        if (id <= 0)
-            return SaveOutcome::Failed;
-        if (!ExecuteSql(QStringLiteral("insert into distributor (did,name,companyname,address,city,"
-                                       "state,resno,offno,mobile,charge,email) values "
-                                       "(?,'?','?','?','?','?','?','?','?',?,'?')"),
-                        QVariantList{id} + fields))
-            return SaveOutcome::Failed;
-        const SaveOutcome outcome = committed(transaction);
+        const DbResult<qint64> id = GetDiId();
+        if (!id)
+            return saveFailed(id.error());
+        if (const DbStatus inserted = ExecuteSql(
+                QStringLiteral("insert into distributor (did,name,companyname,address,city,state,"
+                               "resno,offno,mobile,charge,email) values "
+                               "(?,'?','?','?','?','?','?','?','?',?,'?')"),
+                QVariantList{*id} + fields);
+            !inserted)
+            return saveFailed(inserted.error());
+        const SaveResult outcome = committed(transaction);
         if (outcome == SaveOutcome::Saved)
-            record.did = id;
+            record.did = *id;
         return outcome;
     }
-    const std::optional<bool> exists = rowExists(
+    const DbResult<bool> exists = rowExists(
         QStringLiteral("select did from distributor where did=?") + SqlDialect().forUpdate(),
         {record.did});
     if (!exists)
-        return SaveOutcome::Failed;
+        return saveFailed(exists.error());
     if (!*exists)
         return SaveOutcome::Missing;
     if (const auto refused = updateRecord(
@@ -498,17 +519,17 @@ SaveOutcome saveDistributorOnce(DistributorRecord& record)
 
 } // namespace
 
-SaveOutcome SaveDistributor(DistributorRecord& record)
+SaveResult SaveDistributor(DistributorRecord& record)
 {
     return RetryOnDuplicateId([&] { return saveDistributorOnce(record); });
 }
 
-std::optional<bool> DistributorInUse(qint64 did)
+DbResult<bool> DistributorInUse(qint64 did)
 {
     return anyOf(QStringLiteral("select count(*) from movie where did=?"), {did});
 }
 
-DeleteOutcome DeleteDistributor(qint64 did)
+DeleteResult DeleteDistributor(qint64 did)
 {
     return deleteUnlessUsed(QStringLiteral("select did from distributor where did=?"),
                             {QStringLiteral("select count(*) from movie where did=?")},

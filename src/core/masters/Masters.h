@@ -18,31 +18,31 @@ enum class SaveOutcome {
     HallFull,  // a new class: its hall has no free colour slot left
     SlotTaken, // a class moved to another hall: a class there has its colour slot
     HasSeats,  // a class moved to another hall: its seats would stay in the old one
-    Failed,    // a statement failed; its reason is kept (LastDbError), nothing written
+    Failed,    // a statement failed (the result's error says why); nothing written
 };
+using SaveResult = DbOutcome<SaveOutcome>;
 
 enum class DeleteOutcome {
     Deleted,
     InUse, // rows still point to the record
     Failed,
 };
+using DeleteResult = DbOutcome<DeleteOutcome>;
 
 // The entries of the drop-down lists: the halls in the order of their names,
 // the classes of a hall in the order of their ids, the distributors in the
-// order of their names. std::nullopt when the query failed (reason kept).
-std::optional<Choices> HallChoices();
-std::optional<Choices> ClassChoices(qint64 hallId);
-std::optional<Choices> DistributorChoices();
+// order of their names.
+DbResult<Choices> HallChoices();
+DbResult<Choices> ClassChoices(qint64 hallId);
+DbResult<Choices> DistributorChoices();
 
 // Inside a write transaction: whether the row still exists. It then stays
 // as it is until the transaction ends (a share lock on PostgreSQL, SQLite's
 // write lock), so that no counter deletes it under a save that points to it.
-// std::nullopt when the query failed.
-std::optional<bool> HoldHall(qint64 hallId);
+DbResult<bool> HoldHall(qint64 hallId);
 
 // What a new cinema has set up so far, in the order of the first steps: a
-// hall, its classes, their seats, a distributor, a movie run. std::nullopt
-// when a query failed.
+// hall, its classes, their seats, a distributor, a movie run.
 struct FirstSteps
 {
     bool hall = false;
@@ -52,21 +52,21 @@ struct FirstSteps
     bool run = false;
     bool done() const { return hall && classes && seatPlan && distributor && run; }
 };
-std::optional<FirstSteps> LoadFirstSteps();
-std::optional<bool> HoldDistributor(qint64 did);
+DbResult<FirstSteps> LoadFirstSteps();
+DbResult<bool> HoldDistributor(qint64 did);
 // The class, as a class of that hall.
-std::optional<bool> HoldClass(qint64 hallId, qint64 classId);
+DbResult<bool> HoldClass(qint64 hallId, qint64 classId);
 
 // Inside a write transaction: keeps the counters from selling tickets until
 // the transaction ends (the booking lock row, on PostgreSQL; SQLite's write
 // lock already does), so that tickets counted stay all there are.
-bool HoldSales();
+DbStatus HoldSales();
 
 // The next ids (largest plus one, 1 for an empty table). The saves below read
 // them inside the transaction of their insert.
-qint64 GetHallId();
-qint64 GetClId();
-qint64 GetDiId();
+DbResult<qint64> GetHallId();
+DbResult<qint64> GetClId();
+DbResult<qint64> GetDiId();
 
 // ---- Halls ----
 
@@ -76,20 +76,20 @@ struct HallRecord
     QString name;
 };
 
-// Every hall, in the order of the ids; std::nullopt when the query failed.
-std::optional<QList<HallRecord>> HallList();
+// Every hall, in the order of the ids.
+DbResult<QList<HallRecord>> HallList();
 
 // Adds the hall when hallId is 0 (hallId then holds the new id), else renames
 // the hall hallId. The name must not be another hall's. A rename of a hall
 // deleted meanwhile is Missing.
-SaveOutcome SaveHall(qint64& hallId, const QString& name);
+SaveResult SaveHall(qint64& hallId, const QString& name);
 
 // Whether classes, seats, runs or tickets (counter or telephone, cancelled
 // ones included) name the hall: the next hall would take its id and inherit
-// them. nullopt when a query failed.
-std::optional<bool> HallInUse(qint64 hallId);
+// them.
+DbResult<bool> HallInUse(qint64 hallId);
 // Deletes the hall unless such rows name it by now.
-DeleteOutcome DeleteHall(qint64 hallId);
+DeleteResult DeleteHall(qint64 hallId);
 
 // ---- Seat classes ----
 
@@ -108,8 +108,8 @@ struct ClassRecord
 };
 
 // Every class with its hall's name, the most expensive first; classes whose
-// hall is gone are not listed. std::nullopt when the query failed.
-std::optional<QList<ClassRecord>> ClassList();
+// hall is gone are not listed.
+DbResult<QList<ClassRecord>> ClassList();
 
 // Adds or updates a class. The hall must exist and the name be unique
 // within it. A new class takes the lowest colour slot that is free in its
@@ -117,11 +117,11 @@ std::optional<QList<ClassRecord>> ClassList();
 // so it cannot move to a hall where another class has that slot (the booking
 // screen finds a seat's class by its colour within the hall). Nor can it move
 // while it has seats: they would stay behind in the old hall.
-SaveOutcome SaveClass(ClassRecord& record);
+SaveResult SaveClass(ClassRecord& record);
 
 // Whether seats of the seat plan name the class.
-std::optional<bool> ClassInUse(qint64 classId);
-DeleteOutcome DeleteClass(qint64 classId);
+DbResult<bool> ClassInUse(qint64 classId);
+DeleteResult DeleteClass(qint64 classId);
 
 // ---- Distributors ----
 
@@ -140,15 +140,15 @@ struct DistributorRecord
     QString email;
 };
 
-// Every distributor, in the order of the ids; std::nullopt when the query failed.
-std::optional<QList<DistributorRecord>> DistributorList();
+// Every distributor, in the order of the ids.
+DbResult<QList<DistributorRecord>> DistributorList();
 
 // Adds or updates a distributor. Only an addition is checked for a name that
 // is taken (compared without surrounding blanks); the name is stored as typed.
-SaveOutcome SaveDistributor(DistributorRecord& record);
+SaveResult SaveDistributor(DistributorRecord& record);
 
 // Whether movie runs, open or closed, name the distributor.
-std::optional<bool> DistributorInUse(qint64 did);
-DeleteOutcome DeleteDistributor(qint64 did);
+DbResult<bool> DistributorInUse(qint64 did);
+DeleteResult DeleteDistributor(qint64 did);
 
 } // namespace tiravo

@@ -14,23 +14,23 @@ namespace {
 const char* const showNames[ShowSlots] = {"MORNING", "NOON", "MATINEE", "EVENING", "NIGHT"};
 
 // The first of the shows (in their order) that is also a show of another open
-// run of the hall starting on the date; -1 when none is, nullopt on failure.
-std::optional<int> sameDayClash(qint64 hallId, const QDate& date, const QList<ShowTime>& shows,
-                                qint64 ownMovid)
+// run of the hall starting on the date; -1 when none is.
+DbResult<int> sameDayClash(qint64 hallId, const QDate& date, const QList<ShowTime>& shows,
+                           qint64 ownMovid)
 {
-    bool ok = false;
+    DbStatus status;
     const QVariant other = QueryValue(
         QStringLiteral("select movid from movie where hallid=? and dtfrom=#?# and dtto is null "
                        "and movid<>? order by movid"),
-        {hallId, date, ownMovid}, &ok);
-    if (!ok)
-        return std::nullopt;
+        {hallId, date, ownMovid}, &status);
+    if (!status)
+        return status.error();
     if (other.isNull())
         return -1;
     const Recordset taken =
         OpenRecordset(QStringLiteral("select showname from moviedetail where movid=?"), {other});
     if (!taken.ok())
-        return std::nullopt;
+        return taken.error();
     QSet<QString> names;
     for (int row = 0; row < taken.RecordCount(); ++row)
         names.insert(taken.rowValue(row, 0).toString());
@@ -41,23 +41,25 @@ std::optional<int> sameDayClash(qint64 hallId, const QDate& date, const QList<Sh
     return -1;
 }
 
-bool writeShows(qint64 movid, const QList<ShowTime>& shows)
+DbStatus writeShows(qint64 movid, const QList<ShowTime>& shows)
 {
     for (const ShowTime& show : shows) {
-        const qint64 sno = NextId(QStringLiteral("moviedetail"), QStringLiteral("sno"));
-        if (sno <= 0)
-            return false;
-        if (!ExecuteSql(QStringLiteral("insert into moviedetail (sno,movid,showid,showname,"
-                                       "timefrom) values (?,?,?,'?','?')"),
-                        {sno, movid, show.slot + 1, ShowName(show.slot), TimeKey(show.time)}))
-            return false;
+        const DbResult<qint64> sno = NextId(QStringLiteral("moviedetail"), QStringLiteral("sno"));
+        if (!sno)
+            return sno.error();
+        const DbStatus written =
+            ExecuteSql(QStringLiteral("insert into moviedetail (sno,movid,showid,showname,"
+                                      "timefrom) values (?,?,?,'?','?')"),
+                       {*sno, movid, show.slot + 1, ShowName(show.slot), TimeKey(show.time)});
+        if (!written)
+            return written;
     }
-    return true;
+    return {};
 }
 
 // The last day on or after `from` for which the run has tickets that are not
 // cancelled, at the counter or by telephone; an invalid date when it has none.
-std::optional<QDate> lastTicketDay(qint64 movid, const QDate& from)
+DbResult<QDate> lastTicketDay(qint64 movid, const QDate& from)
 {
     const Recordset rs = OpenRecordset(
         QStringLiteral("select max(showdt) as showdt from bookinghdr where movid=? and "
@@ -65,7 +67,7 @@ std::optional<QDate> lastTicketDay(qint64 movid, const QDate& from)
                        "from telebookhdr where movid=? and showdt>=#?# and status<>'CANCEL'"),
         {movid, from, movid, from});
     if (!rs.ok())
-        return std::nullopt;
+        return rs.error();
     QDate last;
     for (int row = 0; row < rs.RecordCount(); ++row) {
         const QDate day = rs.rowValue(row, 0).toDate();
@@ -75,19 +77,33 @@ std::optional<QDate> lastTicketDay(qint64 movid, const QDate& from)
     return last;
 }
 
-// The hall and the distributor that a run names, held until the save ends.
-std::optional<RunOutcome> holdParents(qint64 hallId, qint64 did)
+RunResult outcome(RunOutcome what)
 {
-    const std::optional<bool> hall = HoldHall(hallId);
+    RunResult result;
+    result.outcome = what;
+    return result;
+}
+
+RunResult runFailed(const DbError& error)
+{
+    RunResult result = outcome(RunOutcome::Failed);
+    result.error = error;
+    return result;
+}
+
+// The hall and the distributor that a run names, held until the save ends.
+std::optional<RunResult> holdParents(qint64 hallId, qint64 did)
+{
+    const DbResult<bool> hall = HoldHall(hallId);
     if (!hall)
-        return RunOutcome::Failed;
+        return runFailed(hall.error());
     if (!*hall)
-        return RunOutcome::HallGone;
-    const std::optional<bool> distributor = HoldDistributor(did);
+        return outcome(RunOutcome::HallGone);
+    const DbResult<bool> distributor = HoldDistributor(did);
     if (!distributor)
-        return RunOutcome::Failed;
+        return runFailed(distributor.error());
     if (!*distributor)
-        return RunOutcome::DistributorGone;
+        return outcome(RunOutcome::DistributorGone);
     return std::nullopt;
 }
 
@@ -99,13 +115,6 @@ QStringList showKeys(const QList<ShowTime>& shows)
         keys.append(ShowName(show.slot) + QLatin1Char('@') + TimeKey(show.time));
     keys.sort();
     return keys;
-}
-
-RunResult outcome(RunOutcome what)
-{
-    RunResult result;
-    result.outcome = what;
-    return result;
 }
 
 // Refused: the show of this slot is already a show of another run.
@@ -151,7 +160,7 @@ std::optional<std::pair<int, int>> ThreeHourClash(const QList<ShowTime>& shows)
     return std::nullopt;
 }
 
-std::optional<QList<RunRow>> RunList()
+DbResult<QList<RunRow>> RunList()
 {
     enum { MovId, Name, HallId, HallName, Did, DistributorName, From, NoOfShows };
     const Recordset rs = OpenRecordset(QStringLiteral(
@@ -159,7 +168,7 @@ std::optional<QList<RunRow>> RunList()
         "m.noofshows from movie m,distributor d,hall h where m.did=d.did and m.hallid=h.hallid "
         "order by 1"));
     if (!rs.ok())
-        return std::nullopt;
+        return rs.error();
     QList<RunRow> runs;
     runs.reserve(rs.RecordCount());
     for (int row = 0; row < rs.RecordCount(); ++row) {
@@ -177,7 +186,7 @@ std::optional<QList<RunRow>> RunList()
     return runs;
 }
 
-std::optional<QList<RunShow>> RunShows(qint64 movid)
+DbResult<QList<RunShow>> RunShows(qint64 movid)
 {
     enum { Sno, ShowId, ShowName, TimeFrom };
     const Recordset rs = OpenRecordset(
@@ -185,7 +194,7 @@ std::optional<QList<RunShow>> RunShows(qint64 movid)
                        "order by showid"),
         {movid});
     if (!rs.ok())
-        return std::nullopt;
+        return rs.error();
     QList<RunShow> shows;
     shows.reserve(rs.RecordCount());
     for (int row = 0; row < rs.RecordCount(); ++row)
@@ -195,18 +204,18 @@ std::optional<QList<RunShow>> RunShows(qint64 movid)
     return shows;
 }
 
-qint64 GetMovId()
+DbResult<qint64> GetMovId()
 {
     return NextId(QStringLiteral("movie"), QStringLiteral("movid"));
 }
 
-std::optional<bool> RunHasBookings(qint64 movid)
+DbResult<bool> RunHasBookings(qint64 movid)
 {
-    bool ok = false;
-    const QVariant count =
-        QueryValue(QStringLiteral("select count(*) from bookinghdr where movid=?"), {movid}, &ok);
-    if (!ok)
-        return std::nullopt;
+    DbStatus status;
+    const QVariant count = QueryValue(
+        QStringLiteral("select count(*) from bookinghdr where movid=?"), {movid}, &status);
+    if (!status)
+        return status.error();
     return count.toLongLong() > 0;
 }
 
@@ -216,13 +225,13 @@ RunResult addRunOnce(Run& run)
 {
     Transaction transaction;
     if (!transaction.ok())
-        return outcome(RunOutcome::Failed);
+        return runFailed(transaction.error());
     if (const auto refused = holdParents(run.hallId, run.did))
-        return outcome(*refused);
+        return *refused;
 
-    const std::optional<int> clash = sameDayClash(run.hallId, run.from, run.shows, 0);
+    const DbResult<int> clash = sameDayClash(run.hallId, run.from, run.shows, 0);
     if (!clash)
-        return outcome(RunOutcome::Failed);
+        return runFailed(clash.error());
     if (*clash >= 0)
         return showClash(*clash);
 
@@ -234,7 +243,7 @@ RunResult addRunOnce(Run& run)
                        "else 0 end, dtfrom desc, movid"),
         {run.from, run.from, run.hallId});
     if (!covering.ok())
-        return outcome(RunOutcome::Failed);
+        return runFailed(covering.error());
     qint64 lastMovId = 0;
     if (!covering.isEmpty()) {
         if (!covering.value(QStringLiteral("dtto")).isNull()) {
@@ -246,11 +255,11 @@ RunResult addRunOnce(Run& run)
         lastMovId = covering.value(QStringLiteral("movid")).toLongLong();
         // Its tickets from the new start on would belong to no run. Sales
         // wait until this save has ended, so none slips in after the count.
-        if (!HoldSales())
-            return outcome(RunOutcome::Failed);
-        const std::optional<QDate> lastDay = lastTicketDay(lastMovId, run.from);
+        if (const DbStatus held = HoldSales(); !held)
+            return runFailed(held.error());
+        const DbResult<QDate> lastDay = lastTicketDay(lastMovId, run.from);
         if (!lastDay)
-            return outcome(RunOutcome::Failed);
+            return runFailed(lastDay.error());
         if (lastDay->isValid()) {
             RunResult result = outcome(RunOutcome::TicketsAfter);
             result.takenBy = covering.value(QStringLiteral("name")).toString();
@@ -259,22 +268,24 @@ RunResult addRunOnce(Run& run)
         }
     }
 
-    const qint64 movid = GetMovId();
-    if (movid <= 0)
-        return outcome(RunOutcome::Failed);
-    if (!ExecuteSql(QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,dtfrom) "
-                                   "values (?,'?',?,?,?,#?#)"),
-                    {movid, run.name, run.hallId, run.did, int(run.shows.size()), run.from}))
-        return outcome(RunOutcome::Failed);
-    if (!writeShows(movid, run.shows))
-        return outcome(RunOutcome::Failed);
-    if (lastMovId != 0 && !ExecuteSql(QStringLiteral("update movie set dtto=#?# where movid=?"),
-                                      {run.from.addDays(-1), lastMovId}))
-        return outcome(RunOutcome::Failed);
-    if (!transaction.commit())
-        return outcome(RunOutcome::Failed);
+    const DbResult<qint64> movid = GetMovId();
+    if (!movid)
+        return runFailed(movid.error());
+    DbStatus status =
+        ExecuteSql(QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,dtfrom) "
+                                  "values (?,'?',?,?,?,#?#)"),
+                   {*movid, run.name, run.hallId, run.did, int(run.shows.size()), run.from});
+    if (status)
+        status = writeShows(*movid, run.shows);
+    if (status && lastMovId != 0)
+        status = ExecuteSql(QStringLiteral("update movie set dtto=#?# where movid=?"),
+                            {run.from.addDays(-1), lastMovId});
+    if (status)
+        status = transaction.commit();
+    if (!status)
+        return runFailed(status.error());
 
-    run.movid = movid;
+    run.movid = *movid;
     RunResult result = outcome(RunOutcome::Saved);
     result.closedRun = lastMovId;
     return result;
@@ -293,61 +304,63 @@ RunResult updateRunOnce(const Run& run)
 {
     Transaction transaction;
     if (!transaction.ok())
-        return outcome(RunOutcome::Failed);
+        return runFailed(transaction.error());
 
     enum { StoredHall, StoredFrom };
     const Recordset stored = OpenRecordset(
         QStringLiteral("select hallid,dtfrom from movie where movid=?") + SqlDialect().forUpdate(),
         {run.movid});
     if (!stored.ok())
-        return outcome(RunOutcome::Failed);
+        return runFailed(stored.error());
     if (stored.isEmpty())
         return outcome(RunOutcome::Missing);
-    const std::optional<bool> booked = RunHasBookings(run.movid);
+    const DbResult<bool> booked = RunHasBookings(run.movid);
     if (!booked)
-        return outcome(RunOutcome::Failed);
+        return runFailed(booked.error());
 
     // A booked run stays where it is, whatever the screen still shows.
     const qint64 hallId = *booked ? stored.value(StoredHall).toLongLong() : run.hallId;
     const QDate from = *booked ? stored.value(StoredFrom).toDate() : run.from;
     if (const auto refused = holdParents(hallId, run.did))
-        return outcome(*refused);
+        return *refused;
     QList<ShowTime> shows = run.shows;
     bool scheduleKept = false;
     if (*booked) {
-        const std::optional<QList<RunShow>> stored = RunShows(run.movid);
+        const DbResult<QList<RunShow>> stored = RunShows(run.movid);
         if (!stored)
-            return outcome(RunOutcome::Failed);
+            return runFailed(stored.error());
         shows.clear();
         for (const RunShow& show : *stored)
             shows.append({ShowIdOf(show.showName) - 1, ParseTimeKey(show.timeFrom)});
         scheduleKept =
             hallId != run.hallId || from != run.from || showKeys(shows) != showKeys(run.shows);
     }
-    const std::optional<int> clash = sameDayClash(hallId, from, shows, run.movid);
+    const DbResult<int> clash = sameDayClash(hallId, from, shows, run.movid);
     if (!clash)
-        return outcome(RunOutcome::Failed);
+        return runFailed(clash.error());
     if (*clash >= 0)
         return showClash(*clash);
 
-    const std::optional<int> changed =
+    const DbResult<int> changed =
         *booked ? ExecuteSqlRows(QStringLiteral("update movie set name='?',did=? where movid=?"),
                                  {run.name, run.did, run.movid})
                 : ExecuteSqlRows(QStringLiteral("update movie set name='?',hallid=?,did=?,"
                                                 "dtfrom=#?# where movid=?"),
                                  {run.name, run.hallId, run.did, run.from, run.movid});
     if (!changed)
-        return outcome(RunOutcome::Failed);
+        return runFailed(changed.error());
     if (*changed == 0)
         return outcome(RunOutcome::Missing);
+    DbStatus status;
     if (!*booked) {
-        if (!ExecuteSql(QStringLiteral("delete from moviedetail where movid=?"), {run.movid}))
-            return outcome(RunOutcome::Failed);
-        if (!writeShows(run.movid, run.shows))
-            return outcome(RunOutcome::Failed);
+        status = ExecuteSql(QStringLiteral("delete from moviedetail where movid=?"), {run.movid});
+        if (status)
+            status = writeShows(run.movid, run.shows);
     }
-    if (!transaction.commit())
-        return outcome(RunOutcome::Failed);
+    if (status)
+        status = transaction.commit();
+    if (!status)
+        return runFailed(status.error());
     RunResult result = outcome(RunOutcome::Saved);
     result.scheduleKept = scheduleKept;
     return result;
@@ -360,26 +373,30 @@ RunResult UpdateRun(const Run& run)
     return RetryOnDuplicateId([&] { return updateRunOnce(run); });
 }
 
-DeleteOutcome DeleteRun(qint64 movid)
+DeleteResult DeleteRun(qint64 movid)
 {
     Transaction transaction;
     if (!transaction.ok())
-        return DeleteOutcome::Failed;
+        return {DeleteOutcome::Failed, transaction.error()};
     // Locked first: an edit of the run ends before the tickets are counted.
-    if (!OpenRecordset(QStringLiteral("select movid from movie where movid=?") +
-                           SqlDialect().forUpdate(),
-                       {movid})
-             .ok())
-        return DeleteOutcome::Failed;
-    const std::optional<bool> booked = RunHasBookings(movid);
+    const Recordset locked = OpenRecordset(QStringLiteral("select movid from movie where movid=?") +
+                                               SqlDialect().forUpdate(),
+                                           {movid});
+    if (!locked.ok())
+        return {DeleteOutcome::Failed, locked.error()};
+    const DbResult<bool> booked = RunHasBookings(movid);
     if (!booked)
-        return DeleteOutcome::Failed;
+        return {DeleteOutcome::Failed, booked.error()};
     if (*booked)
         return DeleteOutcome::InUse;
-    if (!ExecuteSql(QStringLiteral("delete from moviedetail where movid=?"), {movid}) ||
-        !ExecuteSql(QStringLiteral("delete from movie where movid = ?"), {movid}))
-        return DeleteOutcome::Failed;
-    return transaction.commit() ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
+    DbStatus status = ExecuteSql(QStringLiteral("delete from moviedetail where movid=?"), {movid});
+    if (status)
+        status = ExecuteSql(QStringLiteral("delete from movie where movid = ?"), {movid});
+    if (status)
+        status = transaction.commit();
+    if (!status)
+        return {DeleteOutcome::Failed, status.error()};
+    return DeleteOutcome::Deleted;
 }
 
 } // namespace tiravo

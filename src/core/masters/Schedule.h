@@ -48,7 +48,7 @@ enum class RunOutcome {
     Missing,         // the edited run no longer exists
     HallGone,        // the hall no longer exists (deleted meanwhile)
     DistributorGone, // the distributor no longer exists (deleted meanwhile)
-    Failed,          // a statement failed (its reason kept); nothing written
+    Failed,          // a statement failed (error says why); nothing written
 };
 
 struct RunResult
@@ -61,6 +61,7 @@ struct RunResult
     // Saved, edited run with tickets: the hall, start date or shows asked for
     // differ from the stored ones, which stay.
     bool scheduleKept = false;
+    DbError error; // Failed
 };
 
 // A run as the list of runs shows it.
@@ -77,8 +78,8 @@ struct RunRow
 };
 
 // Every run, in the order of the ids; runs whose hall or distributor is gone
-// are not listed. std::nullopt when the query failed.
-std::optional<QList<RunRow>> RunList();
+// are not listed.
+DbResult<QList<RunRow>> RunList();
 
 // One stored show of a run.
 struct RunShow
@@ -89,10 +90,10 @@ struct RunShow
     QString timeFrom; // H:MM, as stored
 };
 
-// The shows of a run in slot order; std::nullopt when the query failed.
-std::optional<QList<RunShow>> RunShows(qint64 movid);
+// The shows of a run in slot order.
+DbResult<QList<RunShow>> RunShows(qint64 movid);
 
-qint64 GetMovId();
+DbResult<qint64> GetMovId();
 
 // Adds a run with its shows in one transaction. Refused when the hall or the
 // distributor no longer exists, when another open run of the hall that starts
@@ -111,9 +112,9 @@ RunResult AddRun(Run& run);
 RunResult UpdateRun(const Run& run);
 
 // Whether tickets name the run: such a run is locked.
-std::optional<bool> RunHasBookings(qint64 movid);
+DbResult<bool> RunHasBookings(qint64 movid);
 
 // Deletes a run with its show rows, unless tickets name it by now.
-DeleteOutcome DeleteRun(qint64 movid);
+DeleteResult DeleteRun(qint64 movid);
 
 } // namespace tiravo

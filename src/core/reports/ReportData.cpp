@@ -86,6 +86,8 @@ private:
 ReportTickets LoadTicketsWhere(const QString& where, const QVariantList& values,
                                const QString& orderBy, const ReportProgress& progress)
 {
+    // A report over a year of a big cinema may read for a while.
+    const LongStatements reading;
     ReportTickets out;
     const QString seatsFrom =
         QStringLiteral(" from bookingdtl d,bookinghdr h where d.ticketno=h.ticketno and ") + where;
@@ -96,8 +98,10 @@ ReportTickets LoadTicketsWhere(const QString& where, const QVariantList& values,
             QStringLiteral("select (select count(*) from bookinghdr h where ") + where +
                 QStringLiteral("),(select count(*)") + seatsFrom + QLatin1Char(')'),
             values + values);
-        if (!counts.ok())
+        if (!counts.ok()) {
+            out.error = counts.error();
             return out;
+        }
         total = counts.value(0).toLongLong() + counts.value(1).toLongLong();
         if (!progress(0, total)) {
             out.cancelled = true;
@@ -111,17 +115,20 @@ ReportTickets LoadTicketsWhere(const QString& where, const QVariantList& values,
     // The seats of the tickets, each ticket's in the order they were booked.
     enum SeatColumn { SeatTicketNo, SeatRow, SeatNo };
     QHash<qint64, QStringList> seatsOf;
-    if (!ForEachRowWhile(
-            QStringLiteral("select d.ticketno,d.row,d.seatno") + seatsFrom +
-                QStringLiteral(" order by d.ticketno,d.sno"),
-            values,
-            [&](const QSqlQuery& q) {
-                seatsOf[q.value(SeatTicketNo).toLongLong()].append(
-                    shared(q.value(SeatRow).toString() + q.value(SeatNo).toString()));
-                return steps.next();
-            },
-            &stopped))
+    DbStatus status = ForEachRowWhile(
+        QStringLiteral("select d.ticketno,d.row,d.seatno") + seatsFrom +
+            QStringLiteral(" order by d.ticketno,d.sno"),
+        values,
+        [&](const QSqlQuery& q) {
+            seatsOf[q.value(SeatTicketNo).toLongLong()].append(
+                shared(q.value(SeatRow).toString() + q.value(SeatNo).toString()));
+            return steps.next();
+        },
+        &stopped);
+    if (!status) {
+        out.error = status.error();
         return out;
+    }
     if (stopped) {
         out.cancelled = true;
         return out;
@@ -153,55 +160,58 @@ ReportTickets LoadTicketsWhere(const QString& where, const QVariantList& values,
         CancelledStatus,
     };
     QHash<QString, QString> startOf; // the show time as stored, as shown
-    if (!ForEachRowWhile(
-            QStringLiteral(
-                "select h.ticketno,h.showdt,h.showid,h.showname,h.hallid,hl.hallname,h.movid,"
-                "m.name,h.classid,c.class,h.noofseats,h.amount,h.tax,h.surcharge,h.total,"
-                "h.status,h.bookedby,(select min(md.timefrom) from moviedetail md where "
-                "md.movid=h.movid and md.showid=h.showid) as timefrom,h.soldat,h.cancelledat,"
-                "h.cancelledby,h.cancelledstatus "
-                "from bookinghdr h left join hall hl on hl.hallid=h.hallid "
-                "left join movie m on m.movid=h.movid left join class c on c.classid=h.classid "
-                "where ") +
-                where + QStringLiteral(" order by ") + orderBy,
-            values,
-            [&](const QSqlQuery& q) {
-                ReportTicket t;
-                t.ticketNo = q.value(TicketNo).toLongLong();
-                const QVariant showDt = q.value(ShowDt);
-                t.showDate = showDt.typeId() == QMetaType::QDate
-                                 ? showDt.toDate()
-                                 : QDate::fromString(showDt.toString().left(10), Qt::ISODate);
-                t.showId = q.value(ShowId).toInt();
-                t.showName = shared(q.value(ShowName).toString());
-                t.hallId = q.value(HallId).toInt();
-                t.hall = shared(q.value(HallName).toString());
-                t.movId = q.value(MovId).toInt();
-                t.movie = shared(q.value(MovieName).toString());
-                t.classId = q.value(ClassId).toInt();
-                t.className = shared(q.value(ClassName).toString());
-                t.seats = q.value(NoOfSeats).toInt();
-                t.amount = q.value(Amount).toDouble();
-                t.tax = q.value(Tax).toDouble();
-                t.surcharge = q.value(Surcharge).toDouble();
-                t.total = q.value(Total).toDouble();
-                t.status = shared(q.value(Status).toString());
-                t.cashier = shared(q.value(BookedBy).toString());
-                const QString timeFrom = q.value(TimeFrom).toString();
-                auto start = startOf.constFind(timeFrom);
-                if (start == startOf.cend())
-                    start = startOf.insert(timeFrom, TimeKey(timeFrom));
-                t.start = *start;
-                t.seatList = seatsOf.take(t.ticketNo);
-                t.soldAt = Dialect::readTimestamp(q.value(SoldAt));
-                t.cancelledAt = Dialect::readTimestamp(q.value(CancelledAt));
-                t.cancelledBy = shared(q.value(CancelledBy).toString());
-                t.cancelledStatus = shared(q.value(CancelledStatus).toString());
-                out.tickets.append(std::move(t));
-                return steps.next();
-            },
-            &stopped))
+    status = ForEachRowWhile(
+        QStringLiteral(
+            "select h.ticketno,h.showdt,h.showid,h.showname,h.hallid,hl.hallname,h.movid,"
+            "m.name,h.classid,c.class,h.noofseats,h.amount,h.tax,h.surcharge,h.total,"
+            "h.status,h.bookedby,(select min(md.timefrom) from moviedetail md where "
+            "md.movid=h.movid and md.showid=h.showid) as timefrom,h.soldat,h.cancelledat,"
+            "h.cancelledby,h.cancelledstatus "
+            "from bookinghdr h left join hall hl on hl.hallid=h.hallid "
+            "left join movie m on m.movid=h.movid left join class c on c.classid=h.classid "
+            "where ") +
+            where + QStringLiteral(" order by ") + orderBy,
+        values,
+        [&](const QSqlQuery& q) {
+            ReportTicket t;
+            t.ticketNo = q.value(TicketNo).toLongLong();
+            const QVariant showDt = q.value(ShowDt);
+            t.showDate = showDt.typeId() == QMetaType::QDate
+                             ? showDt.toDate()
+                             : QDate::fromString(showDt.toString().left(10), Qt::ISODate);
+            t.showId = q.value(ShowId).toInt();
+            t.showName = shared(q.value(ShowName).toString());
+            t.hallId = q.value(HallId).toInt();
+            t.hall = shared(q.value(HallName).toString());
+            t.movId = q.value(MovId).toInt();
+            t.movie = shared(q.value(MovieName).toString());
+            t.classId = q.value(ClassId).toInt();
+            t.className = shared(q.value(ClassName).toString());
+            t.seats = q.value(NoOfSeats).toInt();
+            t.amount = q.value(Amount).toDouble();
+            t.tax = q.value(Tax).toDouble();
+            t.surcharge = q.value(Surcharge).toDouble();
+            t.total = q.value(Total).toDouble();
+            t.status = shared(q.value(Status).toString());
+            t.cashier = shared(q.value(BookedBy).toString());
+            const QString timeFrom = q.value(TimeFrom).toString();
+            auto start = startOf.constFind(timeFrom);
+            if (start == startOf.cend())
+                start = startOf.insert(timeFrom, TimeKey(timeFrom));
+            t.start = *start;
+            t.seatList = seatsOf.take(t.ticketNo);
+            t.soldAt = Dialect::readTimestamp(q.value(SoldAt));
+            t.cancelledAt = Dialect::readTimestamp(q.value(CancelledAt));
+            t.cancelledBy = shared(q.value(CancelledBy).toString());
+            t.cancelledStatus = shared(q.value(CancelledStatus).toString());
+            out.tickets.append(std::move(t));
+            return steps.next();
+        },
+        &stopped);
+    if (!status) {
+        out.error = status.error();
         return out;
+    }
     if (stopped || !steps.finish()) {
         out.cancelled = true;
         out.tickets.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/Sql.h"
 #include "core/reports/ReportFormula.h"
 
 #include <QDate>
@@ -70,9 +71,10 @@ inline bool IsCancelled(const ReportTicket& ticket)
 
 struct ReportTickets
 {
-    bool ok = false;        // false when a query failed (LastDbError) or it was stopped
+    bool ok = false;        // false when a query failed (error says why) or it was stopped
     bool cancelled = false; // stopped by the progress
     QList<ReportTicket> tickets;
+    DbError error; // why not ok
 };
 
 // Hears how far a long report has come, done of total steps, from time to

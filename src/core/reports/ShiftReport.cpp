@@ -47,6 +47,7 @@ ShiftTickets LoadShiftTickets(const ShiftFilter& filter)
         }
         ReportTickets loaded = LoadTicketsWhere(condition, values, order);
         into = std::move(loaded.tickets);
+        out.error = loaded.error;
         return loaded.ok;
     };
     out.ok = load(QStringLiteral("h.soldat>=? and h.soldat<?"), {from, to},

@@ -21,13 +21,14 @@ struct ShiftFilter
 // The tickets of a shift.
 struct ShiftTickets
 {
-    bool ok = false;                   // false when a query failed (LastDbError)
+    bool ok = false;                   // false when a query failed (error says why)
     QList<ReportTicket> sales;         // sold in the shift, by sale time
     QList<ReportTicket> cancellations; // cancelled in the shift, by cancellation time
     // The cashier's tickets without a sale time (written by the telephone
     // program, or sold before the program kept sale times) whose show date is
     // a day of the shift, by show date; they count in no total of the shift.
     QList<ReportTicket> unstamped;
+    DbError error;
 };
 
 ShiftTickets LoadShiftTickets(const ShiftFilter& filter);

@@ -113,7 +113,7 @@ void ClickCell(SeatCells& cells, int& lastCell, int index, bool range)
     lastCell = index;
 }
 
-bool LoadSeatPlan(qint64 hallId, qint64 classId, SeatCells& cells)
+DbStatus LoadSeatPlan(qint64 hallId, qint64 classId, SeatCells& cells)
 {
     enum { Position, SeatNo };
     const Recordset rs = OpenRecordset(
@@ -121,7 +121,7 @@ bool LoadSeatPlan(qint64 hallId, qint64 classId, SeatCells& cells)
         {classId, hallId});
     if (!rs.ok()) {
         cells.fill(SeatPicture::Start);
-        return false;
+        return rs.error();
     }
     cells.fill(SeatPicture::Empty);
     for (int row = 0; row < rs.RecordCount(); ++row) {
@@ -131,7 +131,7 @@ bool LoadSeatPlan(qint64 hallId, qint64 classId, SeatCells& cells)
         cells[position].picture = SeatPicture::Seat;
         cells[position].number = rs.rowValue(row, SeatNo).toInt();
     }
-    return true;
+    return {};
 }
 
 namespace {
@@ -139,8 +139,8 @@ namespace {
 // The first stored seat of the class, in cell order, that holds a ticket for
 // a show on `today` or later and would not keep its cell and number in the
 // new plan. Tickets name a seat by hall, class, row letter and seat number.
-std::optional<QString> movedBookedSeat(qint64 hallId, qint64 classId, const SeatCells& cells,
-                                       const QDate& today)
+DbResult<QString> movedBookedSeat(qint64 hallId, qint64 classId, const SeatCells& cells,
+                                  const QDate& today)
 {
     enum { Row, SeatNo };
     const Recordset booked = OpenRecordset(
@@ -151,7 +151,7 @@ std::optional<QString> movedBookedSeat(qint64 hallId, qint64 classId, const Seat
                        "and h.classid=? and h.status<>'CANCEL' and h.showdt>=#?#"),
         {hallId, classId, today, hallId, classId, today});
     if (!booked.ok())
-        return std::nullopt;
+        return booked.error();
     QSet<QString> bookedSeats;
     for (int row = 0; row < booked.RecordCount(); ++row)
         bookedSeats.insert(booked.rowValue(row, Row).toString() +
@@ -165,7 +165,7 @@ std::optional<QString> movedBookedSeat(qint64 hallId, qint64 classId, const Seat
                        "by position"),
         {hallId, classId});
     if (!stored.ok())
-        return std::nullopt;
+        return stored.error();
     for (int row = 0; row < stored.RecordCount(); ++row) {
         const int position = stored.rowValue(row, StoredPosition).toInt();
         const QString letter = stored.rowValue(row, StoredRow).toString();
@@ -194,14 +194,17 @@ SeatPlanSave saveSeatPlanOnce(qint64 hallId, qint64 classId, const SeatCells& ce
             seatCells.append(i);
     }
 
+    auto failed = [](const DbError& error) {
+        return SeatPlanSave{PlanSaveOutcome::Failed, -1, {}, error};
+    };
     Transaction t;
     if (!t.ok())
-        return {};
-    const std::optional<bool> held = HoldClass(hallId, classId);
+        return failed(t.error());
+    const DbResult<bool> held = HoldClass(hallId, classId);
     if (!held)
-        return {};
+        return failed(held.error());
     if (!*held)
-        return {PlanSaveOutcome::ClassGone, -1, {}};
+        return {PlanSaveOutcome::ClassGone, -1, {}, {}};
 
     // The class's own stored seats are about to be replaced: only the other
     // classes of the hall can hold a cell.
@@ -209,29 +212,31 @@ SeatPlanSave saveSeatPlanOnce(qint64 hallId, qint64 classId, const SeatCells& ce
         OpenRecordset(QStringLiteral("select position from seat where hallid=? and classid<>?"),
                       {hallId, classId});
     if (!taken.ok())
-        return {};
+        return failed(taken.error());
     QSet<int> takenCells;
     for (int row = 0; row < taken.RecordCount(); ++row)
         takenCells.insert(taken.rowValue(row, 0).toInt());
     for (int cell : seatCells) {
         if (takenCells.contains(cell))
-            return {PlanSaveOutcome::Conflict, cell, {}};
+            return {PlanSaveOutcome::Conflict, cell, {}, {}};
     }
     // No sale may slip in between the count of the tickets and the new plan.
-    if (!HoldSales())
-        return {};
-    const std::optional<QString> booked = movedBookedSeat(hallId, classId, cells, today);
+    if (const DbStatus sales = HoldSales(); !sales)
+        return failed(sales.error());
+    const DbResult<QString> booked = movedBookedSeat(hallId, classId, cells, today);
     if (!booked)
-        return {};
+        return failed(booked.error());
     if (!booked->isEmpty())
-        return {PlanSaveOutcome::SeatBooked, -1, *booked};
+        return {PlanSaveOutcome::SeatBooked, -1, *booked, {}};
 
-    if (!ExecuteSql(QStringLiteral("delete from seat where classid=? and hallid=?"),
-                    {classId, hallId}))
-        return {};
-    qint64 seatId = NextId(Tr::tr("seat"), QStringLiteral("seatid"));
-    if (seatId == 0)
-        return {};
+    if (const DbStatus cleared = ExecuteSql(
+            QStringLiteral("delete from seat where classid=? and hallid=?"), {classId, hallId});
+        !cleared)
+        return failed(cleared.error());
+    const DbResult<qint64> firstId = NextId(QStringLiteral("seat"), QStringLiteral("seatid"));
+    if (!firstId)
+        return failed(firstId.error());
+    qint64 seatId = *firstId;
 
     // A hundred seats per statement: one round trip each instead of one per seat.
     constexpr int batch = 100;
@@ -247,16 +252,16 @@ SeatPlanSave saveSeatPlanOnce(qint64 hallId, qint64 classId, const SeatCells& ce
             values << seatId++ << classId << hallId << RowLetterOfCell(cell) << cells[cell].number
                    << cell;
         }
-        if (!ExecuteSql(
-                QStringLiteral(
-                    "insert into seat (seatid,classid,hallid,row,seatno,position) values ") +
-                    rows.join(QLatin1Char(',')),
-                values))
-            return {};
+        const DbStatus inserted = ExecuteSql(
+            QStringLiteral("insert into seat (seatid,classid,hallid,row,seatno,position) values ") +
+                rows.join(QLatin1Char(',')),
+            values);
+        if (!inserted)
+            return failed(inserted.error());
     }
-    if (!t.commit())
-        return {};
-    return {PlanSaveOutcome::Saved, -1, {}};
+    if (const DbStatus committed = t.commit(); !committed)
+        return failed(committed.error());
+    return {PlanSaveOutcome::Saved, -1, {}, {}};
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/Sql.h"
+
 #include <QDate>
 #include <QString>
 #include <array>
@@ -110,9 +112,8 @@ bool FillRange(SeatCells& cells, int from, int to);
 void ClickCell(SeatCells& cells, int& lastCell, int index, bool range);
 
 // Shows the stored plan of a class: its seats with their numbers, every other
-// cell empty. False when the query failed (reported); the cells are then all
-// back at Start.
-bool LoadSeatPlan(qint64 hallId, qint64 classId, SeatCells& cells);
+// cell empty. When the query failed the cells are all back at Start.
+DbStatus LoadSeatPlan(qint64 hallId, qint64 classId, SeatCells& cells);
 
 enum class PlanSaveOutcome {
     Saved,
@@ -127,6 +128,7 @@ struct SeatPlanSave
     int conflictCell = -1; // Conflict: the first cell that another class of the hall holds
     QString bookedSeat;    // SeatBooked: the first such seat in cell order, named as on
                            // its ticket ("B3")
+    DbError error;         // Failed
 };
 
 // Stores the seats of the cells (those with a number) as the plan of the
@@ -135,7 +137,7 @@ struct SeatPlanSave
 // when a seat that holds a ticket (not cancelled, counter or telephone) for
 // a show on `today` or later would move to another cell or go; else the
 // class's stored seats are replaced (an empty grid removes them). A refusal
-// or a failure (its reason kept) leaves the stored seats as they were.
+// or a failure leaves the stored seats as they were.
 SeatPlanSave SaveSeatPlan(qint64 hallId, qint64 classId, const SeatCells& cells,
                           const QDate& today = QDate::currentDate());
 

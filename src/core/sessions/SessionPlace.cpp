@@ -117,14 +117,14 @@ SessionState StateOf(const SessionPlace& place)
     return SessionState::Running;
 }
 
-std::optional<QList<OpenSession>> OpenSessions()
+DbResult<QList<OpenSession>> OpenSessions()
 {
     enum { UserId, User, Host, Process, Started, Since };
     const Recordset rs = OpenRecordset(
         QStringLiteral("select userid,\"user\",sessionhost,sessionprocess,sessionstart,loginat "
                        "from admin where status='IN' order by \"user\",userid"));
     if (!rs.ok())
-        return std::nullopt;
+        return rs.error();
     QList<OpenSession> sessions;
     for (int row = 0; row < rs.RecordCount(); ++row) {
         OpenSession s;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/Sql.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -44,8 +46,8 @@ struct OpenSession
     SessionState state = SessionState::Unknown;
 };
 
-// Every user marked "IN", by name; std::nullopt when the query failed (kept).
-std::optional<QList<OpenSession>> OpenSessions();
+// Every user marked "IN", by name.
+DbResult<QList<OpenSession>> OpenSessions();
 
 // "process 4242" or "server backend 12345"; empty for a place that was not
 // recorded.

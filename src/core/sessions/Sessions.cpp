@@ -24,22 +24,15 @@ const QString StatusIn = QStringLiteral("IN");
 // Where this program's session was recorded at its login.
 SessionPlace loggedInPlace;
 
-// The stored hash of a new password; empty (and reported) when it cannot be made.
-QString hashFor(const QString& password)
+// The stored hash of a new password that fits, or why there is none.
+DbResult<QString> hashFor(const QString& password)
 {
-    const QString hash = HashPassword(password);
+    if (!PasswordFits(password))
+        return DbError::because(PasswordTooLongMessage());
+    const QString hash = HashPassword(password.trimmed());
     if (hash.isEmpty())
-        SetDbError(Tr::tr("the password could not be stored"));
+        return DbError::because(Tr::tr("the password could not be stored"));
     return hash;
-}
-
-// The refusal of a password that does not fit, kept as a failure's reason.
-bool fits(const QString& password)
-{
-    if (PasswordFits(password))
-        return true;
-    SetDbError(PasswordTooLongMessage());
-    return false;
 }
 
 } // namespace
@@ -70,12 +63,17 @@ QString AdminPasswordFromSetting(QString* refusal)
 LoginResult LogIn(const QString& userName, const QString& password)
 {
     LoginResult result;
+    auto failed = [&result](const DbError& error) {
+        result.check = LoginCheck::Failed;
+        result.error = error;
+        return result;
+    };
     const Recordset user =
         OpenRecordset(QStringLiteral("select userid,\"user\",pwd,status from admin where "
                                      "\"user\"='?' order by userid"),
                       {userName});
     if (!user.ok())
-        return result;
+        return failed(user.error());
     if (user.isEmpty()) {
         result.check = LoginCheck::UnknownUser;
         return result;
@@ -89,7 +87,7 @@ LoginResult LogIn(const QString& userName, const QString& password)
     const SessionPlace here = ThisSessionPlace();
     Transaction transaction;
     if (!transaction.ok())
-        return result;
+        return failed(transaction.error());
     // Read again under the write lock: another counter may have logged the
     // user in since the first read.
     enum { Status, Host, Process, Started, Since };
@@ -99,7 +97,8 @@ LoginResult LogIn(const QString& userName, const QString& password)
             SqlDialect().forUpdate(),
         {result.userId});
     if (!session.ok())
-        return result;
+        return failed(session.error());
+    DbStatus written;
     if (session.value(Status).toString() == StatusIn) {
         if (userName != AdminUser) {
             result.place = {session.value(Host).toString(), session.value(Process).toLongLong(),
@@ -112,18 +111,22 @@ LoginResult LogIn(const QString& userName, const QString& password)
                 return result;
             }
             result.releasedEnded = true;
-        } else if (!ExecuteSql(
-                       QStringLiteral("update admin set status='OUT' where \"user\"='ADMIN'"))) {
-            return result;
+        } else {
+            written =
+                ExecuteSql(QStringLiteral("update admin set status='OUT' where \"user\"='ADMIN'"));
         }
     }
-    if (!ExecuteSql(QStringLiteral("update admin set status='IN',sessionhost='?',sessionprocess=?,"
-                                   "sessionstart='?',loginat=? where userid=?"),
-                    {here.host, here.process, here.started,
-                     Dialect::timestampValue(QDateTime::currentDateTime()), result.userId}))
-        return result;
-    if (!transaction.commit())
-        return result;
+    if (written)
+        written =
+            ExecuteSql(QStringLiteral("update admin set status='IN',sessionhost='?',"
+                                      "sessionprocess=?,sessionstart='?',loginat=? where "
+                                      "userid=?"),
+                       {here.host, here.process, here.started,
+                        Dialect::timestampValue(QDateTime::currentDateTime()), result.userId});
+    if (written)
+        written = transaction.commit();
+    if (!written)
+        return failed(written.error());
     loggedInPlace = here;
     result.check = LoginCheck::LoggedIn;
     result.place = {};
@@ -146,24 +149,25 @@ QString AlreadyLoggedInMessage(const LoginResult& result)
     return text + Tr::tr("\nADMIN can end it under Admin > Terminate Session.");
 }
 
-bool RenewSessionPlace(int userId)
+DbStatus RenewSessionPlace(int userId)
 {
     const SessionPlace here = ThisSessionPlace();
     if (!loggedInPlace.isKnown() || here == loggedInPlace)
-        return true;
+        return {};
     // Only while the row still names this program's earlier place: another
     // counter may have taken the session over while the old one was gone.
-    if (!ExecuteSql(QStringLiteral("update admin set sessionhost='?',sessionprocess=?,"
-                                   "sessionstart='?' where userid=? and status='IN' and "
-                                   "sessionprocess=? and sessionstart='?'"),
-                    {here.host, here.process, here.started, userId, loggedInPlace.process,
-                     loggedInPlace.started}))
-        return false;
-    loggedInPlace = here;
-    return true;
+    const DbStatus renewed =
+        ExecuteSql(QStringLiteral("update admin set sessionhost='?',sessionprocess=?,"
+                                  "sessionstart='?' where userid=? and status='IN' and "
+                                  "sessionprocess=? and sessionstart='?'"),
+                   {here.host, here.process, here.started, userId, loggedInPlace.process,
+                    loggedInPlace.started});
+    if (renewed)
+        loggedInPlace = here;
+    return renewed;
 }
 
-bool LogOut(int userId)
+DbStatus LogOut(int userId)
 {
     return ExecuteSql(QStringLiteral("update admin set status='OUT',sessionhost=null,"
                                      "sessionprocess=null,sessionstart=null,loginat=null where "
@@ -171,7 +175,7 @@ bool LogOut(int userId)
                       {userId});
 }
 
-bool TerminateSession(std::optional<int> userId)
+DbStatus TerminateSession(std::optional<int> userId)
 {
     if (userId)
         return LogOut(*userId);
@@ -179,23 +183,23 @@ bool TerminateSession(std::optional<int> userId)
                                      "sessionprocess=null,sessionstart=null,loginat=null"));
 }
 
-bool CheckAdminPassword(const QString& password, bool* ok)
+bool CheckAdminPassword(const QString& password, DbStatus* status)
 {
     const Recordset admin = OpenRecordset(
         QStringLiteral("select pwd from admin where \"user\"='ADMIN' order by userid"));
-    if (ok)
-        *ok = admin.ok();
+    if (status)
+        *status = admin.ok() ? DbStatus() : DbStatus(admin.error());
     return admin.ok() && !admin.isEmpty() &&
            VerifyPassword(admin.value(0).toString(), password.trimmed());
 }
 
-std::optional<QList<UserRow>> ListUsers()
+DbResult<QList<UserRow>> ListUsers()
 {
     enum { UserId, Name };
     const Recordset rs =
         OpenRecordset(QStringLiteral("select userid,\"user\" from admin order by userid"));
     if (!rs.ok())
-        return std::nullopt;
+        return rs.error();
     QList<UserRow> users;
     users.reserve(rs.RecordCount());
     for (int row = 0; row < rs.RecordCount(); ++row)
@@ -214,55 +218,54 @@ bool UserNameTaken(const QStringList& names, const QString& name)
     return false;
 }
 
-int AddUser(const QString& name, const QString& password)
+DbResult<int> AddUser(const QString& name, const QString& password)
 {
-    if (!fits(password))
-        return 0;
-    const QString hash = hashFor(password.trimmed());
-    if (hash.isEmpty())
-        return 0;
-    return RetryOnDuplicateId([&] {
+    const DbResult<QString> hash = hashFor(password);
+    if (!hash)
+        return hash.error();
+    return RetryOnDuplicateId([&]() -> DbResult<int> {
         Transaction transaction;
         if (!transaction.ok())
-            return 0;
-        const qint64 id = NextId(QStringLiteral("admin"), QStringLiteral("userid"));
-        if (id <= 0)
-            return 0;
-        if (!ExecuteSql(QStringLiteral("insert into admin (userid,\"user\",pwd,status) values "
-                                       "(?,'?','?','OUT')"),
-                        {id, name.trimmed(), hash}))
-            return 0;
-        return transaction.commit() ? int(id) : 0;
+            return transaction.error();
+        const DbResult<qint64> id = NextId(QStringLiteral("admin"), QStringLiteral("userid"));
+        if (!id)
+            return id.error();
+        DbStatus status = ExecuteSql(QStringLiteral("insert into admin (userid,\"user\",pwd,"
+                                                    "status) values (?,'?','?','OUT')"),
+                                     {*id, name.trimmed(), *hash});
+        if (status)
+            status = transaction.commit();
+        if (!status)
+            return status.error();
+        return int(*id);
     });
 }
 
-bool UpdateUser(int userId, const QString& name, const QString& password)
+DbStatus UpdateUser(int userId, const QString& name, const QString& password)
 {
-    if (!fits(password))
-        return false;
-    const QString hash = hashFor(password.trimmed());
-    if (hash.isEmpty())
-        return false;
+    const DbResult<QString> hash = hashFor(password);
+    if (!hash)
+        return hash.error();
     return ExecuteSql(QStringLiteral("update admin set \"user\"='?',pwd='?' where userid=?"),
-                      {name.trimmed(), hash, userId});
+                      {name.trimmed(), *hash, userId});
 }
 
-PasswordChange ChangePassword(int userId, const QString& oldPassword, const QString& newPassword)
+PasswordChangeResult ChangePassword(int userId, const QString& oldPassword,
+                                    const QString& newPassword)
 {
-    bool ok = false;
+    DbStatus status;
     const QVariant stored =
-        QueryValue(QStringLiteral("select pwd from admin where userid=?"), {userId}, &ok);
-    if (!ok)
-        return PasswordChange::Failed;
+        QueryValue(QStringLiteral("select pwd from admin where userid=?"), {userId}, &status);
+    if (!status)
+        return {PasswordChange::Failed, status.error()};
     if (!VerifyPassword(stored.toString(), oldPassword))
         return PasswordChange::OldPasswordWrong;
-    if (!fits(newPassword))
-        return PasswordChange::Failed;
-    const QString hash = hashFor(newPassword.trimmed());
-    if (hash.isEmpty())
-        return PasswordChange::Failed;
-    if (!ExecuteSql(QStringLiteral("update admin set pwd='?' where userid=?"), {hash, userId}))
-        return PasswordChange::Failed;
+    const DbResult<QString> hash = hashFor(newPassword);
+    if (!hash)
+        return {PasswordChange::Failed, hash.error()};
+    status = ExecuteSql(QStringLiteral("update admin set pwd='?' where userid=?"), {*hash, userId});
+    if (!status)
+        return {PasswordChange::Failed, status.error()};
     return PasswordChange::Changed;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/Sql.h"
 #include "core/sessions/SessionPlace.h"
 
 #include <QDateTime>
@@ -35,13 +36,14 @@ enum class LoginCheck {
     UnknownUser,     // no user of that name (exact, case included)
     WrongPassword,   // the password does not match the stored hash
     AlreadyLoggedIn, // the user is "IN" at another counter (never for ADMIN)
-    Failed           // a query or status write failed (reported)
+    Failed           // a query or status write failed (error says why)
 };
 
 struct LoginResult
 {
     LoginCheck check = LoginCheck::Failed;
     int userId = 0; // admin.userid of the user, once the name is known
+    DbError error;  // Failed
     // AlreadyLoggedIn: where and since when the other session runs.
     SessionPlace place;
     QDateTime since;
@@ -64,19 +66,18 @@ QString AlreadyLoggedInMessage(const LoginResult& result);
 
 // Records the place of this program's session again for the user logged in
 // here, after the connection to the server was opened anew (a new backend);
-// nothing when another counter has taken the session over meanwhile. False
-// when the write failed.
-bool RenewSessionPlace(int userId);
+// nothing when another counter has taken the session over meanwhile.
+DbStatus RenewSessionPlace(int userId);
 
-// Marks the user "OUT" (log off, exit). False when the write failed (reported).
-bool LogOut(int userId);
+// Marks the user "OUT" (log off, exit).
+DbStatus LogOut(int userId);
 
 // Marks one user "OUT", or every user when userId is empty.
-bool TerminateSession(std::optional<int> userId);
+DbStatus TerminateSession(std::optional<int> userId);
 
 // True when the password, without leading and trailing blanks, is ADMIN's.
-// False also when there is no user ADMIN; *ok tells a failed query apart.
-bool CheckAdminPassword(const QString& password, bool* ok = nullptr);
+// False also when there is no user ADMIN; *status tells a failed query apart.
+bool CheckAdminPassword(const QString& password, DbStatus* status = nullptr);
 
 // --- User accounts ---
 
@@ -86,8 +87,8 @@ struct UserRow
     QString name;
 };
 
-// Every user, in the order of their ids; std::nullopt when the query failed (reported).
-std::optional<QList<UserRow>> ListUsers();
+// Every user, in the order of their ids.
+DbResult<QList<UserRow>> ListUsers();
 
 // True when a listed name is the name itself or begins with it followed by a
 // word break, without regard to case: JOHN is taken by JOHN and by JOHN SMITH,
@@ -96,20 +97,21 @@ bool UserNameTaken(const QStringList& names, const QString& name);
 
 // Adds a user, logged out, with name and password stripped of leading and
 // trailing blanks and the password kept as a hash. The new id (largest + 1),
-// 0 when something failed or the password does not fit (the reason kept;
-// nothing is stored).
-int AddUser(const QString& name, const QString& password);
+// or why nothing was stored (a password that does not fit, for one).
+DbResult<int> AddUser(const QString& name, const QString& password);
 
 // Renames a user and sets a new password, both stripped of leading and
-// trailing blanks. No duplicate test: that is left to the caller. False when
+// trailing blanks. No duplicate test: that is left to the caller. Fails when
 // the password does not fit.
-bool UpdateUser(int userId, const QString& name, const QString& password);
+DbStatus UpdateUser(int userId, const QString& name, const QString& password);
 
 enum class PasswordChange { Changed, OldPasswordWrong, Failed };
+using PasswordChangeResult = DbOutcome<PasswordChange>;
 
 // Sets the new password (stripped of leading and trailing blanks) when the old
 // one matches the stored one exactly, blanks and case included. Failed when
 // the new one does not fit.
-PasswordChange ChangePassword(int userId, const QString& oldPassword, const QString& newPassword);
+PasswordChangeResult ChangePassword(int userId, const QString& oldPassword,
+                                    const QString& newPassword);
 
 } // namespace tiravo

@@ -15,13 +15,13 @@ struct Tr
 };
 } // namespace
 
-std::optional<Choices> HallMenuEntries()
+DbResult<Choices> HallMenuEntries()
 {
     enum { HallName, HallId };
     const Recordset halls =
         OpenRecordset(QStringLiteral("select hallname,hallid from hall order by 1"));
     if (!halls.ok())
-        return std::nullopt;
+        return halls.error();
     Choices entries;
     for (int row = 0; row < halls.RecordCount(); ++row)
         entries.append({halls.rowValue(row, HallId).toLongLong(),

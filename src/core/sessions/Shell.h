@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/Choice.h"
+#include "core/db/Sql.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,9 +10,8 @@
 namespace tiravo {
 
 // The Book Seats entries: one per hall, in the order of the hall names, each
-// its caption ("SCREEN 1 - Window Booking") and the hall's id. std::nullopt
-// when the query failed.
-std::optional<Choices> HallMenuEntries();
+// its caption ("SCREEN 1 - Window Booking") and the hall's id.
+DbResult<Choices> HallMenuEntries();
 
 // The caption of a booking window for the hall named hallName.
 QString BookingCaption(const QString& hallName);

@@ -73,8 +73,6 @@ FrmWindow::FrmWindow(qint64 hallId, QWidget* parent)
 
     qApp->installEventFilter(this);
     BookingWatcher::instance().ensureStarted();
-    connect(&ConnectionKeeper::instance(), &ConnectionKeeper::restored, this,
-            [this] { present(counter_.connectionRestored()); });
     connect(&BookingWatcher::instance(), &BookingWatcher::bookingsChanged, this,
             [this](const ShowKey& show) { bookingsChanged(show); });
     SeatRef = new QTimer(this);
@@ -315,7 +313,7 @@ void FrmWindow::present(const CounterOutcome& outcome)
         QApplication::beep();
     showCounter();
     if (outcome.kind == CounterOutcome::Kind::Failed)
-        MsgBox(tr("Error :") + outcome.reason);
+        ShowDbError(outcome.error);
     else if (!outcome.box.isEmpty() && outcome.kind != CounterOutcome::Kind::Ask)
         MsgBox(outcome.box, outcome.title, outcome.icon);
     if (outcome.focusShow)
@@ -440,6 +438,11 @@ void FrmWindow::CmdDeselect_Click()
     present(counter_.deselect());
 }
 
+void FrmWindow::SaleResolved(const SaleRequest& request, qint64 ticketNo)
+{
+    present(counter_.saleResolved(request, ticketNo));
+}
+
 void FrmWindow::CmdBook_Click()
 {
     const CounterOutcome asked = counter_.askSale();
@@ -455,6 +458,10 @@ void FrmWindow::CmdBook_Click()
     const CounterOutcome sold = counter_.sell(lockWait());
     QApplication::restoreOverrideCursor();
     present(sold);
+    // A booking lock left set: ADMIN may release it.
+    if (sold.kind == CounterOutcome::Kind::Ask &&
+        MsgBox(sold.box, sold.title, sold.icon, MsgButtons::YesNoDefaultNo) == MsgAnswer::Yes)
+        present(counter_.releaseLock());
     if (counter_.refreshDue())
         refresh(Counter::Refresh::Notified);
 }
@@ -574,9 +581,9 @@ FrmWindow* OpenBookingScreen(qint64 hallId)
     BookingShell* shell = BookingShell::current();
     if (!shell)
         return nullptr;
-    const std::optional<QString> name = HallName(hallId);
+    const DbResult<QString> name = HallName(hallId);
     if (!name) {
-        ShowDbError();
+        ShowDbError(name.error());
         return nullptr;
     }
     if (name->isEmpty()) {

@@ -99,6 +99,8 @@ public:
     void DisControls();
     void EnControls();
     bool PrintTicket(qint64 ticketNo);
+    // A sale of this screen that a lost connection cut off was looked up.
+    void SaleResolved(const SaleRequest& request, qint64 ticketNo);
 
     QSize sizeHint() const override;
 

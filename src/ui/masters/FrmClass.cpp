@@ -49,10 +49,10 @@ FrmClass::FrmClass(QWidget* parent)
             HlId = CmbHall->itemData(index).toLongLong();
     });
     FillCombo(CmbHall, HallChoices());
-    OpenList([this]() -> std::optional<QList<MasterRow>> {
-        const std::optional<QList<ClassRecord>> classes = ClassList();
+    OpenList([this]() -> DbResult<QList<MasterRow>> {
+        const DbResult<QList<ClassRecord>> classes = ClassList();
         if (!classes)
-            return std::nullopt;
+            return classes.error();
         QList<MasterRow> rows;
         for (const ClassRecord& cls : *classes) {
             rows.append({cls.classId,
@@ -109,7 +109,8 @@ void FrmClass::Save()
     record.charge = TxtCharge->text().toDouble();
     record.tax = TxtTax->text().toDouble();
     record.surcharge = TxtSurcharge->text().toDouble();
-    switch (SaveClass(record)) {
+    const SaveResult saved = SaveClass(record);
+    switch (saved.outcome) {
     case SaveOutcome::Saved:
         break;
     case SaveOutcome::Duplicate:
@@ -137,7 +138,7 @@ void FrmClass::Save()
         RecordGone();
         return;
     case SaveOutcome::Failed:
-        ShowDbError();
+        ShowDbError(saved.error);
         return;
     }
     if (canAdd())

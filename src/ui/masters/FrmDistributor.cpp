@@ -55,10 +55,10 @@ FrmDistributor::FrmDistributor(QWidget* parent)
 
     FillStates(CmbState);
     CmbState->setCurrentIndex(-1);
-    OpenList([this]() -> std::optional<QList<MasterRow>> {
-        const std::optional<QList<DistributorRecord>> distributors = DistributorList();
+    OpenList([this]() -> DbResult<QList<MasterRow>> {
+        const DbResult<QList<DistributorRecord>> distributors = DistributorList();
         if (!distributors)
-            return std::nullopt;
+            return distributors.error();
         QList<MasterRow> rows;
         for (const DistributorRecord& d : *distributors) {
             rows.append({d.did, {d.name, d.company, d.resno, d.offno}, [this, d] {
@@ -113,7 +113,8 @@ void FrmDistributor::Save()
     record.mobile = TxtMobile->text();
     record.charge = TxtAmt->text().toDouble();
     record.email = txtmail->text();
-    switch (SaveDistributor(record)) {
+    const SaveResult saved = SaveDistributor(record);
+    switch (saved.outcome) {
     case SaveOutcome::Saved:
         break;
     case SaveOutcome::Duplicate:
@@ -123,7 +124,7 @@ void FrmDistributor::Save()
         RecordGone();
         return;
     default:
-        ShowDbError();
+        ShowDbError(saved.error);
         return;
     }
     AfterSave();

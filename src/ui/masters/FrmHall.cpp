@@ -23,10 +23,10 @@ FrmHall::FrmHall(QWidget* parent)
     setTabChain({TxtName});
     setPreferredSize(QSize(560, 400));
 
-    OpenList([this]() -> std::optional<QList<MasterRow>> {
-        const std::optional<QList<HallRecord>> halls = HallList();
+    OpenList([this]() -> DbResult<QList<MasterRow>> {
+        const DbResult<QList<HallRecord>> halls = HallList();
         if (!halls)
-            return std::nullopt;
+            return halls.error();
         QList<MasterRow> rows;
         for (const HallRecord& hall : *halls)
             rows.append({hall.hallId, {hall.name}, [this, hall] {
@@ -49,7 +49,8 @@ void FrmHall::Save()
         return;
     }
     qint64 id = canAdd() ? 0 : recordId();
-    switch (SaveHall(id, TxtName->text())) {
+    const SaveResult saved = SaveHall(id, TxtName->text());
+    switch (saved.outcome) {
     case SaveOutcome::Saved:
         break;
     case SaveOutcome::Duplicate:
@@ -60,7 +61,7 @@ void FrmHall::Save()
         RecordGone();
         return;
     default:
-        ShowDbError();
+        ShowDbError(saved.error);
         return;
     }
     AfterSave();

@@ -121,10 +121,10 @@ FrmMovie::FrmMovie(QWidget* parent)
     LblNoOfShows->setText(QStringLiteral("5"));
     FillCombo(CmbDistributor, DistributorChoices());
     FillCombo(CmbHall, HallChoices());
-    OpenList([this]() -> std::optional<QList<MasterRow>> {
-        const std::optional<QList<RunRow>> runs = RunList();
+    OpenList([this]() -> DbResult<QList<MasterRow>> {
+        const DbResult<QList<RunRow>> runs = RunList();
         if (!runs)
-            return std::nullopt;
+            return runs.error();
         QList<MasterRow> rows;
         for (const RunRow& run : *runs) {
             rows.append({run.movid,
@@ -145,9 +145,9 @@ FrmMovie::FrmMovie(QWidget* parent)
 void FrmMovie::LocalFetch()
 {
     MasterScreen::LocalFetch();
-    const std::optional<QList<RunShow>> shows = RunShows(recordId());
+    const DbResult<QList<RunShow>> shows = RunShows(recordId());
     if (!shows)
-        ShowDbError();
+        ShowDbError(shows.error());
     for (int slot = 0; slot < ShowSlots; ++slot) {
         ChkShow.at(slot)->setChecked(false);
         DtpTime.at(slot)->setEnabled(false);
@@ -170,11 +170,11 @@ void FrmMovie::PickRow(int row)
     if (row < 0 || row >= rowCount())
         return;
     MasterScreen::PickRow(row);
-    const std::optional<bool> booked = RunHasBookings(recordId());
+    const DbResult<bool> booked = RunHasBookings(recordId());
     if (booked)
         setLocked(*booked);
     else
-        ShowDbError();
+        ShowDbError(booked.error());
 }
 
 void FrmMovie::setLocked(bool locked)
@@ -290,7 +290,7 @@ void FrmMovie::Save()
         RecordGone();
         return;
     case RunOutcome::Failed:
-        ShowDbError();
+        ShowDbError(result.error);
         return;
     }
     if (result.scheduleKept)

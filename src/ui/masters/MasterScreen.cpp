@@ -232,9 +232,9 @@ void MasterScreen::OpenList(RowSource source)
 
 void MasterScreen::ReFill()
 {
-    std::optional<QList<MasterRow>> rows = source_();
+    DbResult<QList<MasterRow>> rows = source_();
     if (!rows)
-        ShowDbError();
+        ShowDbError(rows.error());
     rows_ = rows ? std::move(*rows) : QList<MasterRow>();
     current_ = -1;
     if (!list_)
@@ -294,9 +294,9 @@ void MasterScreen::Delete()
         return;
     const qint64 id = recordId_;
     const DeleteSteps steps = deleteSteps();
-    const std::optional<bool> used = steps.inUse(id);
+    const DbResult<bool> used = steps.inUse(id);
     if (!used) {
-        ShowDbError();
+        ShowDbError(used.error());
         return;
     }
     if (*used) {
@@ -305,14 +305,15 @@ void MasterScreen::Delete()
     }
     if (!AskYesNo(steps.question, tr("Delete Confirmation ")))
         return;
-    switch (steps.remove(id)) {
+    const DeleteResult removed = steps.remove(id);
+    switch (removed.outcome) {
     case DeleteOutcome::Deleted:
         break;
     case DeleteOutcome::InUse: // a dependant arrived from another counter meanwhile
         MsgBox(steps.refused, steps.refusedTitle, steps.refusedIcon);
         return;
     case DeleteOutcome::Failed:
-        ShowDbError();
+        ShowDbError(removed.error);
         return;
     }
     if (steps.refillFirst)

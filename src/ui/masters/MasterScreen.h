@@ -80,13 +80,13 @@ protected:
         std::function<void()> show;
     };
     // Reads the records anew; std::nullopt when the read failed.
-    using RowSource = std::function<std::optional<QList<MasterRow>>()>;
+    using RowSource = std::function<DbResult<QList<MasterRow>>()>;
 
     // What a screen's Delete says and does.
     struct DeleteSteps
     {
-        std::function<std::optional<bool>(qint64)> inUse; // nullopt: the query failed
-        std::function<DeleteOutcome(qint64)> remove;
+        std::function<DbResult<bool>(qint64)> inUse;
+        std::function<DeleteResult(qint64)> remove;
         QString refused;
         QString refusedTitle = AppTitle;
         MsgIcon refusedIcon = MsgIcon::None;

@@ -169,7 +169,7 @@ void FrmReport::CmdCsv_Click()
         return data.ok && WriteTicketsCsv(data.tickets, path, &error);
     }();
     if (!data.ok)
-        return ShowDbError();
+        return ShowDbError(data.error);
     if (!written) {
         MsgBox(tr("Cannot save the CSV file %1: %2.").arg(path, error), AppTitle,
                MsgIcon::Critical);

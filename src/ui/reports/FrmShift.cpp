@@ -191,7 +191,7 @@ void FrmShift::CmdCsv_Click()
 
     const ShiftTickets data = LoadShiftTickets(shift);
     if (!data.ok)
-        return ShowDbError();
+        return ShowDbError(data.error);
     QString error;
     if (!WriteShiftCsv(data, path, &error)) {
         MsgBox(tr("Cannot save the CSV file %1: %2.").arg(path, error), AppTitle,

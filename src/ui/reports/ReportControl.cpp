@@ -183,7 +183,7 @@ bool ReportControl::PrintReport()
     if (data.cancelled)
         return false;
     if (!data.ok) {
-        ShowDbError();
+        ShowDbError(data.error);
         return false;
     }
     const qsizetype count = data.tickets.size();
@@ -214,7 +214,7 @@ bool ReportControl::PrintShift(const ShiftFilter& shift)
         return false;
     const ShiftTickets data = LoadShiftTickets(shift);
     if (!data.ok) {
-        ShowDbError();
+        ShowDbError(data.error);
         return false;
     }
     if (!step(10, tr("Laying out the shift...")))

@@ -133,8 +133,10 @@ void FrmSeatPlan::CmbClass_Click()
 {
     if (CmbClass->currentIndex() < 0)
         return;
-    if (!LoadSeatPlan(HallId, CmbClass->currentData().toLongLong(), Picture1->cells())) {
-        ShowDbError();
+    if (const DbStatus loaded =
+            LoadSeatPlan(HallId, CmbClass->currentData().toLongLong(), Picture1->cells());
+        !loaded) {
+        ShowDbError(loaded.error());
         // Without the stored plan on the grid a save would overwrite it.
         CmbClass->setCurrentIndex(-1);
     }
@@ -226,7 +228,7 @@ bool FrmSeatPlan::CmdSave_Click()
         CmbClass->setFocus();
         break;
     case PlanSaveOutcome::Failed:
-        ShowDbError();
+        ShowDbError(saved.error);
         break;
     }
     return false;

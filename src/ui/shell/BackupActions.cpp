@@ -231,8 +231,8 @@ void RestoreDatabase(MDIMain& main)
         break;
     }
     // The sessions of the backup's time are over: no counter has it open.
-    if (!TerminateSession(std::nullopt))
-        ShowDbError();
+    if (const DbStatus ended = TerminateSession(std::nullopt); !ended)
+        ShowDbError(ended.error());
     main.ClearSession();
     MsgBox(Tr::tr("The database was restored from %1.\nThe database it replaced is kept "
                   "as %2.\n\nLog in again.")

@@ -45,13 +45,13 @@ bool FillDemoAndWelcome(const QString& databaseName, const QList<DemoUser>& user
 {
     const QString title = Tr::tr("Tiravo - Demo Cinema");
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const DemoOutcome outcome = FillDemoCinema(QDate::currentDate(), users);
+    const DemoResult outcome = FillDemoCinema(QDate::currentDate(), users);
     QApplication::restoreOverrideCursor();
     const QString database = databaseName.toHtmlEscaped();
     if (outcome != DemoOutcome::Filled) {
         const QString reason = outcome == DemoOutcome::NotEmpty
                                    ? Tr::tr("the database holds halls already")
-                                   : LastDbError();
+                                   : outcome.error.reason;
         MsgBox(Tr::tr("<p>The demo cinema could not be written into %1: %2.</p><p>The "
                       "database is there without it. Note the password of ADMIN now; it "
                       "is shown only this once:</p>%3")

@@ -20,9 +20,9 @@ namespace tiravo {
 bool FillUserCombo(QComboBox* combo)
 {
     combo->clear();
-    std::optional<QList<UserRow>> users = ListUsers();
+    DbResult<QList<UserRow>> users = ListUsers();
     if (!users) {
-        ShowDbError();
+        ShowDbError(users.error());
         return false;
     }
     std::stable_sort(users->begin(), users->end(), [](const UserRow& a, const UserRow& b) {
@@ -116,11 +116,13 @@ void FrmChangePwd::CmdSave_Click()
     if (TxtNew->text().trimmed() != TxtConfirm->text().trimmed())
         return refuse(tr("New Password does not match!"), TxtConfirm);
 
-    switch (ChangePassword(CmbUser->currentData().toInt(), TxtOld->text(), TxtNew->text())) {
+    const PasswordChangeResult changed =
+        ChangePassword(CmbUser->currentData().toInt(), TxtOld->text(), TxtNew->text());
+    switch (changed.outcome) {
     case PasswordChange::OldPasswordWrong:
         return refuse(tr("Old password does not match!"), TxtOld);
     case PasswordChange::Failed:
-        ShowDbError();
+        ShowDbError(changed.error);
         return; // the boxes keep what was typed
     case PasswordChange::Changed:
         break;

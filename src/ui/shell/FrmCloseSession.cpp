@@ -105,9 +105,9 @@ FrmCloseSession::FrmCloseSession(QWidget* parent) : QWidget(parent)
 
 bool FrmCloseSession::FillSessions()
 {
-    const std::optional<QList<OpenSession>> sessions = OpenSessions();
+    const DbResult<QList<OpenSession>> sessions = OpenSessions();
     if (!sessions) {
-        ShowDbError();
+        ShowDbError(sessions.error());
         return false;
     }
     LvwSession->clear();
@@ -176,12 +176,12 @@ void FrmCloseSession::CmdOK_Click()
 
 void FrmCloseSession::CmdOK1_Click()
 {
-    bool ok = false;
-    if (!CheckAdminPassword(TxtPAss->text(), &ok)) {
-        if (ok)
+    DbStatus read;
+    if (!CheckAdminPassword(TxtPAss->text(), &read)) {
+        if (read)
             MsgBox(tr("Password does not match!"), AppTitle, MsgIcon::Critical);
         else
-            ShowDbError();
+            ShowDbError(read.error());
         FrAdmin->setVisible(false);
         return;
     }
@@ -189,8 +189,10 @@ void FrmCloseSession::CmdOK1_Click()
         return;
     // The "ALL" entry carries no userid; a user who happens to be named ALL does.
     const QVariant userId = CmbUser->currentData();
-    if (!TerminateSession(userId.isValid() ? std::optional<int>(userId.toInt()) : std::nullopt))
-        return ShowDbError(); // nothing was terminated
+    if (const DbStatus ended =
+            TerminateSession(userId.isValid() ? std::optional<int>(userId.toInt()) : std::nullopt);
+        !ended)
+        return ShowDbError(ended.error()); // nothing was terminated
     MsgBox(tr("Session Terminated!"), AppTitle, MsgIcon::Information);
     FrAdmin->setVisible(false);
     FillSessions();

@@ -99,9 +99,9 @@ void FrmCreate::showEvent(QShowEvent* event)
 
 void FrmCreate::FillList()
 {
-    const std::optional<QList<UserRow>> users = ListUsers();
+    const DbResult<QList<UserRow>> users = ListUsers();
     if (!users)
-        ShowDbError();
+        ShowDbError(users.error());
     if (!users || users->isEmpty())
         return;
     LvwUser->clear();
@@ -145,18 +145,20 @@ void FrmCreate::CmdSave_Click()
         return refuse(PasswordTooLongMessage(), TxtPwd);
 
     if (editing_) {
-        if (!UpdateUser(LblId->text().toInt(), TxtUser->text(), TxtPwd->text()))
-            return ShowDbError(); // the boxes keep what was typed
+        if (const DbStatus updated =
+                UpdateUser(LblId->text().toInt(), TxtUser->text(), TxtPwd->text());
+            !updated)
+            return ShowDbError(updated.error()); // the boxes keep what was typed
     } else {
         QStringList names;
         for (int i = 0; i < LvwUser->topLevelItemCount(); ++i)
             names.append(LvwUser->topLevelItem(i)->text(0));
         if (UserNameTaken(names, TxtUser->text().trimmed()))
             return refuse(tr("User already exists!"), TxtUser);
-        const int id = AddUser(TxtUser->text(), TxtPwd->text());
-        if (id == 0)
-            return ShowDbError(); // the boxes keep what was typed
-        LblId->setText(QString::number(id));
+        const DbResult<int> id = AddUser(TxtUser->text(), TxtPwd->text());
+        if (!id)
+            return ShowDbError(id.error()); // the boxes keep what was typed
+        LblId->setText(QString::number(*id));
     }
     FillList();
     ClearForm(this);

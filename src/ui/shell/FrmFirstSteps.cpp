@@ -88,7 +88,7 @@ void FrmFirstSteps::Refresh()
 {
     // A failed read leaves the ticks as they were: the screens of the steps
     // say what went wrong.
-    const std::optional<FirstSteps> steps = LoadFirstSteps();
+    const DbResult<FirstSteps> steps = LoadFirstSteps();
     if (!steps)
         return;
     const bool states[] = {steps->hall, steps->classes, steps->seatPlan, steps->distributor,

@@ -1,5 +1,6 @@
 #include "ui/shell/MDIMain.h"
 
+#include "core/booking/UnresolvedSales.h"
 #include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Database.h"
@@ -210,6 +211,20 @@ void MDIMain::buildStatusBar()
         if (CurrentUserId > 0)
             RenewSessionPlace(CurrentUserId);
     });
+    // A sale that a lost connection cut off is told on the booking screen
+    // that sold it, or here when that screen has been closed meanwhile.
+    connect(&UnresolvedSales::instance(), &UnresolvedSales::resolved, this,
+            [this](const SaleRequest& request, qint64 ticketNo) {
+                for (QMdiSubWindow* sub : mdiArea_->subWindowList()) {
+                    auto* screen = qobject_cast<FrmWindow*>(sub->widget());
+                    if (screen && screen->counter().awaits(request.saleId))
+                        return screen->SaleResolved(request, ticketNo);
+                }
+                if (ticketNo != 0)
+                    Counter::RememberLastTicket(ticketNo);
+                MsgBox(CutOffSaleText(request, ticketNo), QStringLiteral("Booking"),
+                       MsgIcon::Information);
+            });
     clock_ = new QTimer(this);
     connect(clock_, &QTimer::timeout, this, &MDIMain::updateClock);
     clock_->start(1000);
@@ -269,8 +284,8 @@ void MDIMain::LogOff()
 {
     if (!CloseAllScreens())
         return; // the session goes on with the screen that was kept
-    if (!LogOut(CurrentUserId)) {
-        ShowDbError();
+    if (const DbStatus out = LogOut(CurrentUserId); !out) {
+        ShowDbError(out.error());
         return; // the session goes on
     }
     ClearSession();
@@ -315,8 +330,8 @@ void MDIMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (!LogOut(CurrentUserId))
-        ShowDbError(); // the program still ends
+    if (const DbStatus out = LogOut(CurrentUserId); !out)
+        ShowDbError(out.error()); // the program still ends
     ending_ = true;
     CloseDatabase();
     event->accept();
@@ -411,9 +426,9 @@ void LoadHallMenu()
     MDIMain* main = MDIMain::instance();
     if (!main)
         return;
-    const std::optional<Choices> entries = HallMenuEntries();
+    const DbResult<Choices> entries = HallMenuEntries();
     if (!entries) {
-        ShowDbError();
+        ShowDbError(entries.error());
         return;
     }
     if (entries->isEmpty()) {

@@ -132,7 +132,7 @@ void frmLogin::cmdOK_Click()
         txtUserName->setFocus();
         return;
     case LoginCheck::Failed:
-        ShowDbError();
+        ShowDbError(result.error);
         return; // the login stays open
     case LoginCheck::LoggedIn:
         break;

@@ -62,17 +62,17 @@ private:
 
 } // namespace
 
-void ShowDbError()
+void ShowDbError(const DbError& error)
 {
-    MsgBox(Tr::tr("Error :") + LastDbError(), AppTitle, MsgIcon::None, MsgButtons::Ok);
+    MsgBox(Tr::tr("Error :") + error.reason, AppTitle, MsgIcon::None, MsgButtons::Ok);
 }
 
-bool FillCombo(QComboBox* combo, const std::optional<Choices>& choices)
+bool FillCombo(QComboBox* combo, const DbResult<Choices>& choices)
 {
     const QSignalBlocker blocker(combo);
     combo->clear();
     if (!choices) {
-        ShowDbError();
+        ShowDbError(choices.error());
         return false;
     }
     for (const Choice& choice : *choices)

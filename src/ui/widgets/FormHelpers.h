@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/Choice.h"
+#include "core/db/Sql.h"
 
 #include <QString>
 #include <optional>
@@ -10,16 +11,16 @@ class QWidget;
 
 namespace tiravo {
 
-// Shows "Error :" and the reason of the latest database failure. Screens call
-// it once the core call that failed has returned, so that no message box ever
-// waits while a transaction holds the database.
-void ShowDbError();
+// Shows "Error :" and the reason of a database failure. Screens call it once
+// the core call that failed has returned, so that no message box ever waits
+// while a transaction holds the database.
+void ShowDbError(const DbError& error);
 
 // Fills a combo box with choices that core has read: each entry shows the
 // name and keeps the id as its item data. No entry is selected, and no
-// selection handler runs. std::nullopt (the read failed) shows the failure
-// and leaves the combo box empty; false then.
-bool FillCombo(QComboBox* combo, const std::optional<Choices>& choices);
+// selection handler runs. A failed read shows the failure and leaves the
+// combo box empty; false then.
+bool FillCombo(QComboBox* combo, const DbResult<Choices>& choices);
 // Selects the entry whose item data is the id; none when no entry has it.
 void SelectId(QComboBox* combo, qint64 id);
 

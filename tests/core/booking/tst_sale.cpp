@@ -95,6 +95,8 @@ private Q_SLOTS:
     void saleOutcomes();
     void saleKeepsTheWallClock_data();
     void saleKeepsTheWallClock();
+    void saleIsLookedUpByItsId_data();
+    void saleIsLookedUpByItsId();
     void numbering_data();
     void numbering();
     void takenNumberIsTriedAgain_data();
@@ -128,7 +130,7 @@ void TestSale::loadsPlanRunAndBookings()
     QVERIFY(AddTicket(21, QStringLiteral("ONLINE"), F::Gold, Today.addDays(1), Evening,
                       QStringLiteral("G2")));
 
-    const std::optional<HallPlan> plan = LoadHallPlan(F::Hall);
+    const DbResult<HallPlan> plan = LoadHallPlan(F::Hall);
     QVERIFY(plan);
     QCOMPARE(plan->seats.size(), F::SeatsInHall);
     QCOMPARE(plan->rowCount, 10); // down to row J
@@ -137,14 +139,14 @@ void TestSale::loadsPlanRunAndBookings()
     QCOMPARE(plan->cellOf({F::Silver, QStringLiteral("E"), 1}), 4 * 50 + 30);
     QCOMPARE(plan->cellOf({F::Gold, QStringLiteral("E"), 1}), 4 * 50 + 2);
 
-    const std::optional<RunOfDay> run = FindRun(F::Hall, Today);
+    const DbResult<RunOfDay> run = FindRun(F::Hall, Today);
     QVERIFY(run);
     QCOMPARE(run->movid, F::Run);
     QCOMPARE(run->shows.size(), 5);
     QCOMPARE(run->shows.at(3).start, QTime(19, 0));
     QCOMPARE(FindRun(F::Hall, Today.addDays(-4))->movid, qint64(0)); // before the run
 
-    const std::optional<ShowBookings> bookings = LoadShowBookings(evening());
+    const DbResult<ShowBookings> bookings = LoadShowBookings(evening());
     QVERIFY(bookings);
     QStringList rows;
     for (const BookedSeat& s : bookings->seats)
@@ -238,8 +240,8 @@ void TestSale::saleOutcomes_data()
         << "ONLINE E1 SILVER" << F::Gold << QStringList{"E1"} << booked << "";
     QTest::newRow("another date does not block")
         << "ONLINE G1 TOMORROW" << F::Gold << QStringList{"G1"} << booked << "";
-    QTest::newRow("lock left held by another program")
-        << "FULL" << F::Gold << QStringList{"G1"} << int(SaleOutcome::LockBusy) << "";
+    QTest::newRow("lock left set by another program")
+        << "FULL" << F::Gold << QStringList{"G1"} << int(SaleOutcome::LockLeftSet) << "";
 }
 
 void TestSale::saleOutcomes()
@@ -268,13 +270,15 @@ void TestSale::saleOutcomes()
     wait.between = [&] {
         ++between;
     };
+    SaleRequest asked = request(classId, seats);
+    asked.saleId = NewSaleId();
     const QString before = wallClock(QDateTime::currentDateTime());
-    const SaleResult result = Sell(request(classId, seats), wait);
+    const SaleResult result = Sell(asked, wait);
     const QString after = wallClock(QDateTime::currentDateTime());
     QCOMPARE(int(result.outcome), outcome);
     QVERIFY(messenger_.shown.isEmpty());
     // What a counter cut off by a dropped connection finds out afterwards.
-    QCOMPARE(FindSale(request(classId, seats)).value_or(-1),
+    QCOMPARE(FindSale(asked.saleId).value_or(-1),
              result.outcome == SaleOutcome::Booked ? result.ticketNo : 0);
     if (result.outcome == SaleOutcome::Booked) {
         QVERIFY(result.ticketNo > 0);
@@ -308,7 +312,7 @@ void TestSale::saleOutcomes()
     if (!taken.isEmpty())
         QCOMPARE(QStringLiteral("%1%2").arg(result.takenSeat.row).arg(result.takenSeat.number),
                  taken);
-    if (result.outcome == SaleOutcome::LockBusy) {
+    if (result.outcome == SaleOutcome::LockBusy || result.outcome == SaleOutcome::LockLeftSet) {
         QVERIFY(between > 0); // the screen could repaint while it waited
         QCOMPARE(count(QStringLiteral("select \"full\" from permission")), qint64(1));
     } else {
@@ -351,6 +355,67 @@ void TestSale::saleKeepsTheWallClock()
     const QDateTime read = Dialect::readTimestamp(QueryValue(
         QStringLiteral("select soldat from bookinghdr where ticketno=?"), {result.ticketNo}));
     QCOMPARE(wallClock(read), kept);
+}
+
+void TestSale::saleIsLookedUpByItsId_data()
+{
+    // A ticket stored before a sale of JOHN's for GOLD G1 and G2 was cut off:
+    // its status, seats, seller, and the sale id it carries. Only the
+    // ticket of that very sale answers the look-up; a ticket much like it,
+    // printed for another customer, must never be taken for it.
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("seats");
+    QTest::addColumn<QString>("seller");
+    QTest::addColumn<QString>("saleId"); // "this", "other" or empty
+    QTest::addColumn<bool>("found");
+    QTest::newRow("an older ticket of the same seller and seats") << "ONLINE"
+                                                                  << "G1 G2"
+                                                                  << "JOHN"
+                                                                  << "" << false;
+    QTest::newRow("another seller's ticket of the seats") << "ONLINE"
+                                                          << "G1 G2"
+                                                          << "MARY"
+                                                          << "" << false;
+    QTest::newRow("a subset of the seats") << "ONLINE"
+                                           << "G1"
+                                           << "JOHN"
+                                           << "" << false;
+    QTest::newRow("a superset of the seats") << "ONLINE"
+                                             << "G1 G2 G3"
+                                             << "JOHN"
+                                             << "" << false;
+    QTest::newRow("a cancelled ticket of the seats") << "CANCEL"
+                                                     << "G1 G2"
+                                                     << "JOHN"
+                                                     << "" << false;
+    QTest::newRow("another sale of the seller and seats") << "ONLINE"
+                                                          << "G1 G2"
+                                                          << "JOHN"
+                                                          << "other" << false;
+    QTest::newRow("the sale itself") << "ONLINE"
+                                     << "G1 G2"
+                                     << "JOHN"
+                                     << "this" << true;
+}
+
+void TestSale::saleIsLookedUpByItsId()
+{
+    QFETCH(QString, status);
+    QFETCH(QString, seats);
+    QFETCH(QString, seller);
+    QFETCH(QString, saleId);
+    QFETCH(bool, found);
+    const QString cutOff = NewSaleId();
+    QVERIFY(AddTicket(60, status, F::Gold, Today, Evening, seats, 250));
+    const QVariant stored = saleId.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                            : saleId == QLatin1String("this") ? QVariant(cutOff)
+                                                              : QVariant(NewSaleId());
+    QVERIFY(ExecuteSql(QStringLiteral("update bookinghdr set bookedby='?',saleid=? where "
+                                      "ticketno=60"),
+                       {seller, stored}));
+    const DbResult<qint64> ticket = FindSale(cutOff);
+    QVERIFY(ticket);
+    QCOMPARE(*ticket, found ? qint64(60) : qint64(0));
 }
 
 void TestSale::numbering_data()
@@ -435,7 +500,7 @@ void TestSale::takenNumberIsTriedAgain()
     QCOMPARE(count(QStringLiteral("select \"full\" from permission")), qint64(0));
     if (!booked) {
         QCOMPARE(result.outcome, SaleOutcome::Failed);
-        QVERIFY(!result.reason.isEmpty());
+        QVERIFY(!result.error.reason.isEmpty());
         QCOMPARE(TestDb::rows(QStringLiteral("select ticketno from bookinghdr")),
                  QStringList{"40"});
         QCOMPARE(count(QStringLiteral("select count(*) from bookingdtl")), qint64(1));
@@ -468,7 +533,8 @@ void TestSale::failedStatementWritesNothing()
     QVERIFY(RefuseWrites(table, operation));
     const SaleResult result = Sell(request(F::Gold, {"G1", "G2"}));
     QCOMPARE(result.outcome, SaleOutcome::Failed);
-    QVERIFY2(result.reason.contains(QStringLiteral("refused")), qPrintable(result.reason));
+    QVERIFY2(result.error.reason.contains(QStringLiteral("refused")),
+             qPrintable(result.error.reason));
     QVERIFY(messenger_.shown.isEmpty());
     QCOMPARE(count(QStringLiteral("select count(*) from bookinghdr")), qint64(0));
     QCOMPARE(count(QStringLiteral("select count(*) from bookingdtl")), qint64(0));
@@ -519,7 +585,8 @@ void TestSale::pickUp_data()
         << "insert into telebookdtl (ticketno,row,seatno) values (101,'H',12)"
         << int(SaleOutcome::ReservationChanged);
     QTest::newRow("a seat of it sold meanwhile") << "TELE H11" << int(SaleOutcome::SeatTaken);
-    QTest::newRow("lock busy") << "update permission set \"full\"=1" << int(SaleOutcome::LockBusy);
+    QTest::newRow("lock left set")
+        << "update permission set \"full\"=1" << int(SaleOutcome::LockLeftSet);
 }
 
 void TestSale::pickUp()
@@ -640,24 +707,36 @@ void TestSale::cancellation()
 void TestSale::watcherNamesTheShow_data()
 {
     // What the telephone program writes on a connection of its own; the
-    // triggers name the show on PostgreSQL, whatever its name holds.
-    // TODAY: today's date.
+    // triggers name the show on PostgreSQL, whatever its name holds, unless
+    // the name is too long for a notification: then they name no show, and
+    // the telephone program's write goes through all the same.
+    // TODAY: today's date; LONG: a show name of 9000 characters.
     QTest::addColumn<QStringList>("statements");
-    QTest::newRow("a reservation") << QStringList{
-        "insert into telebookhdr (ticketno,hallid,showdt,showname,classid,movid,status) values "
-        "(70,1,'TODAY','LATE|NIGHT',2,1,'RESERVE')"};
+    QTest::addColumn<QString>("named");
+    QTest::newRow("a reservation")
+        << QStringList{"insert into telebookhdr (ticketno,hallid,showdt,showname,classid,movid,"
+                       "status) values (70,1,'TODAY','LATE|NIGHT',2,1,'RESERVE')"}
+        << "LATE|NIGHT";
     QTest::newRow("a seat of a reservation")
         << QStringList{"insert into telebookhdr (ticketno,hallid,showdt,showname,classid,movid,"
                        "status) values (70,1,'TODAY','LATE|NIGHT',2,1,'RESERVE')",
-                       "insert into telebookdtl (ticketno,row,seatno) values (70,'G',9)"};
+                       "insert into telebookdtl (ticketno,row,seatno) values (70,'G',9)"}
+        << "LATE|NIGHT";
     QTest::newRow("a telephone ticket")
         << QStringList{"insert into bookinghdr (ticketno,showdt,showid,hallid,showname,classid,"
-                       "movid,noofseats,status) values (70,'TODAY',4,1,'LATE|NIGHT',2,1,1,'TELE')"};
+                       "movid,noofseats,status) values (70,'TODAY',4,1,'LATE|NIGHT',2,1,1,'TELE')"}
+        << "LATE|NIGHT";
+    QTest::newRow("a show name beyond the server's limit")
+        << QStringList{"insert into telebookhdr (ticketno,hallid,showdt,showname,classid,movid,"
+                       "status) values (70,1,'TODAY','LONG',2,1,'RESERVE')",
+                       "insert into telebookdtl (ticketno,row,seatno) values (70,'G',9)"}
+        << "";
 }
 
 void TestSale::watcherNamesTheShow()
 {
     QFETCH(QStringList, statements);
+    QFETCH(QString, named);
     BookingWatcher& watcher = BookingWatcher::instance();
     watcher.start();
     QList<ShowKey> heard;
@@ -668,16 +747,18 @@ void TestSale::watcherNamesTheShow()
         QSqlDatabase other = TestDb::otherCounter(QStringLiteral("TELE"), 5000);
         for (const QString& statement : std::as_const(statements)) {
             QSqlQuery query(other);
-            QVERIFY2(query.exec(QString(statement).replace(QStringLiteral("TODAY"),
-                                                           Today.toString(Qt::ISODate))),
-                     qPrintable(query.lastError().text()));
+            QVERIFY2(
+                query.exec(QString(statement)
+                               .replace(QStringLiteral("TODAY"), Today.toString(Qt::ISODate))
+                               .replace(QStringLiteral("LONG"), QString(9000, QLatin1Char('N')))),
+                qPrintable(query.lastError().text()));
             // Each change on its own, as the telephone program commits them.
             QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 1, 10000);
             const ShowKey show = heard.takeFirst();
-            if (IsPostgres()) {
+            if (IsPostgres() && !named.isEmpty()) {
                 QCOMPARE(show.hallId, F::Hall);
                 QCOMPARE(show.date, Today);
-                QCOMPARE(show.showName, QStringLiteral("LATE|NIGHT"));
+                QCOMPARE(show.showName, named);
             } else {
                 QCOMPARE(show.hallId, qint64(0)); // a change, of some show
             }

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void seatOwner();
     void notificationPayload_data();
     void notificationPayload();
+    void longShowNameStaysWithinTheLimit();
 };
 
 void TestSeatRules::showList_data()
@@ -500,6 +501,18 @@ void TestSeatRules::notificationPayload_data()
     QTest::newRow("malformed: no show") << "1|" + day << qint64(0) << QDate() << "" << true;
     QTest::newRow("malformed: no hall number")
         << "x|" + day + "|EVENING" << qint64(0) << Today << "EVENING" << true;
+}
+
+void TestSeatRules::longShowNameStaysWithinTheLimit()
+{
+    // Two bytes each: the payload would pass the server's limit.
+    const QString name(NotificationPayloadLimit / 2, QChar(0x00e9));
+    const QString payload = BookingPayload({1, Today, 4, name});
+    QVERIFY(payload.toUtf8().size() <= NotificationPayloadLimit);
+    QVERIFY(ConcernsShow(ShowOfPayload(payload), {1, Today, 4, QStringLiteral("EVENING")}));
+    // One that fits keeps its name.
+    const QString fits(NotificationPayloadLimit / 2 - 20, QChar(0x00e9));
+    QCOMPARE(ShowOfPayload(BookingPayload({1, Today, 4, fits})).showName, fits);
 }
 
 void TestSeatRules::notificationPayload()

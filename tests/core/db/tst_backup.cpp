@@ -207,14 +207,16 @@ bool waitForTickets(qint64 atLeast)
 bool addHistory(int tickets)
 {
     return ExecuteSql(
-        QStringLiteral("insert into bookinghdr "
-                       "(ticketno,showdt,showid,hallid,showname,classid,movid,noofseats,"
-                       "amount,tax,surcharge,total,status,bookedby) with recursive n(i) as (select "
-                       "1 union all "
-                       "select i+1 from n where i<?) select "
-                       "1000000+i,'2020-01-01',1,1,'MORNING',1,1,1,60,10,2,"
-                       "72,'ONLINE','HISTORY BOOK KEPT FOR THE YEARS OF THE CINEMA' from n"),
-        {tickets});
+               QStringLiteral(
+                   "insert into bookinghdr "
+                   "(ticketno,showdt,showid,hallid,showname,classid,movid,noofseats,"
+                   "amount,tax,surcharge,total,status,bookedby) with recursive n(i) as (select "
+                   "1 union all "
+                   "select i+1 from n where i<?) select "
+                   "1000000+i,'2020-01-01',1,1,'MORNING',1,1,1,60,10,2,"
+                   "72,'ONLINE','HISTORY BOOK KEPT FOR THE YEARS OF THE CINEMA' from n"),
+               {tickets})
+        .ok();
 }
 
 } // namespace
@@ -426,7 +428,7 @@ void TestSqliteBackup::earlierReleaseIsRestoredAndUpgraded()
     QVERIFY(RestoreSqlite(source_.path, first.path, QDateTime::currentDateTime()).outcome ==
             RestoreOutcome::Restored);
     QVERIFY(OpenDatabase(source_, NewDatabase::Refused, [] { return std::nullopt; }).ok);
-    QCOMPARE(StoredSchemaVersion(), CurrentSchemaVersion);
+    QCOMPARE(*StoredSchemaVersion(), CurrentSchemaVersion);
     QCOMPARE(ticketsWithSeats(), tickets);
 }
 

@@ -183,7 +183,11 @@ void TestCounterRole::counterRoleOfTheGuide()
     CloseDatabase();
     opened = open(Counter);
     QVERIFY2(opened.ok, qPrintable(opened.error));
-    QCOMPARE(StoredSchemaVersion(), CurrentSchemaVersion);
+    QCOMPARE(*StoredSchemaVersion(), CurrentSchemaVersion);
+    // The role's defaults beneath the program's own bounds.
+    QCOMPARE(QueryValue(QStringLiteral("show idle_in_transaction_session_timeout")).toString(),
+             QStringLiteral("10s"));
+    QCOMPARE(QueryValue(QStringLiteral("show lock_timeout")).toString(), QStringLiteral("10s"));
 
     SaleRequest sale;
     const QDate tomorrow = QDate::currentDate().addDays(1);
@@ -194,7 +198,7 @@ void TestCounterRole::counterRoleOfTheGuide()
     sale.fare = {200, 40, 10, 250};
     sale.bookedBy = QStringLiteral("JOHN");
     const SaleResult sold = Sell(sale);
-    QVERIFY2(sold.outcome == SaleOutcome::Booked, qPrintable(sold.reason));
+    QVERIFY2(sold.outcome == SaleOutcome::Booked, qPrintable(sold.error.reason));
     QCOMPARE(
         CancelTicket(sold.ticketNo, QDateTime::currentDateTime(), QStringLiteral("JOHN")).outcome,
         CancelOutcome::Cancelled);
@@ -203,17 +207,20 @@ void TestCounterRole::counterRoleOfTheGuide()
                  .toString(),
              QStringLiteral("JOHN"));
     // ADMIN's master data, through the same role.
-    QVERIFY2(ExecuteSql(QStringLiteral("insert into distributor (did,name) values (9,'SPARE')")),
-             qPrintable(LastDbError()));
-    QVERIFY2(ExecuteSql(QStringLiteral("delete from distributor where did=9")),
-             qPrintable(LastDbError()));
+    for (const char* statement : {"insert into distributor (did,name) values (9,'SPARE')",
+                                  "delete from distributor where did=9"}) {
+        const DbStatus done = ExecuteSql(QString::fromLatin1(statement));
+        QVERIFY2(done, qPrintable(done.error().reason));
+    }
 
     // Nothing else: no table made, changed or emptied, no ticket deleted.
     for (const char* statement :
          {"create table probe (n integer)", "alter table hall add column probe integer",
           "delete from bookinghdr", "truncate permission", "drop table callerinfo"}) {
-        QVERIFY2(!ExecuteSql(QString::fromLatin1(statement)), statement);
-        QVERIFY2(LastDbErrorCode() == QLatin1String("42501"), qPrintable(LastDbError()));
+        const DbStatus refused = ExecuteSql(QString::fromLatin1(statement));
+        QVERIFY2(!refused, statement);
+        QVERIFY2(refused.error().code == QLatin1String("42501"),
+                 qPrintable(refused.error().reason));
     }
     CloseDatabase();
 

@@ -1,8 +1,12 @@
+#include "core/db/ConnectionKeeper.h"
 #include "core/db/Dialect.h"
+#include "core/db/DriverHandle.h"
 #include "core/db/Sql.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
 
+#include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 #include <optional>
 
@@ -26,6 +30,8 @@ private Q_SLOTS:
     void recordset();
     void retryOnDuplicateId_data();
     void retryOnDuplicateId();
+    void busyOrTakenIsNoLoss();
+    void fullDiskSaysSo();
 
 private:
     ScriptedMessenger messenger;
@@ -119,15 +125,17 @@ void TestStatements::executeSqlBindsValues()
 
 void TestStatements::failureIsReportedAndReturned()
 {
-    // Kept and returned, never shown by core.
-    QVERIFY(!ExecuteSql(QStringLiteral("insert into nosuch (a) values (1)")));
-    QVERIFY(LastDbError().contains(QStringLiteral("nosuch")));
+    // Returned with the result, never shown by core; a later failure leaves
+    // an earlier result's reason alone.
+    const DbStatus insert = ExecuteSql(QStringLiteral("insert into nosuch (a) values (1)"));
+    QVERIFY(!insert);
+    QVERIFY(insert.error().reason.contains(QStringLiteral("nosuch")));
+    QVERIFY(!insert.error().code.isEmpty());
 
-    SetDbError({});
-    const Recordset rs = OpenRecordset(QStringLiteral("select x from nosuch"));
+    const Recordset rs = OpenRecordset(QStringLiteral("select x from elsewhere"));
     QVERIFY(!rs.ok());
-    QVERIFY(!rs.error().isEmpty());
-    QCOMPARE(LastDbError(), rs.error());
+    QVERIFY(rs.error().reason.contains(QStringLiteral("elsewhere")));
+    QVERIFY(insert.error().reason.contains(QStringLiteral("nosuch")));
     QVERIFY(messenger_->shown.isEmpty());
 
     // The connection stays usable after a failure.
@@ -140,24 +148,27 @@ void TestStatements::idRule()
 {
     const QString hall = QStringLiteral("hall");
     const QString id = QStringLiteral("hallid");
-    QCOMPARE(NextId(hall, id), 1);
+    QCOMPARE(*NextId(hall, id), 1);
     for (int i = 1; i <= 3; ++i)
         QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (?,'?')"),
-                           {NextId(hall, id), QStringLiteral("H%1").arg(i)}));
-    QCOMPARE(NextId(hall, id), 4);
+                           {*NextId(hall, id), QStringLiteral("H%1").arg(i)}));
+    QCOMPARE(*NextId(hall, id), 4);
     // Deleting the largest id hands the same id out again.
     QVERIFY(ExecuteSql(QStringLiteral("delete from hall where hallid=?"), {3}));
-    QCOMPARE(NextId(hall, id), 3);
+    QCOMPARE(*NextId(hall, id), 3);
     // Ids do not wrap at 32767.
     QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (32767,'BIG')")));
-    QCOMPARE(NextId(hall, id), 32768);
+    QCOMPARE(*NextId(hall, id), 32768);
     // A duplicate id fails loudly instead of storing a second row.
-    QVERIFY(!ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'TWIN')")));
-    QVERIFY(!LastDbError().isEmpty());
+    const DbStatus twin =
+        ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (1,'TWIN')"));
+    QVERIFY(!twin);
+    QVERIFY(!twin.error().reason.isEmpty());
     // Told apart from other failures, so that a race can be retried.
-    QVERIFY2(SqlDialect().isDuplicateKey(LastDbErrorCode()), qPrintable(LastDbErrorCode()));
-    QVERIFY(!ExecuteSql(QStringLiteral("insert into nosuch (a) values (1)")));
-    QVERIFY(!SqlDialect().isDuplicateKey(LastDbErrorCode()));
+    QVERIFY2(SqlDialect().isDuplicateKey(twin.error().code), qPrintable(twin.error().code));
+    const DbStatus missing = ExecuteSql(QStringLiteral("insert into nosuch (a) values (1)"));
+    QVERIFY(!missing);
+    QVERIFY(!SqlDialect().isDuplicateKey(missing.error().code));
 }
 
 void TestStatements::transactionRollsBackWhole()
@@ -256,20 +267,77 @@ void TestStatements::retryOnDuplicateId()
     if (inOuterTransaction)
         outer.emplace();
     int attempt = 0;
-    const bool ok = RetryOnDuplicateId([&] {
+    const DbStatus ok = RetryOnDuplicateId([&] {
         Transaction transaction;
         const QString failure = failures.value(attempt++);
         const QString statement =
             failure == QLatin1String("dup")   ? "insert into hall (hallid,hallname) values (1,'X')"
             : failure == QLatin1String("bad") ? "insert into hall (nosuchcolumn) values (1)"
                                               : "insert into hall (hallid,hallname) values (2,'Y')";
-        return ExecuteSql(statement) && transaction.commit();
+        const DbStatus inserted = ExecuteSql(statement);
+        return inserted ? transaction.commit() : inserted;
     });
     outer.reset();
     QCOMPARE(attempt, attempts);
-    QCOMPARE(ok, saved);
+    QCOMPARE(ok.ok(), saved);
     QCOMPARE(QueryValue(QStringLiteral("select count(*) from hall")).toInt(), saved ? 2 : 1);
     QVERIFY(messenger_->shown.isEmpty());
+}
+
+void TestStatements::busyOrTakenIsNoLoss()
+{
+    // A real lock wait that runs out and a real taken key, from a server that
+    // answers: the counter stays connected and does not reconnect.
+    ConnectionKeeper::instance().start();
+    const auto stop = qScopeGuard([] { ConnectionKeeper::instance().stop(); });
+    QSignalSpy lost(&ConnectionKeeper::instance(), &ConnectionKeeper::lost);
+    QVERIFY(ExecuteSql(QStringLiteral("create unique index probe_n on probe (n)")));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into probe (n) values (1)")));
+    {
+        QSqlDatabase other = TestDb::otherCounter(QStringLiteral("other"), 100);
+        QSqlQuery q(other);
+        QVERIFY(q.exec(IsPostgres() ? QStringLiteral("begin") : QStringLiteral("begin immediate")));
+        QVERIFY(q.exec(QStringLiteral("update permission set \"full\"=1")));
+        {
+            const SqliteBusyWait briefly(100);
+            Transaction t;
+            DbStatus status = t.ok() ? ExecuteSql(SqlDialect().lockTimeout(100)) : t.error();
+            if (status)
+                status = ExecuteSql(QStringLiteral("update permission set \"full\"=1"));
+            QVERIFY(!status);
+            QVERIFY2(SqlDialect().isLockWait(status.error().code), qPrintable(status.error().code));
+        }
+        QVERIFY(q.exec(QStringLiteral("rollback")));
+        q = QSqlQuery();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    const DbStatus taken = ExecuteSql(QStringLiteral("insert into probe (n) values (1)"));
+    QVERIFY(!taken);
+    QVERIFY(SqlDialect().isDuplicateKey(taken.error().code));
+
+    QTest::qWait(50); // a loss would be told from the event loop
+    QCOMPARE(lost.size(), 0);
+    QVERIFY(!ConnectionKeeper::instance().isLost());
+    QVERIFY(!ConnectionBroken(DbConnection()));
+    QCOMPARE(QueryValue(QStringLiteral("select count(*) from probe")).toLongLong(), qint64(1));
+}
+
+void TestStatements::fullDiskSaysSo()
+{
+    if (IsPostgres())
+        QSKIP("the server's disk cannot be filled from here");
+    // The file may not grow: SQLite answers as on a full disk (SQLITE_FULL).
+    const int pages = QueryValue(QStringLiteral("PRAGMA page_count")).toInt();
+    QVERIFY(ExecuteSql(QStringLiteral("PRAGMA max_page_count=%1").arg(pages)));
+    Transaction t;
+    DbStatus status = t.ok() ? DbStatus() : t.error();
+    for (int i = 0; status && i < 100; ++i)
+        status = ExecuteSql(QStringLiteral("insert into probe (s) values (?)"),
+                            {QString(4000, QLatin1Char('x'))});
+    QVERIFY(!status);
+    QCOMPARE(status.error().reason, QStringLiteral("disk full: the database's disk has no room "
+                                                   "left, and nothing was written"));
 }
 
 QTEST_GUILESS_MAIN(TestStatements)

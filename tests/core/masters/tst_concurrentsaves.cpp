@@ -41,8 +41,9 @@ int runCounter(const QString& database, const QString& what, int counter)
     if (what == QLatin1String("halls")) {
         for (int i = 0; i < HallsEach; ++i) {
             qint64 id = 0;
-            if (SaveHall(id, QStringLiteral("C%1 H%2").arg(counter).arg(i)) != SaveOutcome::Saved) {
-                QTextStream(stderr) << LastDbError() << Qt::endl;
+            const SaveResult saved = SaveHall(id, QStringLiteral("C%1 H%2").arg(counter).arg(i));
+            if (saved != SaveOutcome::Saved) {
+                QTextStream(stderr) << saved.error.reason << Qt::endl;
                 ++failed;
             }
         }
@@ -52,9 +53,9 @@ int runCounter(const QString& database, const QString& what, int counter)
             record.name = QStringLiteral("C%1 K%2").arg(counter).arg(i);
             record.hallId = 1;
             record.charge = 10;
-            const SaveOutcome outcome = SaveClass(record);
+            const SaveResult outcome = SaveClass(record);
             if (outcome != SaveOutcome::Saved && outcome != SaveOutcome::HallFull) {
-                QTextStream(stderr) << LastDbError() << Qt::endl;
+                QTextStream(stderr) << outcome.error.reason << Qt::endl;
                 ++failed;
             }
         }

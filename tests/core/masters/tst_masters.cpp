@@ -31,12 +31,19 @@ bool insertClass(qint64 id, const QString& name, qint64 hallId, int slot)
 {
     return ExecuteSql(QStringLiteral("insert into class (classid,class,hallid,colorid,colorcode,"
                                      "charge,tax,surcharge) values (?,'?',?,?,'?',100,0,0)"),
-                      {id, name, hallId, slot, QString::number(slot)});
+                      {id, name, hallId, slot, QString::number(slot)})
+        .ok();
 }
 
-QString nameOf(SaveOutcome outcome)
+// A read as std::optional, to compare with an expected value.
+template <typename T> std::optional<T> read(const DbResult<T>& result)
 {
-    switch (outcome) {
+    return result ? std::optional<T>(*result) : std::nullopt;
+}
+
+QString nameOf(const SaveResult& outcome)
+{
+    switch (outcome.outcome) {
     case SaveOutcome::Saved:
         return QStringLiteral("Saved");
     case SaveOutcome::Duplicate:
@@ -52,14 +59,14 @@ QString nameOf(SaveOutcome outcome)
     case SaveOutcome::HasSeats:
         return QStringLiteral("HasSeats");
     case SaveOutcome::Failed:
-        return QStringLiteral("Failed: ") + LastDbError();
+        return QStringLiteral("Failed: ") + outcome.error.reason;
     }
     return {};
 }
 
-QString nameOf(RunOutcome outcome)
+QString nameOf(const RunResult& result)
 {
-    switch (outcome) {
+    switch (result.outcome) {
     case RunOutcome::Saved:
         return QStringLiteral("Saved");
     case RunOutcome::Missing:
@@ -69,35 +76,35 @@ QString nameOf(RunOutcome outcome)
     case RunOutcome::DistributorGone:
         return QStringLiteral("DistributorGone");
     case RunOutcome::Failed:
-        return QStringLiteral("Failed: ") + LastDbError();
+        return QStringLiteral("Failed: ") + result.error.reason;
     default:
-        return QStringLiteral("RunOutcome %1").arg(int(outcome));
+        return QStringLiteral("RunOutcome %1").arg(int(result.outcome));
     }
 }
 
-QString nameOf(PlanSaveOutcome outcome)
+QString nameOf(const SeatPlanSave& saved)
 {
-    switch (outcome) {
+    switch (saved.outcome) {
     case PlanSaveOutcome::Saved:
         return QStringLiteral("Saved");
     case PlanSaveOutcome::ClassGone:
         return QStringLiteral("ClassGone");
     case PlanSaveOutcome::Failed:
-        return QStringLiteral("Failed: ") + LastDbError();
+        return QStringLiteral("Failed: ") + saved.error.reason;
     default:
-        return QStringLiteral("PlanSaveOutcome %1").arg(int(outcome));
+        return QStringLiteral("PlanSaveOutcome %1").arg(int(saved.outcome));
     }
 }
 
-QString nameOf(DeleteOutcome outcome)
+QString nameOf(const DeleteResult& outcome)
 {
-    switch (outcome) {
+    switch (outcome.outcome) {
     case DeleteOutcome::Deleted:
         return QStringLiteral("Deleted");
     case DeleteOutcome::InUse:
         return QStringLiteral("InUse");
     case DeleteOutcome::Failed:
-        return QStringLiteral("Failed: ") + LastDbError();
+        return QStringLiteral("Failed: ") + outcome.error.reason;
     }
     return {};
 }
@@ -201,7 +208,7 @@ void TestMasters::firstStepsFollowTheData()
 {
     // Each step is done once its table has a row, in whatever order they come.
     auto steps = [] {
-        const std::optional<FirstSteps> s = LoadFirstSteps();
+        const DbResult<FirstSteps> s = LoadFirstSteps();
         if (!s)
             return QString(QStringLiteral("failed"));
         QString text;
@@ -261,9 +268,9 @@ void TestMasters::listsAndChoices()
     };
     for (const QString& statement : fixture)
         QVERIFY(ExecuteSql(statement));
-    auto texts = [](const std::optional<Choices>& choices) {
+    auto texts = [](const DbResult<Choices>& choices) {
         QStringList out;
-        for (const Choice& c : choices.value())
+        for (const Choice& c : *choices)
             out.append(QStringLiteral("%1:%2").arg(c.id).arg(c.name));
         return out;
     };
@@ -271,11 +278,11 @@ void TestMasters::listsAndChoices()
     QCOMPARE(texts(ClassChoices(1)), (QStringList{"4:SILVER", "5:GOLD"}));
     QCOMPARE(texts(DistributorChoices()), (QStringList{"1:ACME", "2:ZED"}));
 
-    const QList<HallRecord> halls = HallList().value();
+    const QList<HallRecord> halls = *HallList();
     QCOMPARE(halls.size(), 3);
     QCOMPARE(halls.at(0).hallId, 1);
     QCOMPARE(halls.at(0).name, QStringLiteral("C"));
-    const QList<ClassRecord> classes = ClassList().value();
+    const QList<ClassRecord> classes = *ClassList();
     QCOMPARE(classes.size(), 3);
     QCOMPARE(classes.at(0).name, QStringLiteral("BOX")); // the most expensive first
     QCOMPARE(classes.at(0).hallName, QStringLiteral("B"));
@@ -283,7 +290,7 @@ void TestMasters::listsAndChoices()
     QCOMPARE(classes.at(1).hallId, 1);
     QCOMPARE(classes.at(1).surcharge, 2.5);
     QCOMPARE(classes.at(1).colourSlot, 2);
-    const QList<DistributorRecord> distributors = DistributorList().value();
+    const QList<DistributorRecord> distributors = *DistributorList();
     QCOMPARE(distributors.size(), 2);
     QCOMPARE(distributors.at(1).name, QStringLiteral("ZED"));
     QCOMPARE(distributors.at(1).city, QStringLiteral("PUNE"));
@@ -530,8 +537,8 @@ void TestMasters::deleteRefusedByDependants()
                                       "dtto) values (1,'M',1,1,1,#?#,#?#)"),
                        {QDate(2020, 1, 1), QDate(2020, 1, 5)}));
 
-    std::function<std::optional<bool>()> inUse;
-    std::function<DeleteOutcome()> remove;
+    std::function<DbResult<bool>()> inUse;
+    std::function<DeleteResult()> remove;
     QString dependants;
     QString table;
     if (kind == QLatin1String("hall")) {
@@ -562,13 +569,13 @@ void TestMasters::deleteRefusedByDependants()
         dependants = QStringLiteral("delete from movie");
         table = QStringLiteral("distributor");
     }
-    QCOMPARE(inUse(), std::optional<bool>(true));
+    QCOMPARE(read(inUse()), std::optional<bool>(true));
     QCOMPARE(remove(), DeleteOutcome::InUse);
     QCOMPARE(countOf(table), 1);
 
     for (const QString& statement : dependants.split(QStringLiteral("; ")))
         QVERIFY(ExecuteSql(statement));
-    QCOMPARE(inUse(), std::optional<bool>(false));
+    QCOMPARE(read(inUse()), std::optional<bool>(false));
     QCOMPARE(remove(), DeleteOutcome::Deleted);
     QCOMPARE(countOf(table), 0);
 }
@@ -654,13 +661,13 @@ void TestMasters::saveAgainstAVanishedParent()
         run.did = 2;
         run.from = QDate(2026, 4, 1);
         run.shows = {{1, QTime(13, 0)}};
-        outcome = nameOf(run.movid == 0 ? AddRun(run).outcome : UpdateRun(run).outcome);
+        outcome = nameOf(run.movid == 0 ? AddRun(run) : UpdateRun(run));
     } else {
         SeatCells cells;
         cells.fill(SeatPicture::Empty);
         cells[60].picture = SeatPicture::Seat;
         ArrangeSeatNo(cells, 60);
-        outcome = nameOf(SaveSeatPlan(1, 1, cells).outcome);
+        outcome = nameOf(SaveSeatPlan(1, 1, cells));
     }
     QCOMPARE(outcome, expected);
     QCOMPARE(masterTables(), before);
@@ -773,7 +780,7 @@ void TestMasters::foreignKeysGuardTheMastersOnly()
     for (const auto& [statement, allowed] : statements) {
         Transaction transaction;
         QVERIFY(transaction.ok());
-        QVERIFY2(ExecuteSql(QString::fromLatin1(statement)) == allowed, statement);
+        QVERIFY2(ExecuteSql(QString::fromLatin1(statement)).ok() == allowed, statement);
         if (allowed)
             QVERIFY(transaction.commit());
     }
@@ -801,10 +808,10 @@ void TestMasters::hallWithRunsOrTicketsStays()
     QFETCH(QString, row);
     QVERIFY(insertMasters());
     QVERIFY(ExecuteSql(row));
-    QCOMPARE(HallInUse(2), std::optional<bool>(true));
+    QCOMPARE(read(HallInUse(2)), std::optional<bool>(true));
     QCOMPARE(DeleteHall(2), DeleteOutcome::InUse);
     QCOMPARE(valueOf(QStringLiteral("select count(*) from hall where hallid=2")).toInt(), 1);
-    QCOMPARE(HallInUse(1), std::optional<bool>(true)); // classes, seats and a run
+    QCOMPARE(read(HallInUse(1)), std::optional<bool>(true)); // classes, seats and a run
     QCOMPARE(DeleteHall(1), DeleteOutcome::InUse);
 }
 
@@ -844,7 +851,7 @@ void TestMasters::updateThatChangesNoRow()
         run.did = 1;
         run.from = QDate(2026, 3, 1);
         run.shows = {{0, QTime(10, 0)}};
-        outcome = nameOf(UpdateRun(run).outcome);
+        outcome = nameOf(UpdateRun(run));
     }
     QCOMPARE(outcome, QStringLiteral("Missing"));
     QCOMPARE(masterTables(), before);

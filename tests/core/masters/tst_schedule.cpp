@@ -39,9 +39,9 @@ qint64 countOf(const QString& query, const QVariantList& values = {})
 QStringList storedShows(qint64 movid)
 {
     QStringList out;
-    const std::optional<QList<RunShow>> shows = RunShows(movid);
+    const DbResult<QList<RunShow>> shows = RunShows(movid);
     if (!shows)
-        return {LastDbError()};
+        return {shows.error().reason};
     for (const RunShow& show : *shows) {
         if (ShowIdOf(show.showName) != show.showId)
             return {QStringLiteral("wrong show id for ") + show.showName};
@@ -420,11 +420,11 @@ void TestSchedule::deleteTakesTheShows()
                                       "status) values (1,#?#,1,?,'ONLINE')"),
                        {march(1), first.movid}));
 
-    QCOMPARE(RunHasBookings(first.movid), std::optional<bool>(true));
+    QCOMPARE(*RunHasBookings(first.movid), true);
     QCOMPARE(DeleteRun(first.movid), DeleteOutcome::InUse);
     QCOMPARE(storedShows(first.movid).size(), 2);
 
-    QCOMPARE(RunHasBookings(second.movid), std::optional<bool>(false));
+    QCOMPARE(*RunHasBookings(second.movid), false);
     QCOMPARE(DeleteRun(second.movid), DeleteOutcome::Deleted);
     QCOMPARE(countOf(QStringLiteral("select count(*) from movie where movid=?"), {second.movid}),
              0);
@@ -466,10 +466,11 @@ void TestSchedule::failureWritesNothing()
     }
 
     Run next = runOf(QStringLiteral("NEXT"), 1, march(8), QStringLiteral("10:00 13:00"));
-    QCOMPARE(AddRun(next).outcome, RunOutcome::Failed);
-    // Kept for the screen, never shown from inside the transaction.
+    const RunResult added = AddRun(next);
+    QCOMPARE(added.outcome, RunOutcome::Failed);
+    // Returned for the screen, never shown from inside the transaction.
     QVERIFY(messenger_.shown.isEmpty());
-    QVERIFY(LastDbError().contains(QStringLiteral("refused")));
+    QVERIFY(added.error.reason.contains(QStringLiteral("refused")));
     QCOMPARE(next.movid, 0);
     QCOMPARE(countOf(QStringLiteral("select count(*) from movie")), 1);
     QCOMPARE(countOf(QStringLiteral("select count(*) from moviedetail")), 1);

@@ -136,7 +136,7 @@ void TestShiftReport::shiftTotals()
         QVERIFY(FillShiftNight());
 
     const ShiftTickets tickets = LoadShiftTickets({from, to, cashier});
-    QVERIFY2(tickets.ok, qPrintable(LastDbError()));
+    QVERIFY2(tickets.ok, qPrintable(tickets.error.reason));
     QCOMPARE(numbers(tickets.sales), sales);
     QCOMPARE(numbers(tickets.cancellations), cancellations);
     QCOMPARE(numbers(tickets.unstamped), unstamped);

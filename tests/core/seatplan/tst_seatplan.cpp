@@ -312,9 +312,10 @@ void TestSeatPlan::failedSaveLeavesStoredPlanUnchanged()
     for (int i = 0; i < CellCount; i += 3)
         plan.append(i);
     plan.append(999);
-    QCOMPARE(SaveSeatPlan(1, 1, gridWith(plan)).outcome, PlanSaveOutcome::Failed);
+    const SeatPlanSave saved = SaveSeatPlan(1, 1, gridWith(plan));
+    QCOMPARE(saved.outcome, PlanSaveOutcome::Failed);
     QVERIFY(messenger_.shown.isEmpty());
-    QVERIFY(LastDbError().contains(QStringLiteral("refused")));
+    QVERIFY(saved.error.reason.contains(QStringLiteral("refused")));
     QCOMPARE(storedSeats(), before);
 }
 

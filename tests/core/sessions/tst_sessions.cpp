@@ -187,8 +187,8 @@ void TestSessionRules::hashCost()
 void TestSessions::addAndUpdateUsers()
 {
     // Apostrophes and question marks are stored as typed; blanks around are not.
-    const int john = AddUser(QStringLiteral("  JOHN  "), QStringLiteral(" PW "));
-    const int oneil = AddUser(QStringLiteral("O'NEIL?"), QStringLiteral("IT'S?"));
+    const int john = *AddUser(QStringLiteral("  JOHN  "), QStringLiteral(" PW "));
+    const int oneil = *AddUser(QStringLiteral("O'NEIL?"), QStringLiteral("IT'S?"));
     QCOMPARE(john, 2);
     QCOMPARE(oneil, 3);
     QCOMPARE(column(QStringLiteral("\"user\""), john), QStringLiteral("JOHN"));
@@ -222,14 +222,17 @@ void TestSessions::longerPasswordsAreNotSet()
     // Every box that asks for a password takes ten characters.
     const QString ten = QStringLiteral("ABCDEFGHIJ");
     const QString eleven = QStringLiteral("ABCDEFGHIJK");
-    QCOMPARE(AddUser(QStringLiteral("MARY"), eleven), 0);
-    QCOMPARE(LastDbError(), PasswordTooLongMessage());
+    const DbResult<int> mary = AddUser(QStringLiteral("MARY"), eleven);
+    QVERIFY(!mary);
+    QCOMPARE(mary.error().reason, PasswordTooLongMessage());
     const int john =
-        AddUser(QStringLiteral("JOHN"), QStringLiteral(" ") + ten + QStringLiteral(" "));
+        *AddUser(QStringLiteral("JOHN"), QStringLiteral(" ") + ten + QStringLiteral(" "));
     QVERIFY(john > 0);
-    QVERIFY(!UpdateUser(john, QStringLiteral("JACK"), eleven));
-    QCOMPARE(ChangePassword(john, ten, eleven), PasswordChange::Failed);
-    QCOMPARE(LastDbError(), PasswordTooLongMessage());
+    QCOMPARE(UpdateUser(john, QStringLiteral("JACK"), eleven).error().reason,
+             PasswordTooLongMessage());
+    const PasswordChangeResult changed = ChangePassword(john, ten, eleven);
+    QCOMPARE(changed.outcome, PasswordChange::Failed);
+    QCOMPARE(changed.error.reason, PasswordTooLongMessage());
     QCOMPARE(column(QStringLiteral("\"user\""), john), QStringLiteral("JOHN"));
     QVERIFY(VerifyPassword(column(QStringLiteral("pwd"), john), ten));
     QCOMPARE(QueryValue(QStringLiteral("select count(*) from admin")).toLongLong(), 2);
@@ -261,9 +264,9 @@ void TestSessions::changePassword()
     QFETCH(QString, newPassword);
     QFETCH(int, result);
     QFETCH(QString, nowValid);
-    const int john = AddUser(QStringLiteral("JOHN"), QStringLiteral("OLD PW"));
+    const int john = *AddUser(QStringLiteral("JOHN"), QStringLiteral("OLD PW"));
     QVERIFY(john > 0);
-    QCOMPARE(int(ChangePassword(john, oldPassword, newPassword)), result);
+    QCOMPARE(int(ChangePassword(john, oldPassword, newPassword).outcome), result);
     const QString hash = column(QStringLiteral("pwd"), john);
     QVERIFY(VerifyPassword(hash, nowValid));
     if (nowValid == QLatin1String("NewPw"))
@@ -274,8 +277,8 @@ void TestSessions::changePassword()
 
 void TestSessions::terminateOneAndAll()
 {
-    const int john = AddUser(QStringLiteral("JOHN"), QStringLiteral("A"));
-    const int mary = AddUser(QStringLiteral("MARY"), QStringLiteral("B"));
+    const int john = *AddUser(QStringLiteral("JOHN"), QStringLiteral("A"));
+    const int mary = *AddUser(QStringLiteral("MARY"), QStringLiteral("B"));
     for (int id : {1, john, mary})
         setStatus(id, QStringLiteral("IN"));
 
@@ -291,7 +294,7 @@ void TestSessions::terminateOneAndAll()
 
 void TestSessions::adminPasswordCheck()
 {
-    bool ok = false;
+    DbStatus ok;
     QVERIFY(CheckAdminPassword(TestDb::AdminPassword, &ok));
     QVERIFY(ok);
     QVERIFY(CheckAdminPassword(QStringLiteral("  ") + TestDb::AdminPassword + QStringLiteral(" ")));
@@ -308,29 +311,46 @@ void TestSessions::adminPasswordCheck()
 
 void TestSessions::failedWriteIsNoSuccess()
 {
-    const int john = AddUser(QStringLiteral("JOHN"), QStringLiteral("PW"));
+    const int john = *AddUser(QStringLiteral("JOHN"), QStringLiteral("PW"));
     QVERIFY(RefuseWrites(QStringLiteral("admin"), QStringLiteral("insert")));
     QVERIFY(RefuseWrites(QStringLiteral("admin"), QStringLiteral("update")));
 
-    // Each failure comes back with its reason kept for the screen.
-    const std::function<bool()> calls[] = {
-        [] { return AddUser(QStringLiteral("MARY"), QStringLiteral("PW")) == 0; },
-        [=] { return !UpdateUser(john, QStringLiteral("JACK"), QStringLiteral("PW")); },
-        [=] {
-            return ChangePassword(john, QStringLiteral("PW"), QStringLiteral("NEW")) ==
-                   PasswordChange::Failed;
-        },
-        [=] { return !TerminateSession(john); },
-        [] { return !TerminateSession(std::nullopt); },
-        [=] { return !LogOut(john); },
+    // Each failure comes back with its reason for the screen.
+    const std::function<std::optional<DbError>()> calls[] = {
         [] {
-            return LogIn(QStringLiteral("JOHN"), QStringLiteral("PW")).check == LoginCheck::Failed;
+            const DbResult<int> added = AddUser(QStringLiteral("MARY"), QStringLiteral("PW"));
+            return added ? std::nullopt : std::optional(added.error());
+        },
+        [=] {
+            const DbStatus updated = UpdateUser(john, QStringLiteral("JACK"), QStringLiteral("PW"));
+            return updated ? std::nullopt : std::optional(updated.error());
+        },
+        [=] {
+            const PasswordChangeResult changed =
+                ChangePassword(john, QStringLiteral("PW"), QStringLiteral("NEW"));
+            return changed == PasswordChange::Failed ? std::optional(changed.error) : std::nullopt;
+        },
+        [=] {
+            const DbStatus ended = TerminateSession(john);
+            return ended ? std::nullopt : std::optional(ended.error());
+        },
+        [] {
+            const DbStatus ended = TerminateSession(std::nullopt);
+            return ended ? std::nullopt : std::optional(ended.error());
+        },
+        [=] {
+            const DbStatus out = LogOut(john);
+            return out ? std::nullopt : std::optional(out.error());
+        },
+        [] {
+            const LoginResult in = LogIn(QStringLiteral("JOHN"), QStringLiteral("PW"));
+            return in.check == LoginCheck::Failed ? std::optional(in.error) : std::nullopt;
         },
     };
     for (const auto& call : calls) {
-        SetDbError({});
-        QVERIFY(call());
-        QVERIFY2(LastDbError().contains(QStringLiteral("refused")), qPrintable(LastDbError()));
+        const std::optional<DbError> failure = call();
+        QVERIFY(failure);
+        QVERIFY2(failure->reason.contains(QStringLiteral("refused")), qPrintable(failure->reason));
     }
     // Core shows nothing, and nothing changed.
     QVERIFY(messenger_.shown.isEmpty());
@@ -346,7 +366,7 @@ void TestSessions::crashedCounterIsReleased()
     CloseDatabase();
     const DataSource source = TestDb::emptySource(TestDb::currentEngine());
     QVERIFY(OpenDatabase(source, NewDatabase::Allowed, [] { return TestDb::AdminPassword; }).ok);
-    const int john = AddUser(QStringLiteral("JOHN"), QStringLiteral("PW"));
+    const int john = *AddUser(QStringLiteral("JOHN"), QStringLiteral("PW"));
     QProcess counter;
     counter.start(QCoreApplication::applicationDirPath() + QStringLiteral("/session_holder"),
                   {QStringLiteral("--database"),
@@ -412,7 +432,7 @@ void TestSessions::sessionsThatMayRunAreRefused()
     QFETCH(QString, place);
     QFETCH(bool, releasedOnSqlite);
     QFETCH(bool, releasedOnPostgres);
-    const int john = AddUser(QStringLiteral("JOHN"), QStringLiteral("PW"));
+    const int john = *AddUser(QStringLiteral("JOHN"), QStringLiteral("PW"));
     SessionPlace stored = ThisSessionPlace();
     if (place == QLatin1String("none"))
         stored = {};
@@ -443,7 +463,7 @@ void TestSessions::placeFollowsANewConnection()
     CloseDatabase();
     const DataSource source = TestDb::emptySource(TestDb::currentEngine());
     QVERIFY(OpenDatabase(source, NewDatabase::Allowed, [] { return TestDb::AdminPassword; }).ok);
-    const int john = AddUser(QStringLiteral("JOHN"), QStringLiteral("PW"));
+    const int john = *AddUser(QStringLiteral("JOHN"), QStringLiteral("PW"));
     QCOMPARE(LogIn(QStringLiteral("JOHN"), QStringLiteral("PW")).check, LoginCheck::LoggedIn);
     auto reconnect = [&] {
         CloseDatabase();

@@ -89,7 +89,8 @@ bool insertClass(qint64 id, const QString& name, qint64 hallId, int slot, int ch
 {
     return ExecuteSql(QStringLiteral("insert into class (classid,class,hallid,colorid,colorcode,"
                                      "charge,tax,surcharge) values (?,'?',?,?,'?',?,0,0)"),
-                      {id, name, hallId, slot, QString::number(slot), charge});
+                      {id, name, hallId, slot, QString::number(slot), charge})
+        .ok();
 }
 
 bool insertRun(qint64 movid, const QString& name, qint64 hallId, const QDate& from,

@@ -64,7 +64,7 @@ bool addWindowTickets(int from, int to)
                         {no, FixtureFrom}))
             return false;
     }
-    return t.commit();
+    return t.commit().ok();
 }
 
 } // namespace

@@ -205,8 +205,8 @@ void TestShift::cashierToChoose()
         QCOMPARE(dialog.Shift().to, ShiftTime("00:00", 1));
     }
     // ADMIN may choose any user, or all of them.
-    QVERIFY(AddUser(QStringLiteral("MARY"), QStringLiteral("M")) > 0);
-    QVERIFY(AddUser(QStringLiteral("JOHN"), QStringLiteral("J")) > 0);
+    QVERIFY(AddUser(QStringLiteral("MARY"), QStringLiteral("M")));
+    QVERIFY(AddUser(QStringLiteral("JOHN"), QStringLiteral("J")));
     CurrentUser = AdminUser;
     FrmShift dialog(main_.get());
     QVERIFY(dialog.CmbCashier->isEnabled());

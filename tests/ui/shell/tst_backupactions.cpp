@@ -253,7 +253,7 @@ void TestBackupActions::restoreRefusedLeavesTheSession()
 
 void TestBackupActions::dailyBackupAtTheFirstLogin()
 {
-    QVERIFY(AddUser(QStringLiteral("JOHN"), QStringLiteral("PW")) > 0);
+    QVERIFY(AddUser(QStringLiteral("JOHN"), QStringLiteral("PW")));
     MDIMain main;
     main.setDailyBackup(true);
     QSignalSpy finished(main.dailyBackup(), &DailyBackup::finished);

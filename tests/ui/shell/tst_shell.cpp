@@ -178,7 +178,7 @@ private:
 void TestShell::init()
 {
     QVERIFY(TestDb::openFresh());
-    john_ = AddUser(QStringLiteral("JOHN"), QStringLiteral("JOHNS PW"));
+    john_ = *AddUser(QStringLiteral("JOHN"), QStringLiteral("JOHNS PW"));
     QVERIFY(john_ > 0);
     CurrentUser.clear();
     CurrentUserId = 0;
@@ -303,7 +303,7 @@ void TestShell::loginOutcomes()
     QFETCH(QString, user);
     QFETCH(QString, status);
 
-    QVERIFY(AddUser(QStringLiteral("O'NEIL?"), QStringLiteral("IT'S?")) > 0);
+    QVERIFY(AddUser(QStringLiteral("O'NEIL?"), QStringLiteral("IT'S?")));
     if (setup == QLatin1String("JOHN IN"))
         QVERIFY(ExecuteSql(QStringLiteral("update admin set status='IN' where userid=?"), {john_}));
     if (setup == QLatin1String("ADMIN IN"))

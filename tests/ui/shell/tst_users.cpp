@@ -100,7 +100,7 @@ private:
 void TestUsers::init()
 {
     QVERIFY(TestDb::openFresh());
-    QVERIFY(AddUser(QStringLiteral("JOHN SMITH"), QStringLiteral("SMITHS")) > 0);
+    QVERIFY(AddUser(QStringLiteral("JOHN SMITH"), QStringLiteral("SMITHS")));
     messenger_.clear();
 }
 
@@ -330,7 +330,7 @@ void TestUsers::changePasswordRefusals()
 
 void TestUsers::changePasswordSaves()
 {
-    QVERIFY(AddUser(QStringLiteral("ANNA"), QStringLiteral("A")) > 0);
+    QVERIFY(AddUser(QStringLiteral("ANNA"), QStringLiteral("A")));
     FrmChangePwd screen;
     QCOMPARE(screen.CmbUser->count(), 3);
     QCOMPARE(screen.CmbUser->itemText(0), QStringLiteral("ADMIN")); // sorted
@@ -358,7 +358,7 @@ void TestUsers::changePasswordSaves()
 
 void TestUsers::terminateSessions()
 {
-    QVERIFY(AddUser(QStringLiteral("ALL"), QStringLiteral("X")) > 0); // a user so named
+    QVERIFY(AddUser(QStringLiteral("ALL"), QStringLiteral("X"))); // a user so named
     QVERIFY(ExecuteSql(QStringLiteral("update admin set status='IN'")));
     // JOHN SMITH's session was recorded on another computer.
     QVERIFY(ExecuteSql(QStringLiteral("update admin set sessionhost='BOX-OFFICE-9',"

@@ -47,8 +47,7 @@ void TestFormHelpers::fillComboAndSelectId()
     QCOMPARE(combo.currentIndex(), -1);
 
     // A read that failed: said once, nothing listed.
-    SetDbError(QStringLiteral("gone"));
-    QVERIFY(!FillCombo(&combo, std::nullopt));
+    QVERIFY(!FillCombo(&combo, DbError::because(QStringLiteral("gone"))));
     QCOMPARE(combo.count(), 0);
     QCOMPARE(messenger_.texts(), QStringList{QStringLiteral("Error :gone")});
     messenger_.clear();
