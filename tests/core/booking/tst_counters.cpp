@@ -7,6 +7,7 @@
 #include "support/BookingFixture.h"
 #include "support/TestDb.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -66,7 +67,8 @@ Counters runCounters(const QString& database, int count, const QStringList& extr
                      int cancellingCounters = 0)
 {
     std::vector<std::unique_ptr<QProcess>> processes;
-    for (int i = 0; i < count; ++i) {
+    std::vector<QByteArray> output(count);
+    const auto start = [&](int i) {
         auto process = std::make_unique<QProcess>();
         QStringList args = {QStringLiteral("--database"), database,
                             QStringLiteral("--now"),      Now.toString(Qt::ISODate),
@@ -75,13 +77,31 @@ Counters runCounters(const QString& database, int count, const QStringList& extr
             args << QStringLiteral("--cancel") << QStringLiteral("30");
         process->start(driverPath(), args + extra);
         processes.push_back(std::move(process));
+    };
+    // The cancelling counters go first, and the others join once each of
+    // them holds a ticket: otherwise a loaded machine may let the others sell
+    // every seat before a cancelling counter sells one, and nothing is
+    // cancelled.
+    for (int i = 0; i < cancellingCounters; ++i)
+        start(i);
+    QDeadlineTimer sold(60000);
+    for (int i = 0; i < cancellingCounters; ++i) {
+        QProcess& process = *processes[i];
+        while (!output[i].contains("BOOKED ") && process.state() != QProcess::NotRunning &&
+               !sold.hasExpired()) {
+            process.waitForReadyRead(100);
+            output[i] += process.readAllStandardOutput();
+        }
     }
+    for (int i = cancellingCounters; i < count; ++i)
+        start(i);
     Counters result;
-    for (auto& process : processes) {
-        result.finished = process->waitForFinished(180000) && result.finished;
-        result.lines += QString::fromUtf8(process->readAllStandardOutput())
-                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        const QByteArray errors = process->readAllStandardError();
+    for (int i = 0; i < count; ++i) {
+        QProcess& process = *processes[i];
+        result.finished = process.waitForFinished(180000) && result.finished;
+        output[i] += process.readAllStandardOutput();
+        result.lines += QString::fromUtf8(output[i]).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QByteArray errors = process.readAllStandardError();
         if (!errors.isEmpty())
             qWarning("counter: %s", errors.constData());
     }
