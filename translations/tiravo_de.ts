@@ -413,6 +413,46 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
         <source>Select a show!</source>
         <translation>Wählen Sie eine Vorstellung!</translation>
     </message>
+    <message>
+        <source>The booking lock is set, but no counter is selling: a program that stopped while it held the lock left it set. Nothing was sold.</source>
+        <translation>Die Buchungssperre ist gesetzt, aber keine Kasse verkauft: ein Programm, das beendet wurde, während es die Sperre hielt, hat sie gesetzt gelassen. Es wurde nichts verkauft.</translation>
+    </message>
+    <message>
+        <source> Ask ADMIN to release the lock.</source>
+        <translation> Bitten Sie ADMIN, die Sperre aufzuheben.</translation>
+    </message>
+    <message>
+        <source>Release the lock?</source>
+        <translation>Sperre aufheben?</translation>
+    </message>
+    <message>
+        <source>The booking lock is free already.</source>
+        <translation>Die Buchungssperre ist bereits frei.</translation>
+    </message>
+    <message>
+        <source>A counter is selling at this moment: the booking lock is in use and was left as it is.</source>
+        <translation>Eine Kasse verkauft gerade: die Buchungssperre ist in Gebrauch und wurde belassen, wie sie ist.</translation>
+    </message>
+    <message>
+        <source>The booking lock was released.</source>
+        <translation>Die Buchungssperre wurde aufgehoben.</translation>
+    </message>
+    <message>
+        <source>The booking lock was released: the counters sell again.</source>
+        <translation>Die Buchungssperre wurde aufgehoben: die Kassen verkaufen wieder.</translation>
+    </message>
+    <message>
+        <source>A sale that a lost connection cut off is not resolved yet: Tiravo asks the database whether it went through as soon as the database answers, and tells it. Nothing is sold until then.</source>
+        <translation>Ein Verkauf, den eine abgerissene Verbindung unterbrochen hat, ist noch nicht geklärt: Tiravo fragt die Datenbank, sobald sie antwortet, ob er zustande gekommen ist, und meldet es. Bis dahin wird nichts verkauft.</translation>
+    </message>
+    <message>
+        <source>The sale of %1 (%2, %3) that a lost connection cut off did not go through: nothing was written.</source>
+        <translation>Der Verkauf von %1 (%2, %3), den eine abgerissene Verbindung unterbrochen hat, ist nicht zustande gekommen: nichts wurde geschrieben.</translation>
+    </message>
+    <message>
+        <source>The sale of %1 (%2, %3) that a lost connection cut off went through: Ticket No %4. It was not printed: print it with Ctrl+P on a booking screen.</source>
+        <translation>Der Verkauf von %1 (%2, %3), den eine abgerissene Verbindung unterbrochen hat, ist zustande gekommen: Ticket Nr. %4. Es wurde nicht gedruckt: drucken Sie es mit Strg+P in einem Buchungsfenster.</translation>
+    </message>
 </context>
 <context>
     <name>Database</name>
@@ -479,6 +519,29 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     <message>
         <source>the role %1 lacks these rights: %2; grant them as docs/postgresql.md shows</source>
         <translation>der Rolle %1 fehlen diese Rechte: %2; vergeben Sie sie wie in docs/postgresql.md gezeigt</translation>
+    </message>
+    <message>
+        <source>its tables have the layout of an earlier release (version %1), and another program is using them, so they could not be upgraded; nothing was changed. Close the counters and the telephone program, then start again</source>
+        <translation>ihre Tabellen haben den Aufbau einer älteren Version (Version %1), und ein anderes Programm benutzt sie, daher konnten sie nicht aktualisiert werden; es wurde nichts geändert. Schließen Sie die Kassen und das Telefonprogramm, dann starten Sie erneut</translation>
+    </message>
+    <message>
+        <source>the option &quot;%1&quot; of the address is not one that Tiravo passes to the server; it passes %2</source>
+        <translation>die Option „%1“ der Adresse gibt Tiravo nicht an den Server weiter; weitergegeben werden %2</translation>
+    </message>
+    <message>
+        <source>the value of the option &quot;%1&quot; of the address is empty or holds a blank, &quot;=&quot;, &quot;;&quot;, a quote or a backslash</source>
+        <translation>der Wert der Option „%1“ der Adresse ist leer oder enthält ein Leerzeichen, „=“, „;“, ein Anführungszeichen oder einen Backslash</translation>
+    </message>
+    <message>
+        <source>its folder does not exist or may not be written</source>
+        <translation>ihr Ordner existiert nicht oder darf nicht beschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>DemoCinema</name>
+    <message>
+        <source>the password could not be hashed</source>
+        <translation>das Passwort konnte nicht gehasht werden</translation>
     </message>
 </context>
 <context>
@@ -549,6 +612,13 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     <message>
         <source>the output could not be finished</source>
         <translation>die Ausgabe konnte nicht abgeschlossen werden</translation>
+    </message>
+</context>
+<context>
+    <name>Sale</name>
+    <message>
+        <source>the next ticket number could not be read</source>
+        <translation>die nächste Ticketnummer konnte nicht gelesen werden</translation>
     </message>
 </context>
 <context>
@@ -709,6 +779,29 @@ ADMIN kann sie unter Verwaltung &gt; Sitzung beenden schließen.</translation>
     <message>
         <source>%1 cash</source>
         <translation>%1 Kasse</translation>
+    </message>
+</context>
+<context>
+    <name>Sql</name>
+    <message>
+        <source>unknown database error</source>
+        <translation>unbekannter Datenbankfehler</translation>
+    </message>
+    <message>
+        <source>the database server cannot be reached</source>
+        <translation>der Datenbankserver ist nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>disk full: the database&apos;s disk has no room left, and nothing was written</source>
+        <translation>Datenträger voll: auf dem Datenträger der Datenbank ist kein Platz mehr, und es wurde nichts geschrieben</translation>
+    </message>
+    <message>
+        <source>the transaction has ended already</source>
+        <translation>die Transaktion ist bereits beendet</translation>
+    </message>
+    <message>
+        <source>a part of the transaction failed</source>
+        <translation>ein Teil der Transaktion ist fehlgeschlagen</translation>
     </message>
 </context>
 <context>
@@ -1977,10 +2070,6 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
         <translation>Was die Kasse zuletzt getan hat</translation>
     </message>
     <message>
-        <source>Error :</source>
-        <translation>Fehler :</translation>
-    </message>
-    <message>
         <source>Ticket No %1 is booked but was not printed. Press Ctrl+P on this booking screen to print it again.</source>
         <translation>Ticket Nr. %1 ist gebucht, wurde aber nicht gedruckt. Drücken Sie Strg+P in diesem Buchungsfenster, um es erneut zu drucken.</translation>
     </message>
@@ -2166,6 +2255,10 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     <message>
         <source>Create User</source>
         <translation>Benutzer anlegen</translation>
+    </message>
+    <message>
+        <source>Booking</source>
+        <translation>Buchung</translation>
     </message>
 </context>
 <context>

@@ -540,30 +540,30 @@ CounterOutcome Counter::releaseLock()
     case LockRelease::Released:
         break;
     case LockRelease::NotSet:
-        return refusedBox(QStringLiteral("The booking lock is free already."),
-                          QStringLiteral("Booking"), MsgIcon::Information);
+        return refusedBox(Tr::tr("The booking lock is free already."), Tr::tr("Booking"),
+                          MsgIcon::Information);
     case LockRelease::InUse:
-        return refusedBox(QStringLiteral("A counter is selling at this moment: the booking lock is "
-                                         "in use and was left as it is."),
-                          QStringLiteral("Booking"), MsgIcon::Information);
+        return refusedBox(Tr::tr("A counter is selling at this moment: the booking lock is "
+                                 "in use and was left as it is."),
+                          Tr::tr("Booking"), MsgIcon::Information);
     case LockRelease::Failed:
         return failed(released.error);
     }
     CounterOutcome outcome;
-    outcome.line = QStringLiteral("The booking lock was released.");
-    outcome.box = QStringLiteral("The booking lock was released: the counters sell again.");
-    outcome.title = QStringLiteral("Booking");
+    outcome.line = Tr::tr("The booking lock was released.");
+    outcome.box = Tr::tr("The booking lock was released: the counters sell again.");
+    outcome.title = Tr::tr("Booking");
     outcome.icon = MsgIcon::Information;
     return outcome;
 }
 
 CounterOutcome Counter::unresolvedSale() const
 {
-    return refusedBox(QStringLiteral("A sale that a lost connection cut off is not resolved yet: "
-                                     "Tiravo asks the database whether it went through as soon "
-                                     "as the database answers, and tells it. Nothing is sold "
-                                     "until then."),
-                      QStringLiteral("Booking"), MsgIcon::Information);
+    return refusedBox(Tr::tr("A sale that a lost connection cut off is not resolved yet: "
+                             "Tiravo asks the database whether it went through as soon "
+                             "as the database answers, and tells it. Nothing is sold "
+                             "until then."),
+                      Tr::tr("Booking"), MsgIcon::Information);
 }
 
 CounterOutcome Counter::saleResolved(const SaleRequest& request, qint64 ticketNo)
@@ -768,14 +768,15 @@ void Counter::RememberLastTicket(qint64 ticketNo)
 
 QString CutOffSaleText(const SaleRequest& request, qint64 ticketNo)
 {
-    const QString sale =
-        QStringLiteral("The sale of %1 (%2, %3) that a lost connection cut off")
-            .arg(seatList(request.seats), request.show.showName, FormatDate(request.show.date));
+    const QString seats = seatList(request.seats);
+    const QString date = FormatDate(request.show.date);
     if (ticketNo == 0)
-        return sale + QStringLiteral(" did not go through: nothing was written.");
-    return sale + QStringLiteral(" went through: Ticket No %1. It was not printed: print it "
-                                 "with Ctrl+P on a booking screen.")
-                      .arg(ticketNo);
+        return Tr::tr("The sale of %1 (%2, %3) that a lost connection cut off did not go "
+                      "through: nothing was written.")
+            .arg(seats, request.show.showName, date);
+    return Tr::tr("The sale of %1 (%2, %3) that a lost connection cut off went through: "
+                  "Ticket No %4. It was not printed: print it with Ctrl+P on a booking screen.")
+        .arg(seats, request.show.showName, date, QString::number(ticketNo));
 }
 
 CounterOutcome Counter::tick()

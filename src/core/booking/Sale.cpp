@@ -5,6 +5,7 @@
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSet>
@@ -13,6 +14,14 @@
 #include <optional>
 
 namespace tiravo {
+
+namespace {
+// This file's texts, translated under the context Sale.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(Sale)
+};
+} // namespace
 
 namespace {
 
@@ -163,7 +172,7 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
                                     sno = q.value(1).toLongLong() + 1;
                                 });
     if (status && ticketNo == 0)
-        status = DbError::because(QStringLiteral("the next ticket number could not be read"));
+        status = DbError::because(Tr::tr("the next ticket number could not be read"));
     if (!status)
         return stop(status.error());
     reachStep("numbered");

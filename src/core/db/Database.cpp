@@ -139,10 +139,10 @@ QString upgradeProblem()
             .arg(upgrade.found)
             .arg(ConnectedRole());
     case UpgradeOutcome::Busy:
-        return QStringLiteral("its tables have the layout of an earlier release (version %1), "
-                              "and another program is using them, so they could not be "
-                              "upgraded; nothing was changed. Close the counters and the "
-                              "telephone program, then start again")
+        return Tr::tr("its tables have the layout of an earlier release (version %1), "
+                      "and another program is using them, so they could not be "
+                      "upgraded; nothing was changed. Close the counters and the "
+                      "telephone program, then start again")
             .arg(upgrade.found);
     case UpgradeOutcome::Failed:
         break;
@@ -165,15 +165,15 @@ QString AddressProblem(const QUrl& url)
     const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
     for (const auto& [key, value] : items) {
         if (!AllowedOptions.contains(key))
-            return QStringLiteral("the option \"%1\" of the address is not one that Tiravo passes "
-                                  "to the server; it passes %2")
+            return Tr::tr("the option \"%1\" of the address is not one that Tiravo passes "
+                          "to the server; it passes %2")
                 .arg(key, AllowedOptions.join(QStringLiteral(", ")));
         // A blank or "=" would let the value carry options of its own (a
         // password among them); ";" and quotes would cut it apart.
         static const QRegularExpression unsafe(QStringLiteral("[\\s=;'\"\\\\]"));
         if (value.isEmpty() || value.contains(unsafe))
-            return QStringLiteral("the value of the option \"%1\" of the address is empty or holds "
-                                  "a blank, \"=\", \";\", a quote or a backslash")
+            return Tr::tr("the value of the option \"%1\" of the address is empty or holds "
+                          "a blank, \"=\", \";\", a quote or a backslash")
                 .arg(key);
     }
     return {};

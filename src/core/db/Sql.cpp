@@ -7,6 +7,7 @@
 #include "core/db/Dialect.h"
 #include "core/db/DriverHandle.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSqlDriver>
@@ -17,6 +18,14 @@
 #include <memory>
 
 namespace tiravo {
+
+namespace {
+// This file's texts, translated under the context Sql.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(Sql)
+};
+} // namespace
 
 namespace {
 
@@ -37,7 +46,7 @@ QString reasonOf(const QSqlError& error)
     if (reason.isEmpty())
         reason = error.driverText().trimmed();
     if (reason.isEmpty())
-        reason = QStringLiteral("unknown database error");
+        reason = Tr::tr("unknown database error");
     return reason;
 }
 
@@ -82,12 +91,12 @@ DbError failureOf(const QSqlError& error)
     // A call on a connection that is gone often fails without a word.
     if (error.databaseText().trimmed().isEmpty() && error.driverText().trimmed().isEmpty() &&
         ConnectionKeeper::instance().isLost())
-        failure.reason = QStringLiteral("the database server cannot be reached");
+        failure.reason = Tr::tr("the database server cannot be reached");
     // Said plainly: SQLite's own words ("disk I/O error", "database or disk
     // is full") leave the cashier guessing.
     if (SqlDialect().isDiskFull(failure.code, SqliteSystemErrno(DbConnection())))
-        failure.reason = QStringLiteral("disk full: the database's disk has no room left, and "
-                                        "nothing was written");
+        failure.reason = Tr::tr("disk full: the database's disk has no room left, and "
+                                "nothing was written");
     return failure;
 }
 
@@ -480,10 +489,10 @@ DbStatus Transaction::commit()
     if (!begun_)
         return begun_;
     if (finished_)
-        return DbError::because(QStringLiteral("the transaction has ended already"));
+        return DbError::because(Tr::tr("the transaction has ended already"));
     if (outermost_ && transactionDoomed) {
         rollback();
-        return DbError::because(QStringLiteral("a part of the transaction failed"));
+        return DbError::because(Tr::tr("a part of the transaction failed"));
     }
     finished_ = true;
     --transactionDepth;

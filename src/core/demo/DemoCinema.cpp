@@ -6,6 +6,7 @@
 #include "core/seatplan/SeatPlan.h"
 #include "core/sessions/Password.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QVariantList>
@@ -14,6 +15,14 @@
 #include <tuple>
 
 namespace tiravo {
+
+namespace {
+// This file's texts, translated under the context DemoCinema.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(DemoCinema)
+};
+} // namespace
 
 namespace {
 
@@ -495,7 +504,7 @@ DemoResult FillDemoCinema(const QDate& today, const QList<DemoUser>& users)
         const QString hash = HashPassword(user.password);
         if (hash.isEmpty())
             return {DemoOutcome::Failed,
-                    DbError::because(QStringLiteral("the password could not be hashed"))};
+                    DbError::because(Tr::tr("the password could not be hashed"))};
         hashes.append({user.name, hash});
     }
 

@@ -222,8 +222,7 @@ void MDIMain::buildStatusBar()
                 }
                 if (ticketNo != 0)
                     Counter::RememberLastTicket(ticketNo);
-                MsgBox(CutOffSaleText(request, ticketNo), QStringLiteral("Booking"),
-                       MsgIcon::Information);
+                MsgBox(CutOffSaleText(request, ticketNo), tr("Booking"), MsgIcon::Information);
             });
     clock_ = new QTimer(this);
     connect(clock_, &QTimer::timeout, this, &MDIMain::updateClock);
