@@ -33,6 +33,8 @@ QString csvField(const QString& value)
 
 ReportTickets LoadReportTickets(const ReportFilter& filter, const ReportProgress& progress)
 {
+    // A year of tickets takes the server longer than a map query may.
+    const LongStatements reading;
     return LoadTicketsWhere(filter.sql(QStringLiteral("h")), filter.values(),
                             QStringLiteral("h.showdt,h.ticketno"), progress);
 }

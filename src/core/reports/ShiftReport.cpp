@@ -2,6 +2,7 @@
 
 #include "core/db/Common.h"
 #include "core/db/Dialect.h"
+#include "core/db/Sql.h"
 
 #include <QMap>
 
@@ -35,6 +36,7 @@ QString classOf(const ReportTicket& t)
 
 ShiftTickets LoadShiftTickets(const ShiftFilter& filter)
 {
+    const LongStatements reading; // a long span on a big database
     ShiftTickets out;
     const QVariant from = Dialect::timestampValue(filter.from);
     const QVariant to = Dialect::timestampValue(filter.to);

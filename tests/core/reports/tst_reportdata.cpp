@@ -23,6 +23,7 @@ private Q_SLOTS:
     void selects();
     void ticketWithNames();
     void readingTellsProgressAndStops();
+    void readingMayTakeLongerThanAMapQuery();
 
 private:
     ScriptedMessenger messenger_;
@@ -140,6 +141,28 @@ void TestReportData::readingTellsProgressAndStops()
         QVERIFY(data.tickets.isEmpty());
     }
     QVERIFY(messenger_.shown.isEmpty());
+}
+
+void TestReportData::readingMayTakeLongerThanAMapQuery()
+{
+    // The server cancels a statement after the map's short bound; a report's
+    // reading runs under a longer one, and the short one holds again after it.
+    if (!IsPostgres())
+        QSKIP("SQLite has no statement time-out");
+    const auto bound = [] {
+        return QueryValue(QStringLiteral("select current_setting('statement_timeout')")).toString();
+    };
+    QCOMPARE(bound(), QStringLiteral("2500ms"));
+    QString whileReading;
+    const ReportTickets data =
+        LoadReportTickets(ParseFormula(QString()).filter, [&](qint64, qint64) {
+            if (whileReading.isEmpty())
+                whileReading = bound();
+            return true;
+        });
+    QVERIFY(data.ok);
+    QCOMPARE(whileReading, QStringLiteral("5min"));
+    QCOMPARE(bound(), QStringLiteral("2500ms"));
 }
 
 QTEST_MAIN(TestReportData)
