@@ -34,6 +34,8 @@ QStringList tables()
             "inet_client_addr()::text, action text not null, tablename text, rowkey text, "
             "oldvalue jsonb, newvalue jsonb)"),
         QStringLiteral("create index audittrail_at on audittrail (at)"),
+        // The transactions in which ADMIN's session may write the masters.
+        QStringLiteral("create table adminwrites (xid xid8 primary key)"),
     };
 }
 
@@ -152,6 +154,65 @@ end $fn$)sql"),
         QStringLiteral("create trigger audittrail_kept before update or delete on audittrail for "
                        "each row execute function tiravo_audit_kept()"),
     };
+}
+
+// The master tables take statements of the owner, and of a transaction that
+// ADMIN's session opened to them; each changed row is audited.
+QStringList masterGate()
+{
+    QStringList statements{
+        definer("create or replace function tiravo_admin_writes(p_token text) returns void",
+                R"sql(
+declare
+    uid integer := tiravo_admin_user(p_token);
+begin
+    delete from adminwrites where pg_xact_status(xid) is distinct from 'in progress';
+    insert into adminwrites (xid) values (pg_current_xact_id()) on conflict do nothing;
+end)sql"),
+        // The lock row, so that no sale runs while a price or a plan changes.
+        definer("create or replace function tiravo_hold_sales(p_token text) returns void",
+                R"sql(
+declare
+    uid integer := tiravo_admin_user(p_token);
+begin
+    perform 1 from permission for update;
+end)sql"),
+        definer("create or replace function tiravo_master_gate() returns trigger", R"sql(
+begin
+    if not pg_has_role(session_user, (select c.relowner from pg_class c where c.oid = tg_relid),
+                       'MEMBER')
+       and not exists (select 1 from adminwrites w where w.xid = pg_current_xact_id()) then
+        raise exception 'only ADMIN may change %', tg_table_name using errcode = '42501';
+    end if;
+    return null;
+end)sql"),
+        definer("create or replace function tiravo_audit_master() returns trigger", R"sql(
+declare
+    o jsonb;
+    n jsonb;
+begin
+    if tg_op <> 'INSERT' then o := to_jsonb(old); end if;
+    if tg_op <> 'DELETE' then n := to_jsonb(new); end if;
+    perform tiravo_audit(upper(tg_table_name) || ' ' || case tg_op when 'INSERT' then 'ADDED'
+                         when 'UPDATE' then 'CHANGED' else 'DELETED' end,
+                         tg_table_name, null, o, n);
+    return null;
+end)sql"),
+    };
+    for (const char* table : {"hall", "class", "seat", "distributor", "movie", "moviedetail"}) {
+        statements.append(QStringLiteral("create trigger %1_gate before insert or update or delete "
+                                         "on %1 for each statement execute function "
+                                         "tiravo_master_gate()")
+                              .arg(QLatin1String(table)));
+    }
+    // Seats change by whole plans: the plan's class in the trail is enough.
+    for (const char* table : {"hall", "class", "distributor", "movie", "moviedetail"}) {
+        statements.append(QStringLiteral("create trigger %1_audit after insert or update or delete "
+                                         "on %1 for each row execute function "
+                                         "tiravo_audit_master()")
+                              .arg(QLatin1String(table)));
+    }
+    return statements;
 }
 
 QStringList sessionFunctions()
@@ -504,14 +565,14 @@ begin
                and a.grantee <> c.relowner loop
         execute format('revoke insert, update, delete, truncate, references, trigger on admin, '
                        'bookinghdr, bookingdtl, permission from %I', r.grantee);
-        execute format('revoke all on sessiontoken, audittrail from %I', r.grantee);
+        execute format('revoke all on sessiontoken, audittrail, adminwrites from %I', r.grantee);
         execute format('revoke select on admin, callerinfo from %I', r.grantee);
         execute format('grant select (userid, "user", status, sessionhost, sessionprocess, '
                        'sessionstart, loginat) on admin to %I', r.grantee);
         execute format('grant select (ticketid, name, phone, noofseats) on callerinfo to %I',
                        r.grantee);
     end loop;
-    revoke all on sessiontoken, audittrail from public;
+    revoke all on sessiontoken, audittrail, adminwrites from public;
     execute format('revoke execute on all functions in schema %I from public', current_schema());
     execute format('revoke temporary on database %I from public', current_database());
 end $do$)sql");
@@ -523,8 +584,8 @@ QStringList ServerObjectStatements(bool postgres)
 {
     if (!postgres)
         return {};
-    return tables() + helpers() + auditTriggers() + sessionFunctions() + bookingFunctions() +
-           QStringList{rights()};
+    return tables() + helpers() + auditTriggers() + masterGate() + sessionFunctions() +
+           bookingFunctions() + QStringList{rights()};
 }
 
 QString SessionToken()
@@ -535,6 +596,13 @@ QString SessionToken()
 void SetSessionToken(const QString& token)
 {
     sessionToken = token;
+}
+
+DbStatus BeginAdminWrites()
+{
+    if (!ThroughServerFunctions())
+        return {};
+    return ExecuteSql(QStringLiteral("select tiravo_admin_writes('?')"), {sessionToken});
 }
 
 bool ThroughServerFunctions()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/Sql.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +29,12 @@ void SetSessionToken(const QString& token);
 // True when the writes of the logged-in user go through the server's
 // functions: on PostgreSQL, once LogIn has opened a session there.
 bool ThroughServerFunctions();
+
+// Opens the master tables (halls, classes, seats, distributors, runs and
+// their shows) to the statements of the current transaction, for ADMIN's
+// session only; nothing to do on SQLite or without a server session. Call it
+// first in every transaction that writes them.
+DbStatus BeginAdminWrites();
 
 // Entries of the audit trail as the functions and triggers write them.
 namespace AuditAction {

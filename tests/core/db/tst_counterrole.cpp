@@ -269,18 +269,24 @@ void TestCounterRole::counterRoleOfTheGuide()
     QVERIFY2(opened.ok, qPrintable(opened.error));
     QCOMPARE(*StoredSchemaVersion(), CurrentSchemaVersion);
 
-    // ADMIN's master data, through the same role: a seat plan for the sale.
-    for (const char* statement :
-         {"insert into distributor (did,name) values (9,'SPARE')",
-          "delete from distributor where did=9",
-          "insert into seat (seatid,classid,hallid,row,seatno,position) values "
-          "(1,1,1,'K',1,1),(2,1,1,'K',2,2),(3,1,1,'K',3,3),(4,1,1,'K',4,4)"}) {
-        const DbStatus done = ExecuteSql(QString::fromLatin1(statement));
-        QVERIFY2(done, qPrintable(done.error().reason));
+    // ADMIN's master data, through the same role, in a transaction that
+    // ADMIN's session opened to them: a seat plan for the sale.
+    QCOMPARE(LogIn(AdminUser, TestDb::AdminPassword).check, LoginCheck::LoggedIn);
+    {
+        Transaction masters;
+        QVERIFY(BeginAdminWrites());
+        for (const char* statement :
+             {"insert into distributor (did,name) values (9,'SPARE')",
+              "delete from distributor where did=9",
+              "insert into seat (seatid,classid,hallid,row,seatno,position) values "
+              "(1,1,1,'K',1,1),(2,1,1,'K',2,2),(3,1,1,'K',3,3),(4,1,1,'K',4,4)"}) {
+            const DbStatus done = ExecuteSql(QString::fromLatin1(statement));
+            QVERIFY2(done, qPrintable(done.error().reason));
+        }
+        QVERIFY(masters.commit());
     }
 
     // ADMIN makes two cashiers; a cashier sells and cancels as before.
-    QCOMPARE(LogIn(AdminUser, TestDb::AdminPassword).check, LoginCheck::LoggedIn);
     john_ = *AddUser(QStringLiteral("JOHN"), QStringLiteral("PW1"));
     mary_ = *AddUser(QStringLiteral("MARY"), QStringLiteral("PW2"));
     QVERIFY(LogOut(1));
@@ -323,6 +329,9 @@ void TestCounterRole::forbiddenStatements_data()
         << "insert into bookingdtl (sno,ticketno,row,seatno) values (99,1,'K',4)";
     QTest::newRow("the lock") << "update permission set \"full\"=1";
     QTest::newRow("the tickets locked") << "begin; lock table bookinghdr";
+    QTest::newRow("the shows") << "delete from moviedetail";
+    QTest::newRow("the seats") << "delete from seat";
+    QTest::newRow("a price") << "update class set charge=0";
     QTest::newRow("the hashes") << "select pwd from admin";
     QTest::newRow("the addresses") << "select address from callerinfo";
     QTest::newRow("the tokens") << "select * from sessiontoken";
@@ -436,6 +445,9 @@ void TestCounterRole::refusedTokens()
         error = AddUser(QStringLiteral("EVE"), QStringLiteral("PW")).error();
     } else if (call == QLatin1String("terminate")) {
         error = TerminateSession(std::nullopt).error();
+    } else if (call == QLatin1String("masters")) {
+        Transaction masters;
+        error = BeginAdminWrites().error();
     } else {
         error = ReleaseBookingLock().error;
     }
