@@ -201,6 +201,7 @@ void TestMasters::init()
 {
     messenger_.clear();
     QVERIFY(TestDb::openFresh());
+    QVERIFY(TestDb::logInOnServer());
 }
 
 void TestMasters::hallNamesAreUnique()
