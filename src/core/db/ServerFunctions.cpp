@@ -529,6 +529,31 @@ begin
     get diagnostics changed = row_count;
     return case when changed = 0 then 'CHANGED' else 'CANCELLED' end;
 end)sql"),
+        // The trail, for ADMIN only: a span of server time, one user or all,
+        // and every entry, the cancellations, or the changes of users and
+        // passwords and the ended sessions.
+        definer("create or replace function tiravo_audit_trail(p_token text, p_from timestamp, "
+                "p_to timestamp, p_user text, p_kind text) returns table (r_entryid bigint, r_at "
+                "timestamp, r_username text, r_dbrole text, r_clientaddr text, r_action text, "
+                "r_tablename text, r_rowkey text, r_old text, r_new text)",
+                R"sql(
+declare
+    uid integer := tiravo_admin_user(p_token);
+begin
+    return query
+    select a.entryid, a.at::timestamp, a.username, a.dbrole, a.clientaddr, a.action,
+        a.tablename, a.rowkey, a.oldvalue::text, a.newvalue::text
+    from audittrail a
+    where a.at >= p_from and a.at < p_to
+      and (coalesce(p_user, '') = '' or a.username = p_user)
+      and (p_kind = 'ALL'
+           or (p_kind = 'CANCELLATIONS'
+               and a.action in ('CANCELLATION', 'RESERVATION CANCELLED'))
+           or (p_kind = 'USERS'
+               and a.action in ('PASSWORD CHANGED', 'USER ADDED', 'USER CHANGED',
+                                'USER DELETED', 'SESSION TERMINATED')))
+    order by a.at, a.entryid;
+end)sql"),
         // A transaction that holds the lock row is a sale: not waited for.
         definer("create or replace function tiravo_release_lock(p_token text) returns text",
                 R"sql(

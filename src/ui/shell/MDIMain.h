@@ -110,6 +110,7 @@ public:
     QAction* MnuRepComp = nullptr;
     QAction* MnuCancel = nullptr;
     QAction* MnuShift = nullptr; // Cashier Shift
+    QAction* MnuAudit = nullptr; // Audit Trail, ADMIN only
     QMenu* MnuHelp = nullptr;
     QAction* MnuAbout = nullptr;
 

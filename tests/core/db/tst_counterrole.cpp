@@ -8,6 +8,7 @@
 #include "core/db/Schema.h"
 #include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
+#include "core/reports/AuditReport.h"
 #include "core/sessions/Sessions.h"
 #include "support/FirstRelease.h"
 #include "support/ReportFixture.h"
@@ -19,6 +20,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -196,6 +198,8 @@ private Q_SLOTS:
     void forbiddenStatements_data();
     void forbiddenStatements();
     void auditTrail();
+    void auditTrailReport_data();
+    void auditTrailReport();
     void refusedTokens_data();
     void refusedTokens();
     void missingRightIsNamed();
@@ -402,6 +406,71 @@ void TestCounterRole::auditTrail()
     SetSessionToken({});
 }
 
+void TestCounterRole::auditTrailReport_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("expected"); // action|user, in order
+    QTest::newRow("one cashier's day")
+        << "MARY" << int(AuditKind::All)
+        << QStringList{"LOGIN|MARY", "CANCELLATION|MARY", "PASSWORD CHANGED|MARY", "LOGOUT|MARY"};
+    QTest::newRow("the day's cancellations")
+        << "" << int(AuditKind::Cancellations)
+        << QStringList{"CANCELLATION|JOHN", "CANCELLATION|MARY"};
+    QTest::newRow("password and user changes")
+        << "" << int(AuditKind::UserChanges)
+        << QStringList{"USER ADDED|ADMIN", "USER ADDED|ADMIN", "PASSWORD CHANGED|MARY",
+                       "SESSION TERMINATED|ADMIN"};
+}
+
+void TestCounterRole::auditTrailReport()
+{
+    // ADMIN's Audit Trail of today, as the server's clock counts it.
+    QFETCH(QString, user);
+    QFETCH(int, kind);
+    QFETCH(QStringList, expected);
+    QCOMPARE(LogIn(AdminUser, TestDb::AdminPassword).check, LoginCheck::LoggedIn);
+    const QDate today =
+        QDate::fromString(ownerRows(QStringLiteral("select current_date")).value(0), Qt::ISODate);
+    const AuditFilter filter{QDateTime(today, QTime(0, 0)),
+                             QDateTime(today.addDays(1), QTime(0, 0)), user, AuditKind(kind)};
+    const AuditEntries trail = LoadAuditTrail(filter);
+    QVERIFY2(trail.ok, qPrintable(trail.error.reason));
+    QStringList found;
+    for (const AuditEntry& entry : trail.entries)
+        found.append(entry.action + QLatin1Char('|') + entry.user);
+    QCOMPARE(found, expected);
+
+    // Through the report engine: one detail row per entry, the cancellation
+    // naming who sold the ticket.
+    const LoadedTemplate audit =
+        LoadReportTemplate(QStringLiteral(TIRAVO_SOURCE_DIR "/reports/audit.rpt"));
+    QVERIFY2(audit.ok, qPrintable(audit.error));
+    const RenderedReport report =
+        RenderAuditReport(audit.report, filter, trail, {QStringLiteral("T"), AdminUser, {}});
+    QStringList details;
+    for (const ReportBlock& block : report.blocks) {
+        for (const ReportRow& row : block.rows) {
+            if (row.kind == RowKind::Detail)
+                details.append(row.cells.value(3).text);
+        }
+    }
+    QCOMPARE(details.size(), expected.size());
+    if (AuditKind(kind) == AuditKind::Cancellations)
+        QVERIFY2(details.last().contains(QLatin1String("sold by JOHN, was ONLINE")),
+                 qPrintable(details.last()));
+
+    // And as CSV: a header and a line per entry.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("audit.csv"));
+    QString error;
+    QVERIFY2(WriteAuditCsv(trail, path, &error), qPrintable(error));
+    QFile csv(path);
+    QVERIFY(csv.open(QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(QString::fromUtf8(csv.readAll()).count(QLatin1Char('\n')), expected.size() + 1);
+    QVERIFY(LogOut(1));
+}
+
 void TestCounterRole::refusedTokens_data()
 {
     QTest::addColumn<QString>("call");
@@ -420,6 +489,10 @@ void TestCounterRole::refusedTokens_data()
                                          << "42501";
     QTest::newRow("ADMIN's lock release") << "release lock"
                                           << "42501";
+    QTest::newRow("ADMIN's master data") << "masters"
+                                         << "42501";
+    QTest::newRow("ADMIN's audit trail") << "audit"
+                                         << "42501";
 }
 
 void TestCounterRole::refusedTokens()
@@ -445,6 +518,12 @@ void TestCounterRole::refusedTokens()
         error = AddUser(QStringLiteral("EVE"), QStringLiteral("PW")).error();
     } else if (call == QLatin1String("terminate")) {
         error = TerminateSession(std::nullopt).error();
+    } else if (call == QLatin1String("audit")) {
+        error = LoadAuditTrail({QDateTime::currentDateTime().addDays(-1),
+                                QDateTime::currentDateTime().addDays(1),
+                                {},
+                                AuditKind::All})
+                    .error;
     } else if (call == QLatin1String("masters")) {
         Transaction masters;
         error = BeginAdminWrites().error();
