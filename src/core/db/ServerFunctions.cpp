@@ -32,7 +32,7 @@ QStringList tables()
             "key, at timestamp(0) not null default date_trunc('second', localtimestamp), userid "
             "integer, username "
             "text, dbrole text not null default session_user, clientaddr text default "
-            "inet_client_addr()::text, action text not null, tablename text, rowkey text, "
+            "host(inet_client_addr()), action text not null, tablename text, rowkey text, "
             "oldvalue jsonb, newvalue jsonb)"),
         QStringLiteral("create index audittrail_at on audittrail (at)"),
         // The transactions in which ADMIN's session may write the masters.

@@ -100,6 +100,8 @@ QString AuditDetails(const AuditEntry& entry)
             line += QStringLiteral(" (%1)").arg(name);
         if (!before.isEmpty() && !after.isEmpty() && text(before, "user") != name)
             line += QStringLiteral(", was %1").arg(text(before, "user"));
+        if (!text(after, "host").isEmpty())
+            line += QStringLiteral(", at %1").arg(text(after, "host"));
         return line;
     }
     if (row.isEmpty())
