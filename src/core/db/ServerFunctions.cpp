@@ -291,18 +291,28 @@ begin
     where userid = uid and status = 'IN' and sessionprocess = p_old_process
       and sessionstart = p_old_started;
 end)sql"),
+        // A session that has ended already (terminated, or expired while the
+        // counter stood idle) logs off without a word: it changes nothing.
         definer("create or replace function tiravo_logout(p_token text, p_userid integer) "
                 "returns void",
                 R"sql(
 declare
-    uid integer := tiravo_session_user(p_token);
+    digest bytea := sha256(convert_to(coalesce(p_token, ''), 'UTF8'));
+    uid integer;
 begin
+    select t.userid into uid from sessiontoken t where t.tokenhash = digest;
+    if uid is null then
+        return;
+    end if;
     if uid is distinct from p_userid then
         raise exception 'the session belongs to another user' using errcode = '42501';
     end if;
+    perform set_config('tiravo.userid', uid::text, true);
+    perform set_config('tiravo.username', (select a."user" from admin a where a.userid = uid),
+                       true);
     update admin set status = 'OUT', sessionhost = null, sessionprocess = null,
         sessionstart = null, loginat = null where userid = uid;
-    delete from sessiontoken where tokenhash = sha256(convert_to(p_token, 'UTF8'));
+    delete from sessiontoken where tokenhash = digest;
     perform tiravo_audit('LOGOUT', 'admin', uid::text, null, null);
 end)sql"),
         // Ends the sessions at the server too: their tokens stop working. The

@@ -200,6 +200,7 @@ private Q_SLOTS:
     void auditTrail();
     void auditTrailReport_data();
     void auditTrailReport();
+    void telephoneRole();
     void refusedTokens_data();
     void refusedTokens();
     void missingRightIsNamed();
@@ -345,14 +346,23 @@ void TestCounterRole::forbiddenStatements_data()
         << "select tiravo_audit('SALE', null, null, null, null)";
     QTest::newRow("the trail emptied") << "delete from audittrail";
     QTest::newRow("a temporary table") << "create temporary table t (n integer)";
+    // The telephone program's role: its own tables only.
+    QTest::newRow("telephone: a cancellation") << "update bookinghdr set status='CANCEL'";
+    QTest::newRow("telephone: the users") << "update admin set status='OUT'";
+    QTest::newRow("telephone: the hashes") << "select pwd from admin";
+    QTest::newRow("telephone: the counters' functions")
+        << "select tiravo_cancel_reservation('x', 1)";
 }
 
 void TestCounterRole::forbiddenStatements()
 {
-    // As psql with the counter's password.
+    // As psql with the counter's password, or the telephone program's.
     QFETCH(QString, statement);
+    const QString role =
+        QLatin1String(QTest::currentDataTag()).startsWith(QLatin1String("telephone")) ? Telephone
+                                                                                      : Counter;
     QString code;
-    const QString failure = runAs(Counter, Database, statement.split(QStringLiteral("; ")), &code);
+    const QString failure = runAs(role, Database, statement.split(QStringLiteral("; ")), &code);
     QVERIFY2(!failure.isEmpty(), qPrintable(statement));
     QVERIFY2(code == QLatin1String("42501"), qPrintable(failure));
 }
@@ -403,7 +413,9 @@ void TestCounterRole::auditTrail()
     const SaleResult afterwards = Sell(goldSeats({QStringLiteral("K4")}));
     QCOMPARE(afterwards.outcome, SaleOutcome::Failed);
     QCOMPARE(afterwards.error.code, QStringLiteral("28000"));
-    SetSessionToken({});
+    // Its counter still logs off: nothing is left to end.
+    QVERIFY(LogOut(john_));
+    QVERIFY(SessionToken().isEmpty());
 }
 
 void TestCounterRole::auditTrailReport_data()
@@ -469,6 +481,35 @@ void TestCounterRole::auditTrailReport()
     QVERIFY(csv.open(QIODevice::ReadOnly | QIODevice::Text));
     QCOMPARE(QString::fromUtf8(csv.readAll()).count(QLatin1Char('\n')), expected.size() + 1);
     QVERIFY(LogOut(1));
+}
+
+void TestCounterRole::telephoneRole()
+{
+    // A reservation and a ticket sold by telephone, written as
+    // docs/telephone-interface.md tells, under the lock; in the trail under
+    // the telephone program's role.
+    const QString mark = lastAuditEntry();
+    QCOMPARE(runAs(Telephone, Database,
+                   {QStringLiteral("begin"),
+                    QStringLiteral("update permission set \"full\"=1 where \"full\"=0"),
+                    QStringLiteral("insert into telebookhdr (ticketno,hallid,showdt,showname,"
+                                   "classid,movid,status) values (7,1,current_date+1,'EVENING',1,"
+                                   "1,'RESERVE')"),
+                    QStringLiteral("insert into telebookdtl (ticketno,row,seatno) values "
+                                   "(7,'K',3)"),
+                    QStringLiteral("insert into callerinfo (ticketid,name,address,phone,"
+                                   "noofseats) values (7,'ANN','1 HIGH ST','555',1)"),
+                    QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
+                                   "classid,movid,noofseats,total,status,bookedby) values "
+                                   "((select max(ticketno)+1 from bookinghdr),current_date+1,4,1,"
+                                   "'EVENING',1,1,1,125,'TELE','PHONE')"),
+                    QStringLiteral("update permission set \"full\"=0"), QStringLiteral("commit")}),
+             QString());
+    QCOMPARE(ownerRows(QStringLiteral("select action || '|' || dbrole from audittrail where "
+                                      "entryid > %1 order by entryid")
+                           .arg(mark)),
+             (QStringList{QStringLiteral("RESERVATION|") + Telephone,
+                          QStringLiteral("SALE|") + Telephone}));
 }
 
 void TestCounterRole::refusedTokens_data()
