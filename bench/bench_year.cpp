@@ -24,6 +24,7 @@
 #include "ui/booking/FrmWindow.h"
 #include "ui/reports/ReportControl.h"
 #include "ui/reports/ReportPainter.h"
+#include "ui/reports/ReportPreview.h"
 #include "ui/widgets/SeatGrid.h"
 
 #include <QApplication>
@@ -426,12 +427,16 @@ void BM_YearReportStages(benchmark::State& state)
     CloseDatabase();
 }
 
-// The month's report as the program shows it by default: read, filled and
-// painted into the print preview, up to the moment the preview can show it.
+// The month's report as the program shows it by default: read, filled, laid
+// out on pages and its first page painted, up to the moment the preview can
+// show it (allPages 0). With allPages 1, the same with every page painted
+// before the preview shows, as a preview that records every page does: the
+// baseline of the lazy preview.
 void BM_MonthReportPreview(benchmark::State& state)
 {
     if (!openData(state))
         return;
+    const bool allPages = state.range(2) == 1;
     const QDate from = Today.addDays(-29);
     const ParsedFormula formula =
         ParseFormula(QStringLiteral("{BookingHdr.ShowDt}>=Date (%1) and "
@@ -449,14 +454,23 @@ void BM_MonthReportPreview(benchmark::State& state)
                           QDateTime::currentDateTime()});
         QPrinter printer(QPrinter::HighResolution);
         SetupPrinter(printer, report);
-        QPrintPreviewWidget preview(&printer);
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview,
-                         [&](QPrinter* target) {
-                             QString error;
-                             PaintReport(report, *target, &error);
-                         });
-        preview.updatePreview();
-        pages = preview.pageCount();
+        if (allPages) {
+            QPrintPreviewWidget preview(&printer);
+            QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview,
+                             [&](QPrinter* target) {
+                                 QString error;
+                                 PaintReport(report, *target, &error);
+                             });
+            preview.updatePreview();
+            pages = preview.pageCount();
+        } else {
+            ReportPages laid(report, printer);
+            ReportPageView view(laid, printer);
+            view.resize(ScreenSize);
+            pages = laid.count();
+            QImage screen(ScreenSize, QImage::Format_RGB32);
+            view.viewport()->render(&screen);
+        }
     }
     state.counters["pages"] = pages;
     CloseDatabase();
@@ -611,7 +625,11 @@ BENCHMARK(BM_OpenBookingScreen)->Apply(bothEngines)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_StartUp)->Apply(bothEngines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CashierShift)->Apply(bothEngines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthReport)->Apply(bothEngines)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MonthReportPreview)->Apply(bothEngines)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthReportPreview)
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgNames({"postgres", "year", "allPages"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthReportStages)->Apply(bothEngines)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Backup)->Apply(bothEngines)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YearReportCancel)

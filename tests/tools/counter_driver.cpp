@@ -4,7 +4,8 @@
 //
 //   counter_driver --database FILE-OR-URL [--now yyyy-MM-ddTHH:mm] [--attempts N]
 //                  [--seed S] [--pool N] [--cancel PERCENT] [--without-lock]
-//                  [--pause-at locked|header|seat] [--seats "G1 G2"] [--login USER]
+//                  [--pause-at locked|header|seat] [--hold-at locked|header|seat]
+//                  [--seats "G1 G2"] [--cancel-ticket N] [--login USER]
 //
 // With --login it logs USER in first, with the password of the environment's
 // TIRAVO_DRIVER_PASSWORD, as the booking screen's cashier is: on PostgreSQL
@@ -17,7 +18,9 @@
 // Prints one line per outcome: "BOOKED ticket seats", "TAKEN", "BUSY",
 // "LEFTSET" (the lock row left at 1 by another program), "FAILED reason",
 // "CANCELLED ticket", "NOTCANCELLED ticket outcome", and "PAUSED step" when
-// it stops at --pause-at (to be killed there).
+// it stops at --pause-at (to be killed there) or at --hold-at, where it goes
+// on once a line arrives on its standard input.
+// With --cancel-ticket N it only cancels ticket N.
 //
 // With --bench N it instead sells N one-seat tickets without contention (one
 // date per sale, a seat of its own per counter: --seed picks it) and prints
@@ -290,6 +293,8 @@ int main(int argc, char** argv)
                                     QStringLiteral("0"));
     const QCommandLineOption withoutLock(QStringLiteral("without-lock"));
     const QCommandLineOption pauseAt(QStringLiteral("pause-at"), {}, QStringLiteral("step"));
+    const QCommandLineOption holdAt(QStringLiteral("hold-at"), {}, QStringLiteral("step"));
+    const QCommandLineOption cancelTicket(QStringLiteral("cancel-ticket"), {}, QStringLiteral("n"));
     const QCommandLineOption seats(QStringLiteral("seats"), {}, QStringLiteral("list"));
     const QCommandLineOption benchSales(QStringLiteral("bench"), {}, QStringLiteral("n"));
     const QCommandLineOption bare(QStringLiteral("bare"));
@@ -302,8 +307,8 @@ int main(int argc, char** argv)
                                       QStringLiteral("20000"));
     const QCommandLineOption login(QStringLiteral("login"), {}, QStringLiteral("user"));
     parser.addOptions({database, nowOption, attempts, seed, pool, cancel, withoutLock, pauseAt,
-                       seats, benchSales, bare, cancelAll, liveSales, pace, watchSeats, watchFor,
-                       login});
+                       holdAt, seats, cancelTicket, benchSales, bare, cancelAll, liveSales, pace,
+                       watchSeats, watchFor, login});
     parser.process(app);
     if (parser.isSet(nowOption)) {
         fixedNow = QDateTime::fromString(parser.value(nowOption), Qt::ISODate);
@@ -337,15 +342,35 @@ int main(int argc, char** argv)
     if (parser.isSet(benchSales))
         return bench(parser.value(benchSales).toInt(), parser.value(seed).toInt(),
                      parser.isSet(bare), parser.isSet(cancelAll));
+    if (parser.isSet(cancelTicket)) {
+        const qint64 ticket = parser.value(cancelTicket).toLongLong();
+        const CancelResult result = CancelTicket(ticket, now(), QStringLiteral("DRIVER"));
+        say(result.outcome == CancelOutcome::Cancelled
+                ? QStringLiteral("CANCELLED %1").arg(ticket)
+                : QStringLiteral("NOTCANCELLED %1 %2").arg(ticket).arg(int(result.outcome)));
+        CloseDatabase();
+        return 0;
+    }
 
     SaleTestHooks hooks;
     hooks.withoutLock = parser.isSet(withoutLock);
     const QString pause = parser.value(pauseAt);
+    const QString hold = parser.value(holdAt);
     hooks.atStep = [&](const char* step) {
         if (QLatin1String(step) == pause) {
             say(QStringLiteral("PAUSED ") + pause);
             for (;;)
                 QThread::sleep(1); // until killed
+        }
+        if (QLatin1String(step) == hold) {
+            // Held on purpose for as long as the test likes: the bound on a
+            // silent counter's transaction would end it meanwhile.
+            if (IsPostgres())
+                ExecuteSql(QStringLiteral("set local idle_in_transaction_session_timeout = 0"));
+            say(QStringLiteral("PAUSED ") + hold);
+            char line[64];
+            if (!std::fgets(line, sizeof line, stdin))
+                say(QStringLiteral("FAILED no line to go on"));
         }
         // Without the lock, widen the gap between the check and the writes
         // that the lock closes, so that the control run shows it.

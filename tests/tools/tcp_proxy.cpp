@@ -1,8 +1,9 @@
 // A loopback TCP proxy for fault injection: it forwards between a client and
 // a server until told to go silent (keep every socket open, pass nothing, as
 // a network that drops packets) or to reset (end every connection with RST,
-// as a router that forgets them). Tests put it between a counter and the
-// PostgreSQL server.
+// as a router that forgets them), or to pass the client's data on but hold
+// the server's answers (a commit that arrives while its answer is lost).
+// Tests put it between a counter and the PostgreSQL server.
 //
 //   tcp_proxy TARGET_HOST TARGET_PORT
 //
@@ -11,6 +12,9 @@
 //   forward   pass data both ways (the start)
 //   silent    pass nothing; new clients are accepted and held
 //   reset     reset every connection, then forward again
+//   oneway    pass the clients' data to the server, hold the answers
+//   forward-new  forward for new clients; the present ones stay silent until
+//             "forward" (a server that never heard of the break)
 //   quit      end
 #include <arpa/inet.h>
 #include <cerrno>
@@ -33,12 +37,14 @@ namespace {
 struct Link
 {
     int client = -1;
-    int server = -1; // -1 until forwarding connects it
+    int server = -1;   // -1 until forwarding connects it
+    bool held = false; // silent while the others forward
 };
 
 const char* targetHost = nullptr;
 const char* targetPort = nullptr;
 bool silent = false;
+bool oneway = false; // the server's answers held
 std::list<Link> links;
 
 int connectTarget()
@@ -95,13 +101,27 @@ void command(const std::string& line)
 {
     if (line == "forward") {
         silent = false;
+        oneway = false;
+        for (Link& link : links)
+            link.held = false;
+    } else if (line == "forward-new") {
+        silent = false;
+        oneway = false;
+        // Clients accepted while silent never reached the server: new ones.
+        for (Link& link : links)
+            link.held = link.server >= 0;
     } else if (line == "silent") {
         silent = true;
+        oneway = false;
+    } else if (line == "oneway") {
+        silent = false;
+        oneway = true;
     } else if (line == "reset") {
         for (Link& link : links)
             closeLink(link, true);
         links.clear();
         silent = false;
+        oneway = false;
     } else if (line == "quit") {
         std::printf("ok quit\n");
         std::fflush(stdout);
@@ -159,8 +179,8 @@ int main(int argc, char** argv)
         std::vector<pollfd> fds{{STDIN_FILENO, POLLIN, 0}, {listener, POLLIN, 0}};
         if (!silent) {
             for (const Link& link : links) {
-                fds.push_back({link.client, POLLIN, 0});
-                fds.push_back({link.server, POLLIN, 0});
+                fds.push_back({link.client, short(link.held ? 0 : POLLIN), 0});
+                fds.push_back({link.server, short(oneway || link.held ? 0 : POLLIN), 0});
             }
         }
         if (poll(fds.data(), fds.size(), -1) < 0) {
@@ -186,9 +206,9 @@ int main(int argc, char** argv)
             auto it = links.begin();
             for (std::size_t i = 2; i < fds.size(); i += 2) {
                 bool alive = true;
-                if (fds[i].revents)
+                if (!it->held && fds[i].revents)
                     alive = pass(it->client, it->server);
-                if (alive && fds[i + 1].revents)
+                if (alive && !oneway && !it->held && fds[i + 1].revents)
                     alive = pass(it->server, it->client);
                 if (alive) {
                     ++it;

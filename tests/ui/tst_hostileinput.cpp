@@ -206,6 +206,7 @@ void TestHostileInput::cleanup()
     CloseDatabase();
     CurrentUser.clear();
     FrmWindow::SetClock({});
+    FrmReport::SetClock({});
 }
 
 void TestHostileInput::noDbError()
@@ -488,8 +489,11 @@ void TestHostileInput::bookingScreen()
 {
     QFETCH(QString, text);
     QFETCH(int, seats);
-    const QDate today = QDate::currentDate();
-    FrmWindow::SetClock([today] { return QDateTime(today, QTime(9, 0)); });
+    // The screens' day, not the computer's: midnight during a run changes nothing.
+    const QDateTime now(QDate(2031, 5, 16), QTime(9, 0));
+    const QDate today = now.date();
+    FrmWindow::SetClock([now] { return now; });
+    FrmReport::SetClock([now] { return now; });
     QVERIFY(FillBookingFixture(today));
     // The names that the screen shows and the ticket and the report print.
     const QString name = kept(text).toUpper();

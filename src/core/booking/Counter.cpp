@@ -337,11 +337,19 @@ CounterOutcome Counter::reload(Refresh why)
 {
     std::optional<ShowBookings> loaded;
     if (currentShow()) {
+        ++mapLoads_;
         DbResult<ShowBookings> read = LoadShowBookings(showKey());
         if (!read) {
             // Nothing changes: marks, figures and selection stay as they were.
             if (why == Refresh::Cashier)
                 return failed(read.error());
+            // The status bar says that the server cannot be reached, and the
+            // map is read again once it answers.
+            if (ConnectionKeeper::instance().isLost()) {
+                CounterOutcome quiet;
+                quiet.kind = CounterOutcome::Kind::Refused;
+                return quiet;
+            }
             return refused(QStringLiteral("The seat map could not be refreshed: ") +
                                read.error().reason,
                            false);

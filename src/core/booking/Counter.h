@@ -77,6 +77,8 @@ public:
     enum class Refresh { Cashier, Timer, Notified };
     CounterOutcome refresh(Refresh why);
     bool refreshDue() const { return refreshDue_; }
+    // How often the show's bookings were read: tests count refreshes with it.
+    int mapLoads() const { return mapLoads_; }
     // Whether a change announced for a show concerns the show chosen here.
     bool concerns(const ShowKey& changed) const;
 
@@ -173,6 +175,7 @@ private:
     Selection selection_;
     bool selling_ = false;
     bool refreshDue_ = false;
+    int mapLoads_ = 0;
     // A sale asked about: it is sold as asked, whatever happens to the map
     // while the question is open.
     struct Asked

@@ -131,6 +131,12 @@ QString upgradeProblem()
                               "nothing was changed")
             .arg(upgrade.found)
             .arg(ConnectedRole());
+    case UpgradeOutcome::Busy:
+        return QStringLiteral("its tables have the layout of an earlier release (version %1), "
+                              "and another program is using them, so they could not be "
+                              "upgraded; nothing was changed. Close the counters and the "
+                              "telephone program, then start again")
+            .arg(upgrade.found);
     case UpgradeOutcome::Failed:
         break;
     }

@@ -1,6 +1,7 @@
 #include "core/db/Dialect.h"
 
 #include <QSqlError>
+#include <cerrno>
 
 namespace tiravo {
 
@@ -78,6 +79,15 @@ bool Dialect::isDuplicateKey(const QString& errorCode) const
     // SQLITE_CONSTRAINT_PRIMARYKEY and SQLITE_CONSTRAINT_UNIQUE.
     const int code = errorCode.toInt();
     return code == 1555 || code == 2067;
+}
+
+bool Dialect::isDiskFull(const QString& errorCode, int systemErrno) const
+{
+    if (isPostgres())
+        return errorCode == QLatin1String("53100");
+    // SQLITE_FULL, and SQLITE_IOERR with its extended codes.
+    const int primary = errorCode.toInt() & 0xff;
+    return primary == 13 || (primary == 10 && systemErrno == ENOSPC);
 }
 
 QString Dialect::realType() const

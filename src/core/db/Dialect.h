@@ -65,6 +65,10 @@ public:
     // a key that another counter took first.
     bool isLockWait(const QString& errorCode) const;
     bool isDuplicateKey(const QString& errorCode) const;
+    // The disk of the database (the server's, on PostgreSQL) has no room
+    // left. SQLite says so itself on most writes; on the others it reports
+    // an I/O error whose system error is ENOSPC (systemErrno).
+    bool isDiskFull(const QString& errorCode, int systemErrno) const;
 
     // Column type of amounts of money.
     QString realType() const;

@@ -293,12 +293,24 @@ SchemaResult CreateSchema(const QString& adminPasswordHash)
 namespace {
 
 std::function<void()> upgradeTestHook;
+std::function<void(const QString&)> upgradeStepHook;
+
+void reachUpgradeStep(const QString& step)
+{
+    if (upgradeStepHook)
+        upgradeStepHook(step);
+}
 
 } // namespace
 
 void SetUpgradeTestHook(std::function<void()> foundEarlier)
 {
     upgradeTestHook = std::move(foundEarlier);
+}
+
+void SetUpgradeStepHook(std::function<void(const QString& step)> atStep)
+{
+    upgradeStepHook = std::move(atStep);
 }
 
 UpgradeResult UpgradeSchema()
@@ -320,8 +332,10 @@ UpgradeResult UpgradeSchema()
         return true;
     };
     auto failed = [&](const DbError& error) {
-        result.outcome = SqlDialect().isPermissionDenied(error.code) ? UpgradeOutcome::NotAllowed
-                                                                     : UpgradeOutcome::Failed;
+        const Dialect& dialect = SqlDialect();
+        result.outcome = dialect.isPermissionDenied(error.code) ? UpgradeOutcome::NotAllowed
+                         : dialect.isLockWait(error.code)       ? UpgradeOutcome::Busy
+                                                                : UpgradeOutcome::Failed;
         result.error = error;
         return result; // rolled back whole
     };
@@ -332,6 +346,10 @@ UpgradeResult UpgradeSchema()
     if (upgradeTestHook)
         upgradeTestHook();
 
+    // A big database's new index may take long; only the wait for the
+    // tables is short.
+    const LongStatements upgrading;
+    const SqliteBusyWait briefly(UpgradeLockWaitMs);
     Transaction transaction;
     if (!transaction.ok())
         return failed(transaction.error());
@@ -339,6 +357,12 @@ UpgradeResult UpgradeSchema()
     const QString lock = SqlDialect().schemaLock();
     if (!lock.isEmpty() && !(status = ExecuteSql(lock)))
         return failed(status.error());
+    // Only the tables' locks are bounded: another counter that upgrades at
+    // this moment is waited for above.
+    const QString bound = SqlDialect().lockTimeout(UpgradeLockWaitMs);
+    if (!bound.isEmpty() && !(status = ExecuteSql(bound)))
+        return failed(status.error());
+    reachUpgradeStep(QStringLiteral("locked"));
     // Another counter may have upgraded while this one waited.
     if (settled(StoredSchemaVersion())) {
         if (result.outcome != UpgradeOutcome::Failed && !(status = transaction.commit()))
@@ -346,10 +370,12 @@ UpgradeResult UpgradeSchema()
         return result;
     }
     const Engine engine = SqlDialect().engine();
+    int done = 0;
     for (int from = result.found; from < CurrentSchemaVersion; ++from) {
         for (const QString& statement : UpgradeStatements(from, engine)) {
             if (!(status = ExecuteSql(statement)))
                 return failed(status.error());
+            reachUpgradeStep(QStringLiteral("step %1").arg(++done));
         }
     }
     int changed = 0;
@@ -358,6 +384,8 @@ UpgradeResult UpgradeSchema()
     if (status && changed == 0)
         status = ExecuteSql(QStringLiteral("insert into schemaversion (version) values (?)"),
                             {CurrentSchemaVersion});
+    if (status)
+        reachUpgradeStep(QStringLiteral("versioned"));
     if (status)
         status = transaction.commit();
     if (!status)

@@ -56,6 +56,7 @@ enum class UpgradeOutcome {
     Upgraded,   // brought to CurrentSchemaVersion
     TooNew,     // made by a later release: left alone
     NotAllowed, // the connected role may not change the tables: nothing changed
+    Busy,       // another program kept the tables past UpgradeLockWaitMs: nothing changed
     Failed,     // nothing changed; error says why
 };
 
@@ -70,6 +71,11 @@ struct UpgradeResult
 // step and the new version number in one transaction, which first waits for
 // a counter that is upgrading at the same moment. A failure leaves the
 // database exactly as it was.
+//
+// It waits for the tables at most UpgradeLockWaitMs: a change of a table
+// queues every other counter's reads of it behind the change, so a long wait
+// for one counter's transaction would stop all the others (Busy).
+inline constexpr int UpgradeLockWaitMs = 3000;
 UpgradeResult UpgradeSchema();
 
 // For the test of counters that upgrade one database at once only: runs when
@@ -77,6 +83,12 @@ UpgradeResult UpgradeSchema();
 // the test can let several counters on from there together. The program
 // never sets it.
 void SetUpgradeTestHook(std::function<void()> foundEarlier);
+
+// For the kill tests of the upgrade only: runs at each named step inside the
+// upgrade's transaction: "locked" once it holds the upgrade's lock, "step N"
+// after its Nth statement, "versioned" before the commit. The program never
+// sets it.
+void SetUpgradeStepHook(std::function<void(const QString& step)> atStep);
 
 // ---- Rights of the connected role (PostgreSQL) ----
 

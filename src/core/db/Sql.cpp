@@ -5,6 +5,7 @@
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Database.h"
 #include "core/db/Dialect.h"
+#include "core/db/DriverHandle.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -77,7 +78,17 @@ QVariant dateValue(const QVariant& v)
 DbError failureOf(const QSqlError& error)
 {
     ConnectionKeeper::instance().failed(error);
-    return {reasonOf(error), error.nativeErrorCode()};
+    DbError failure{reasonOf(error), error.nativeErrorCode()};
+    // A call on a connection that is gone often fails without a word.
+    if (error.databaseText().trimmed().isEmpty() && error.driverText().trimmed().isEmpty() &&
+        ConnectionKeeper::instance().isLost())
+        failure.reason = QStringLiteral("the database server cannot be reached");
+    // Said plainly: SQLite's own words ("disk I/O error", "database or disk
+    // is full") leave the cashier guessing.
+    if (SqlDialect().isDiskFull(failure.code, SqliteSystemErrno(DbConnection())))
+        failure.reason = QStringLiteral("disk full: the database's disk has no room left, and "
+                                        "nothing was written");
+    return failure;
 }
 
 // Prepares and runs a statement on the connection.

@@ -182,6 +182,54 @@ ReportTemplate& ReportTemplate::operator=(ReportTemplate&&) noexcept = default;
 
 namespace {
 
+// A template is a page of settings and a few bands: far below these. A file
+// of another kind, or one made to hurt, would take the memory of the
+// computer (every nested section costs the compiler a level of its own).
+constexpr qsizetype MaxTemplateSize = 1024 * 1024; // bytes of a file, characters of a text
+constexpr int MaxSectionDepth = 16;
+
+// The line at which a text passes MaxTemplateSize.
+template <typename Text> int lineAtSizeLimit(const Text& text)
+{
+    return int(text.left(MaxTemplateSize).count('\n')) + 1;
+}
+
+// The offset of the first section tag in a mustache source that opens a
+// section deeper than MaxSectionDepth, or -1. Follows the tags that change
+// the delimiters.
+qsizetype tooDeepAt(const QString& source)
+{
+    QString open = QStringLiteral("{{");
+    QString close = QStringLiteral("}}");
+    int depth = 0;
+    for (qsizetype at = 0; (at = source.indexOf(open, at)) >= 0;) {
+        const qsizetype start = at + open.size();
+        QString end = close;
+        if (open == QLatin1String("{{") && source.mid(start, 1) == QLatin1String("{"))
+            end = QStringLiteral("}}}");
+        const qsizetype stop = source.indexOf(end, start);
+        if (stop < 0)
+            return -1; // the compiler names the unclosed tag
+        const QString tag = source.mid(start, stop - start).trimmed();
+        if (tag.startsWith(QLatin1Char('#')) || tag.startsWith(QLatin1Char('^'))) {
+            if (++depth > MaxSectionDepth)
+                return at;
+        } else if (tag.startsWith(QLatin1Char('/'))) {
+            depth = qMax(0, depth - 1);
+        } else if (tag.size() > 1 && tag.startsWith(QLatin1Char('=')) &&
+                   tag.endsWith(QLatin1Char('='))) {
+            const QStringList delimiters =
+                tag.mid(1, tag.size() - 2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (delimiters.size() == 2) {
+                open = delimiters.at(0);
+                close = delimiters.at(1);
+            }
+        }
+        at = stop + end.size();
+    }
+    return -1;
+}
+
 // Reads a template's text into out.report, section by section; the first
 // fault ends the reading with its line and reason in out.error.
 class TemplateReader
@@ -193,6 +241,8 @@ public:
 
     bool read(const QString& text)
     {
+        if (text.size() > MaxTemplateSize)
+            return failTooLarge(lineAtSizeLimit(text));
         QList<Section> sections;
         if (!split(text, sections))
             return false;
@@ -252,9 +302,20 @@ private:
         return false;
     }
 
+public:
+    bool failTooLarge(int line)
+    {
+        return fail(
+            line, QStringLiteral("the template is larger than %1 KB").arg(MaxTemplateSize / 1024));
+    }
+
+private:
     bool compile(const QString& source, int line, std::unique_ptr<mstch::mustache>& into,
                  bool escapeHtml)
     {
+        if (const qsizetype deep = tooDeepAt(source); deep >= 0)
+            return fail(line + int(source.left(deep).count(QLatin1Char('\n'))),
+                        QStringLiteral("sections nested deeper than %1").arg(MaxSectionDepth));
         if (source.contains(QLatin1String("qr")))
             t_.compiled->usesQr = true;
         into = std::make_unique<mstch::mustache>(utf8(source));
@@ -555,10 +616,15 @@ LoadedTemplate LoadReportTemplate(const QString& path)
                 .arg(path, info.isFile() ? file.errorString() : QStringLiteral("it is not a file"));
         return out;
     }
-    const QByteArray bytes = file.readAll();
+    // Never more than the limit and a byte: the file may be anything.
+    const QByteArray bytes = file.read(MaxTemplateSize + 1);
     if (file.error() != QFileDevice::NoError) {
         out.error =
             QStringLiteral("the template %1 cannot be read (%2)").arg(path, file.errorString());
+        return out;
+    }
+    if (bytes.size() > MaxTemplateSize) {
+        TemplateReader(out, info.fileName()).failTooLarge(lineAtSizeLimit(bytes));
         return out;
     }
     out = ParseReportTemplate(QString::fromUtf8(bytes), info.fileName());

@@ -12,6 +12,7 @@
 #include "core/reports/ReportTemplate.h"
 #include "core/reports/ShiftReport.h"
 #include "ui/reports/ReportPainter.h"
+#include "ui/reports/ReportPreview.h"
 #include "ui/shell/MDIMain.h"
 #include "ui/widgets/FormHelpers.h"
 
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
@@ -174,16 +174,31 @@ bool ReportControl::PrintReport()
     const Job job(*this);
     if (!step(0, QStringLiteral("Reading the tickets...")))
         return false;
-    const ReportTickets data = LoadReportTickets(formula.filter);
+    // A year of tickets takes a while: both stages tell how far they are and
+    // stop at Cancel.
+    ReportTickets data = LoadReportTickets(formula.filter, [this](qint64 done, qint64 total) {
+        return step(total > 0 ? int(10 * done / total) : 0,
+                    QStringLiteral("Reading the tickets..."));
+    });
+    if (data.cancelled)
+        return false;
     if (!data.ok) {
         ShowDbError(data.error);
         return false;
     }
-    if (!step(10, QStringLiteral("Laying out %1 ticket(s)...").arg(data.tickets.size())))
+    const qsizetype count = data.tickets.size();
+    const RenderedReport report =
+        RenderReport(loaded.report, formula.filter, data.tickets,
+                     {TheatreName(), CurrentUser, QDateTime::currentDateTime()},
+                     [this, count](qint64 done, qint64 total) {
+                         return step(10 + int(10 * done / std::max<qint64>(1, total)),
+                                     QStringLiteral("Laying out %1 ticket(s)...").arg(count));
+                     });
+    if (report.cancelled)
         return false;
-    return output(RenderReport(loaded.report, formula.filter, data.tickets,
-                               {TheatreName(), CurrentUser, QDateTime::currentDateTime()}),
-                  loaded.report.name);
+    // The report's rows hold all that the pages need.
+    data = {};
+    return output(report, loaded.report.name);
 }
 
 bool ReportControl::PrintShift(const ShiftFilter& shift)
@@ -283,31 +298,23 @@ bool ReportControl::output(const RenderedReport& report, const QString& name)
     case Destination::Window: {
         QPrinter printer(QPrinter::HighResolution);
         SetupPrinter(printer, report);
+        if (!step(20, QStringLiteral("Laying out the pages...")))
+            return false;
+        // Laid out once; the preview paints only the pages in view.
+        ReportPages pages(report, printer);
         // The work before the preview is done: its progress goes, and none
         // shows over the preview.
         closeProgress();
         previewOpen_ = true;
         const auto previewClosed = qScopeGuard([this] { previewOpen_ = false; });
-        QPrintPreviewDialog preview(&printer, qobject_cast<QWidget*>(parent()));
-        preview.setWindowTitle(AppTitle + QStringLiteral(" - ") + report.title);
+        ReportPreview preview(
+            report, pages, printer, [this](const QString& reason) { fail(reason); },
+            qobject_cast<QWidget*>(parent()));
         if (const QWidget* owner = preview.parentWidget())
             preview.resize(owner->window()->size() * 0.9);
-        bool painted = true;
-        bool cancelled = false;
-        connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
-            if (cancelled)
-                return;
-            const bool ok = PaintReport(report, *target, &error, pageProgress);
-            if (!ok) {
-                painted = false;
-                cancelled = error.isEmpty();
-                if (cancelled)
-                    QMetaObject::invokeMethod(&preview, &QDialog::reject, Qt::QueuedConnection);
-            }
-        });
+        else
+            preview.resize(900, 1000);
         preview.exec();
-        if (!painted)
-            return cancelled ? false : fail(error);
         return true;
     }
     }

@@ -423,13 +423,95 @@ void SetupPrinter(QPrinter& printer, const RenderedReport& report)
     printer.setCreator(QStringLiteral("Tiravo"));
 }
 
+struct ReportPages::Impl
+{
+    Impl(const RenderedReport& report, QPrinter& printer) : page(report, printer), rows(page) {}
+
+    Page page;
+    RowPainter rows;
+    std::vector<Placed> placed;
+    std::vector<std::size_t> firstOfPage; // into placed, one per page and one past the end
+};
+
+ReportPages::ReportPages(const RenderedReport& report, QPrinter& printer)
+    : d_(std::make_unique<Impl>(report, printer))
+{
+    int pages = 1;
+    d_->placed = layOut(d_->page, &pages);
+    d_->firstOfPage.assign(std::size_t(pages) + 1, d_->placed.size());
+    for (std::size_t i = d_->placed.size(); i-- > 0;)
+        d_->firstOfPage[std::size_t(d_->placed[i].page)] = i;
+    // A page with nothing placed on it starts where the next one does.
+    for (std::size_t p = std::size_t(pages); p-- > 0;)
+        d_->firstOfPage[p] = std::min(d_->firstOfPage[p], d_->firstOfPage[p + 1]);
+}
+
+ReportPages::~ReportPages() = default;
+
+int ReportPages::count() const
+{
+    return int(d_->firstOfPage.size()) - 1;
+}
+
+void ReportPages::paint(QPainter& painter, int p)
+{
+    if (p < 0 || p >= count())
+        return;
+    const Page& page = d_->page;
+    const RenderedReport& report = page.report();
+    int openBlock = -1;
+    std::unique_ptr<QTextDocument> doc;
+    for (std::size_t next = d_->firstOfPage[std::size_t(p)];
+         next < d_->firstOfPage[std::size_t(p) + 1]; ++next) {
+        const Placed& item = d_->placed[next];
+        const ReportBlock& block = report.blocks.at(item.block);
+        switch (item.what) {
+        case Placed::What::Html: {
+            if (openBlock != item.block || item.paged) {
+                doc = page.document(block.html, item.paged);
+                openBlock = item.block;
+            }
+            painter.save();
+            const qreal top = item.slice * page.height();
+            painter.translate(0, item.y - top);
+            const QRectF clip(0, top, page.width(), page.height());
+            painter.setClipRect(clip, Qt::IntersectClip);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = clip;
+            context.palette.setColor(QPalette::Text, Qt::black);
+            doc->documentLayout()->draw(&painter, context);
+            painter.restore();
+            break;
+        }
+        case Placed::What::Captions: {
+            QList<ReportCell> cells;
+            for (int c = 0; c < report.columns.size(); ++c)
+                cells.append({report.columns.at(c).caption, c, 1});
+            d_->rows.paint(painter, item.y, RowKind::Columns, cells, false);
+            break;
+        }
+        case Placed::What::Row: {
+            const ReportRow& row = block.rows.at(item.row);
+            d_->rows.paint(painter, item.y, row.kind, row.cells, item.striped);
+            break;
+        }
+        }
+    }
+    const QString footer = report.footer(p + 1, count());
+    if (!footer.isEmpty()) {
+        QFont font = page.font();
+        font.setPointSizeF(report.page.fontSizePt * 0.9);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const QRectF area(0, page.height(), page.width(), page.footerHeight());
+        painter.drawText(area, int(Qt::AlignRight | Qt::AlignBottom), footer);
+    }
+}
+
 bool PaintReport(const RenderedReport& report, QPrinter& printer, QString* error,
                  const PageProgress& progress)
 {
-    const Page page(report, printer);
-    int pages = 1;
-    const std::vector<Placed> placed = layOut(page, &pages);
-
+    ReportPages pages(report, printer);
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error) {
@@ -440,10 +522,8 @@ bool PaintReport(const RenderedReport& report, QPrinter& printer, QString* error
         }
         return false;
     }
-    RowPainter rows(page);
-    std::size_t next = 0;
-    for (int p = 0; p < pages; ++p) {
-        if (progress && !progress(p, pages)) {
+    for (int p = 0; p < pages.count(); ++p) {
+        if (progress && !progress(p, pages.count())) {
             painter.end();
             if (error)
                 error->clear();
@@ -454,52 +534,7 @@ bool PaintReport(const RenderedReport& report, QPrinter& printer, QString* error
                 *error = QStringLiteral("the printer stopped at page %1").arg(p + 1);
             return false;
         }
-        int openBlock = -1;
-        std::unique_ptr<QTextDocument> doc;
-        for (; next < placed.size() && placed[next].page == p; ++next) {
-            const Placed& item = placed[next];
-            const ReportBlock& block = report.blocks.at(item.block);
-            switch (item.what) {
-            case Placed::What::Html: {
-                if (openBlock != item.block || item.paged) {
-                    doc = page.document(block.html, item.paged);
-                    openBlock = item.block;
-                }
-                painter.save();
-                const qreal top = item.slice * page.height();
-                painter.translate(0, item.y - top);
-                const QRectF clip(0, top, page.width(), page.height());
-                painter.setClipRect(clip);
-                QAbstractTextDocumentLayout::PaintContext context;
-                context.clip = clip;
-                context.palette.setColor(QPalette::Text, Qt::black);
-                doc->documentLayout()->draw(&painter, context);
-                painter.restore();
-                break;
-            }
-            case Placed::What::Captions: {
-                QList<ReportCell> cells;
-                for (int c = 0; c < report.columns.size(); ++c)
-                    cells.append({report.columns.at(c).caption, c, 1});
-                rows.paint(painter, item.y, RowKind::Columns, cells, false);
-                break;
-            }
-            case Placed::What::Row: {
-                const ReportRow& row = block.rows.at(item.row);
-                rows.paint(painter, item.y, row.kind, row.cells, item.striped);
-                break;
-            }
-            }
-        }
-        const QString footer = report.footer(p + 1, pages);
-        if (!footer.isEmpty()) {
-            QFont font = page.font();
-            font.setPointSizeF(report.page.fontSizePt * 0.9);
-            painter.setFont(font);
-            painter.setPen(Qt::black);
-            const QRectF area(0, page.height(), page.width(), page.footerHeight());
-            painter.drawText(area, int(Qt::AlignRight | Qt::AlignBottom), footer);
-        }
+        pages.paint(painter, p);
     }
     if (!painter.end()) {
         if (error)

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QPainter;
 class QPrinter;
@@ -24,6 +25,27 @@ void SetupPrinter(QPrinter& printer, const RenderedReport& report);
 using PageProgress = std::function<bool(int page, int pages)>;
 bool PaintReport(const RenderedReport& report, QPrinter& printer, QString* error,
                  const PageProgress& progress = {});
+
+// A report laid out on the pages of a printer, to be painted page by page in
+// any order: on that printer, or scaled onto a screen (the preview paints only
+// the pages in view). The report and the printer must outlive it.
+class ReportPages
+{
+public:
+    ReportPages(const RenderedReport& report, QPrinter& printer);
+    ~ReportPages();
+    ReportPages(const ReportPages&) = delete;
+    ReportPages& operator=(const ReportPages&) = delete;
+
+    int count() const;
+    // Paints page p (from 0) with the painter's origin at the top left of the
+    // printer's printable area, in the printer's device pixels.
+    void paint(QPainter& painter, int p);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
 
 // Paints the QR code of text into the square rect, with its quiet zone; false
 // when the text cannot be encoded.

@@ -18,7 +18,8 @@ using Kind = CounterOutcome::Kind;
 
 namespace {
 
-const QDate Today = QDate::currentDate();
+// The counter's day, not the computer's: midnight during a run changes nothing.
+const QDate Today(2031, 5, 16);
 constexpr int Evening = 4;
 constexpr int Night = 5;
 
@@ -63,7 +64,11 @@ private Q_SLOTS:
     void answerComesLater();
     void cancellationShowsWhatItCancels_data();
     void cancellationShowsWhatItCancels();
+    void cancellationRefused_data();
+    void cancellationRefused();
     void reservationOnTheMap();
+    void reservationChangedOrIncomplete_data();
+    void reservationChangedOrIncomplete();
 
 private:
     // A counter of hall 1 on the clock's today, the show chosen.
@@ -321,26 +326,39 @@ void TestCounter::cancellationShowsWhatItCancels_data()
 {
     QTest::addColumn<qint64>("ticket");
     QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("line");
     const QString day = FormatDate(Today);
     QTest::newRow("a counter ticket")
         << qint64(1)
         << "Cancel Ticket No 1?\rSCREEN 1, THE LONG QUEUE\rEVENING 19:00 on " + day +
-               "\rGOLD E5, E6, E7\rRefund: 375";
+               "\rGOLD E5, E6, E7\rRefund: 375"
+        << "Ticket No 1 cancelled.";
     // Given away: nothing goes back.
     QTest::newRow("a complimentary ticket")
         << qint64(70)
         << "Cancel Ticket No 70?\rSCREEN 1, THE LONG QUEUE\rEVENING 19:00 on " + day +
-               "\rBALCONY J1, J2\rRefund: 0";
+               "\rBALCONY J1, J2\rRefund: 0"
+        << "Ticket No 70 cancelled.";
+    // Any counter cancels any hall's ticket: the question and the line name the hall.
+    QTest::newRow("a ticket of another hall")
+        << qint64(71)
+        << "Cancel Ticket No 71?\rSCREEN 2, SECOND FEATURE\rEVENING 19:00 on " + day +
+               "\rSTALLS A1, A2\rRefund: 110"
+        << "Ticket No 71 of SCREEN 2 cancelled.";
 }
 
 void TestCounter::cancellationShowsWhatItCancels()
 {
     QFETCH(qint64, ticket);
     QFETCH(QString, question);
+    QFETCH(QString, line);
     QVERIFY(AddTicket(70, QStringLiteral("COMPLIMENT"), F::Balcony, Today, Evening,
                       QStringLiteral("J1 J2"), 360));
+    QVERIFY(AddTicket(71, QStringLiteral("ONLINE"), 4, Today, Evening, QStringLiteral("A1 A2"), 110,
+                      F::OtherHall));
     std::unique_ptr<Counter> counter = openOn(Evening);
     QVERIFY(counter);
+    QCOMPARE(counter->click(gold('G', 1)).kind, Kind::Done);
     const CounterOutcome asked = counter->askCancel(ticket);
     QCOMPARE(asked.kind, Kind::Ask);
     QCOMPARE(asked.box, question);
@@ -352,11 +370,71 @@ void TestCounter::cancellationShowsWhatItCancels()
     now_ = at(Today, QStringLiteral("18:59"));
     const CounterOutcome cancelled = counter->cancelTicket(ticket);
     QCOMPARE(cancelled.kind, Kind::Done);
-    QCOMPARE(cancelled.line.value_or(QString()),
-             QStringLiteral("Ticket No %1 cancelled.").arg(ticket));
+    QCOMPARE(cancelled.line.value_or(QString()), line);
+    QCOMPARE(counter->selection().cells(), goldCells({"G1"}));
     QCOMPARE(counter->askCancel(ticket).box,
              QStringLiteral("Ticket No %1 is already cancelled!").arg(ticket));
     QCOMPARE(counter->askCancel(999).box, QStringLiteral("Invalid ticket no!"));
+}
+
+void TestCounter::cancellationRefused_data()
+{
+    // Ticket 72, GOLD G9, of the show `show` on the day `day` days from today.
+    QTest::addColumn<int>("day");
+    QTest::addColumn<int>("show");
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("before");    // a change before the question
+    QTest::addColumn<QString>("meanwhile"); // a change while the question is open
+    QTest::addColumn<QString>("box");
+    const QString expired = QStringLiteral("Ticket time has expired!");
+    const QString gone =
+        QStringLiteral("The show of ticket No 72 is no longer in its run: it cannot be cancelled!");
+    const QString leaves = QStringLiteral("delete from moviedetail where movid=1 and showid=4");
+    QTest::newRow("yesterday's show") << -1 << Evening << "9:00"
+                                      << ""
+                                      << "" << expired;
+    QTest::newRow("its start hour has come") << 0 << Evening << "19:00"
+                                             << ""
+                                             << "" << expired;
+    QTest::newRow("its show left the run") << 0 << Evening << "9:00" << leaves << "" << gone;
+    QTest::newRow("its show left the run meanwhile") << 0 << Evening << "9:00"
+                                                     << "" << leaves << gone;
+    QTest::newRow("cancelled at another counter meanwhile")
+        << 0 << Evening << "9:00"
+        << ""
+        << "update bookinghdr set status='CANCEL' where ticketno=72"
+        << "Ticket No 72 is already cancelled!";
+}
+
+void TestCounter::cancellationRefused()
+{
+    QFETCH(int, day);
+    QFETCH(int, show);
+    QFETCH(QString, now);
+    QFETCH(QString, before);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, box);
+    QVERIFY(AddTicket(72, QStringLiteral("ONLINE"), F::Gold, Today.addDays(day), show,
+                      QStringLiteral("G9"), 125));
+    std::unique_ptr<Counter> counter = openOn(Evening);
+    QVERIFY(counter);
+    QCOMPARE(counter->click(gold('G', 1)).kind, Kind::Done);
+    now_ = at(Today, now);
+    if (!before.isEmpty())
+        QVERIFY(ExecuteSql(before));
+    CounterOutcome outcome = counter->askCancel(72);
+    if (!meanwhile.isEmpty()) {
+        QCOMPARE(outcome.kind, Kind::Ask);
+        QVERIFY(ExecuteSql(meanwhile));
+        outcome = counter->cancelTicket(72);
+    }
+    QCOMPARE(outcome.kind, Kind::Refused);
+    QCOMPARE(outcome.box, box);
+    QVERIFY(!outcome.line);
+    // Nothing else changes: neither the ticket nor the counter.
+    QCOMPARE(TestDb::rows(QStringLiteral("select cancelledby from bookinghdr where ticketno=72")),
+             QStringList{QString()});
+    QCOMPARE(counter->selection().cells(), goldCells({"G1"}));
 }
 
 void TestCounter::reservationOnTheMap()
@@ -399,6 +477,104 @@ void TestCounter::reservationOnTheMap()
     const CounterOutcome cancelled = counter->answerReservation(Counter::CancelReservation);
     QCOMPARE(cancelled.line.value_or(QString()), QStringLiteral("Reservation 102 cancelled."));
     QCOMPARE(counter->cells()[gold('G', 10)].picture, SeatPicture::Blank);
+    QCOMPARE(counter->selection().cells(), goldCells({"G1"}));
+    QVERIFY(messenger_.shown.isEmpty());
+}
+
+void TestCounter::reservationChangedOrIncomplete_data()
+{
+    // The fixture's reservation 101 (GOLD H10, H11, for MARY SMITH), clicked at H10.
+    QTest::addColumn<QString>("before");    // a change after the map was read, before the click
+    QTest::addColumn<int>("choice");        // the answer to the question, -1: none is asked
+    QTest::addColumn<QString>("meanwhile"); // a change while the question is open
+    QTest::addColumn<QString>("box");       // what the cashier is told
+    QTest::addColumn<QString>("h10");       // the seat on the map afterwards
+    QTest::addColumn<QString>("h12");
+    QTest::addColumn<QString>("reservation"); // its status afterwards
+    const QString cancelledByPhone =
+        QStringLiteral("update telebookhdr set status='CANCEL' where ticketno=101");
+    const QString seatAdded =
+        QStringLiteral("insert into telebookdtl (ticketno,row,seatno) values (101,'H',12)");
+    // The map still shows it reserved; the telephone program cancelled it.
+    QTest::newRow("not found") << cancelledByPhone << -1 << ""
+                               << "No telephone reservation of this seat was found for this show!"
+                               << "free"
+                               << "free"
+                               << "CANCEL";
+    QTest::newRow("no caller") << "delete from callerinfo where ticketid=101"
+                               << int(Counter::LeaveReservation) << ""
+                               << "This seat is reserved on reservation 101, but its caller is not "
+                                  "recorded!\r Sell its seats (GOLD H10, H11, amount 250), cancel "
+                                  "the reservation, or leave it?"
+                               << "reserved"
+                               << "free"
+                               << "RESERVE";
+    QTest::newRow("cancelled by telephone, then Cancel")
+        << "" << int(Counter::CancelReservation) << cancelledByPhone
+        << "The reservation was changed meanwhile; nothing was cancelled."
+        << "free"
+        << "free"
+        << "CANCEL";
+    QTest::newRow("a seat added, then Sell")
+        << "" << int(Counter::SellReservation) << seatAdded
+        << "The reservation was changed meanwhile: nothing was sold."
+        << "reserved"
+        << "reserved"
+        << "RESERVE";
+    QTest::newRow("cancelled by telephone, then Sell")
+        << "" << int(Counter::SellReservation) << cancelledByPhone
+        << "The reservation was changed meanwhile: nothing was sold."
+        << "free"
+        << "free"
+        << "CANCEL";
+}
+
+void TestCounter::reservationChangedOrIncomplete()
+{
+    QFETCH(QString, before);
+    QFETCH(int, choice);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, box);
+    QFETCH(QString, h10);
+    QFETCH(QString, h12);
+    QFETCH(QString, reservation);
+    std::unique_ptr<Counter> counter = openOn(Evening);
+    QVERIFY(counter);
+    QCOMPARE(counter->click(gold('G', 1)).kind, Kind::Done);
+    if (!before.isEmpty())
+        QVERIFY(ExecuteSql(before));
+    const qint64 tickets =
+        QueryValue(QStringLiteral("select count(*) from bookinghdr")).toLongLong();
+
+    CounterOutcome outcome = counter->click(gold('H', 10));
+    if (choice >= 0) {
+        QCOMPARE(outcome.kind, Kind::Ask);
+        QCOMPARE(outcome.choices.size(), 3);
+        if (!meanwhile.isEmpty())
+            QVERIFY(ExecuteSql(meanwhile));
+        if (choice == Counter::LeaveReservation) {
+            // The question itself is what this row is about.
+            QCOMPARE(outcome.box, box);
+            outcome = counter->answerReservation(choice);
+            QCOMPARE(outcome.kind, Kind::Done);
+        } else {
+            outcome = counter->answerReservation(choice);
+            QCOMPARE(outcome.kind, Kind::Refused);
+            QCOMPARE(outcome.box, box);
+        }
+    } else {
+        QCOMPARE(outcome.kind, Kind::Refused);
+        QCOMPARE(outcome.box, box);
+        QCOMPARE(outcome.title, QStringLiteral("CANCEL"));
+    }
+    // The map is read again and shows what the reservation is now; nothing
+    // is sold, and the cashier's own selection stays.
+    QCOMPARE(SeatPictureName(counter->cells()[gold('H', 10)].picture), h10);
+    QCOMPARE(SeatPictureName(counter->cells()[gold('H', 12)].picture), h12);
+    QCOMPARE(
+        QueryValue(QStringLiteral("select status from telebookhdr where ticketno=101")).toString(),
+        reservation);
+    QCOMPARE(QueryValue(QStringLiteral("select count(*) from bookinghdr")).toLongLong(), tickets);
     QCOMPARE(counter->selection().cells(), goldCells({"G1"}));
     QVERIFY(messenger_.shown.isEmpty());
 }

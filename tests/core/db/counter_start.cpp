@@ -6,6 +6,9 @@
 // release several counters into the creation or the upgrade together. It
 // prints "created", "existing" or the failure, and exits with 0 when it
 // opened.
+//
+// With a third argument, a step of the upgrade ("locked", "step N",
+// "versioned"), it says "PAUSED step" there and waits to be killed.
 
 #include "core/db/Database.h"
 #include "core/db/Schema.h"
@@ -23,8 +26,8 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     QTextStream out(stdout);
-    if (args.size() != 3) {
-        out << "usage: tiravo_counter_start DATABASE GOFILE" << Qt::endl;
+    if (args.size() != 3 && args.size() != 4) {
+        out << "usage: tiravo_counter_start DATABASE GOFILE [STEP]" << Qt::endl;
         return 2;
     }
     const QString& goFile = args.at(2);
@@ -36,6 +39,14 @@ int main(int argc, char* argv[])
             QThread::msleep(2);
     };
     SetUpgradeTestHook([&] { waitFor("upgrading"); });
+    const QString pauseAt = args.value(3);
+    SetUpgradeStepHook([&](const QString& step) {
+        if (step != pauseAt)
+            return;
+        out << "PAUSED " << step << Qt::endl;
+        for (;;)
+            QThread::sleep(1); // until killed
+    });
     const OpenResult result =
         OpenDatabase(DataSource::fromText(args.at(1)), NewDatabase::Allowed, [&] {
             waitFor("asking");

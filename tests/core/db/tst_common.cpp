@@ -1,4 +1,5 @@
 #include "core/db/Common.h"
+#include "core/db/ConnectionKeeper.h"
 #include "core/db/Sql.h"
 
 #include <QTest>
@@ -9,6 +10,8 @@ class TestCommon : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void connectionFailures_data();
+    void connectionFailures();
     void timeKeyFromText_data();
     void timeKeyFromText();
     void timeKeyFromTime();
@@ -101,6 +104,41 @@ void TestCommon::quoteSql()
     QFETCH(QString, value);
     QFETCH(QString, expected);
     QCOMPARE(QuoteSql(value), expected);
+}
+
+void TestCommon::connectionFailures_data()
+{
+    // A failure's SQLSTATE and whether libpq holds the connection for broken.
+    // Only a loss sends the counter reconnecting; a wait for a lock, a taken
+    // key or a cancelled statement come from a server that answered.
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("broken");
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("connection failure") << "08006" << false << true;
+    QTest::newRow("cannot connect") << "08001" << false << true;
+    QTest::newRow("no connection") << "08003" << false << true;
+    QTest::newRow("server shut down") << "57P01" << false << true;
+    QTest::newRow("server crashed") << "57P02" << false << true;
+    QTest::newRow("server starting") << "57P03" << false << true;
+    QTest::newRow("idle session ended") << "57P05" << false << true;
+    QTest::newRow("idle transaction ended") << "25P03" << false << true;
+    QTest::newRow("broken without a code") << "" << true << true;
+    QTest::newRow("broken after a taken key") << "23505" << true << true;
+    QTest::newRow("lock time-out") << "55P03" << false << false;
+    QTest::newRow("taken key") << "23505" << false << false;
+    QTest::newRow("statement time-out") << "57014" << false << false;
+    QTest::newRow("deadlock") << "40P01" << false << false;
+    QTest::newRow("serialisation") << "40001" << false << false;
+    QTest::newRow("no right") << "42501" << false << false;
+    QTest::newRow("no code, not broken") << "" << false << false;
+}
+
+void TestCommon::connectionFailures()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, broken);
+    QFETCH(bool, lost);
+    QCOMPARE(ConnectionKeeper::isConnectionFailure(state, broken), lost);
 }
 
 QTEST_GUILESS_MAIN(TestCommon)

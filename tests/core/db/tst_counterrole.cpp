@@ -273,6 +273,10 @@ void TestCounterRole::counterRoleOfTheGuide()
     opened = open(Counter);
     QVERIFY2(opened.ok, qPrintable(opened.error));
     QCOMPARE(*StoredSchemaVersion(), CurrentSchemaVersion);
+    // The role's defaults beneath the program's own bounds.
+    QCOMPARE(QueryValue(QStringLiteral("show idle_in_transaction_session_timeout")).toString(),
+             QStringLiteral("10s"));
+    QCOMPARE(QueryValue(QStringLiteral("show lock_timeout")).toString(), QStringLiteral("10s"));
 
     // ADMIN's master data, through the same role, in a transaction that
     // ADMIN's session opened to them: a seat plan for the sale.
@@ -345,6 +349,12 @@ void TestCounterRole::forbiddenStatements_data()
     QTest::newRow("the trail through its helper")
         << "select tiravo_audit('SALE', null, null, null, null)";
     QTest::newRow("the trail emptied") << "delete from audittrail";
+    // No table made, changed or emptied, no ticket deleted.
+    QTest::newRow("a table made") << "create table probe (n integer)";
+    QTest::newRow("a table changed") << "alter table hall add column probe integer";
+    QTest::newRow("the tickets deleted") << "delete from bookinghdr";
+    QTest::newRow("the lock emptied") << "truncate permission";
+    QTest::newRow("a table dropped") << "drop table callerinfo";
     QTest::newRow("a temporary table") << "create temporary table t (n integer)";
     // The telephone program's role: its own tables only.
     QTest::newRow("telephone: a cancellation") << "update bookinghdr set status='CANCEL'";

@@ -8,12 +8,14 @@
 #include "support/TestDb.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -72,6 +74,17 @@ bool createOldDatabase(const DataSource& source, int version)
     const bool committed = t.commit().ok();
     CloseDatabase();
     return committed;
+}
+
+// Opens the database as it is, without creating or upgrading anything.
+bool openAsItIs(const DataSource& source)
+{
+    const bool pg = source.engine == Engine::PostgreSQL;
+    return ConfigureDataSource(pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                               {QStringLiteral("DSN=") + DataSourceName,
+                                pg ? QStringLiteral("URL=") + source.url.toString()
+                                   : QStringLiteral("DBQ=") + source.path}) &&
+           DbConnection().open();
 }
 
 // An upgraded database has the layout of a new one, but for what the upgrade
@@ -163,6 +176,9 @@ private Q_SLOTS:
     void upgradeGivesTheNewLayout_data();
     void upgradeGivesTheNewLayout();
     void twoCountersUpgradeAtOnce();
+    void upgradeKilledAtAStep_data();
+    void upgradeKilledAtAStep();
+    void upgradeWaitsBrieflyForItsTables();
 
 private:
     ScriptedMessenger messenger_;
@@ -576,6 +592,114 @@ void TestDatabase::twoCountersUpgradeAtOnce()
              QStringList{QString::number(CurrentSchemaVersion)});
     const QStringList differences = differencesFromFresh(fresh, TestDb::catalogue());
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+}
+
+void TestDatabase::upgradeKilledAtAStep_data()
+{
+    // The upgrade from the version before: every step of its transaction.
+    QTest::addColumn<QString>("step");
+    QTest::newRow("locked") << "locked";
+    // Rows for the engine with the most statements; the other skips the rest.
+    const int statements =
+        int(qMax(UpgradeStatements(CurrentSchemaVersion - 1, Engine::SQLite).size(),
+                 UpgradeStatements(CurrentSchemaVersion - 1, Engine::PostgreSQL).size()));
+    for (int n = 1; n <= statements; ++n)
+        QTest::addRow("step %d", n) << QStringLiteral("step %1").arg(n);
+    QTest::newRow("versioned") << "versioned";
+}
+
+void TestDatabase::upgradeKilledAtAStep()
+{
+    // A counter that dies inside the upgrade leaves the earlier layout as it
+    // was; the next start upgrades it whole.
+    QFETCH(QString, step);
+    const Engine engine = TestDb::currentEngine() == QLatin1String("postgresql")
+                              ? Engine::PostgreSQL
+                              : Engine::SQLite;
+    if (step.startsWith(QLatin1String("step ")) &&
+        step.mid(5).toInt() > UpgradeStatements(CurrentSchemaVersion - 1, engine).size())
+        QSKIP("this engine's upgrade has fewer statements");
+    const QStringList fresh = freshCatalogue();
+    QVERIFY(!fresh.isEmpty());
+    const DataSource source = TestDb::emptySource(TestDb::currentEngine());
+    QVERIFY(createOldDatabase(source, CurrentSchemaVersion - 1));
+    QVERIFY(openAsItIs(source));
+    const QStringList before = TestDb::catalogue();
+    CloseDatabase();
+
+    QTemporaryDir dir;
+    const QString go = dir.filePath(QStringLiteral("go"));
+    QFile(go).open(QIODevice::WriteOnly); // nothing to wait for
+    QProcess counter;
+    counter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    counter.start(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/tiravo_counter_start"),
+        {source.engine == Engine::SQLite ? source.path : source.url.toString(), go, step});
+    QString said;
+    while (counter.waitForReadyRead(30000)) {
+        said += QString::fromUtf8(counter.readAll());
+        if (said.contains(QLatin1String("PAUSED")))
+            break;
+    }
+    QCOMPARE(said.trimmed(), QStringLiteral("upgrading\nPAUSED ") + step);
+    counter.kill();
+    QVERIFY(counter.waitForFinished(10000));
+
+    QVERIFY(openAsItIs(source));
+    QCOMPARE(*StoredSchemaVersion(), CurrentSchemaVersion - 1);
+    QCOMPARE(TestDb::catalogue(), before);
+    CloseDatabase();
+    const OpenResult opened = openExisting(source);
+    QVERIFY2(opened.ok, qPrintable(opened.error));
+    QCOMPARE(*StoredSchemaVersion(), CurrentSchemaVersion);
+    const QStringList differences = differencesFromFresh(fresh, TestDb::catalogue());
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+}
+
+void TestDatabase::upgradeWaitsBrieflyForItsTables()
+{
+    // A counter of the earlier release sells at this moment: its transaction
+    // holds the tickets' table. The upgrade gives up soon, and says what to do.
+    const DataSource source = TestDb::emptySource(TestDb::currentEngine());
+    QVERIFY(createOldDatabase(source, CurrentSchemaVersion - 1));
+    QVERIFY(openAsItIs(source));
+    {
+        QSqlDatabase holder = TestDb::otherCounter(QStringLiteral("HOLDER"), 100);
+        QVERIFY(holder.isOpen());
+        QSqlQuery q(holder);
+        if (IsPostgres()) {
+            QVERIFY(q.exec(QStringLiteral("begin")));
+            QVERIFY(q.exec(QStringLiteral("select count(*) from bookinghdr")));
+        } else {
+            // As the earlier release left its file: in WAL mode.
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+            QVERIFY(q.exec(QStringLiteral("begin immediate")));
+            QVERIFY(q.exec(QStringLiteral("update permission set \"full\"=1")));
+        }
+        CloseDatabase();
+
+        QElapsedTimer took;
+        took.start();
+        const OpenResult opened = openExisting(source);
+        QVERIFY(!opened.ok);
+        QVERIFY2(opened.error.endsWith(QLatin1String(
+                     "nothing was changed. Close the counters and the telephone program, then "
+                     "start again")),
+                 qPrintable(opened.error));
+        QVERIFY2(took.elapsed() < 3 * UpgradeLockWaitMs,
+                 qPrintable(QString::number(took.elapsed())));
+        QVERIFY(q.exec(QStringLiteral("select max(version) from schemaversion")) && q.next());
+        QCOMPARE(q.value(0).toInt(), CurrentSchemaVersion - 1);
+        QVERIFY(q.exec(QStringLiteral("rollback")));
+        q = QSqlQuery();
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("HOLDER"));
+
+    // Once the other counter has ended, the next start upgrades.
+    const OpenResult opened = openExisting(source);
+    QVERIFY2(opened.ok, qPrintable(opened.error));
+    QCOMPARE(*StoredSchemaVersion(), CurrentSchemaVersion);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

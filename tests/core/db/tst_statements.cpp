@@ -1,8 +1,12 @@
+#include "core/db/ConnectionKeeper.h"
 #include "core/db/Dialect.h"
+#include "core/db/DriverHandle.h"
 #include "core/db/Sql.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
 
+#include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 #include <optional>
 
@@ -26,6 +30,8 @@ private Q_SLOTS:
     void recordset();
     void retryOnDuplicateId_data();
     void retryOnDuplicateId();
+    void busyOrTakenIsNoLoss();
+    void fullDiskSaysSo();
 
 private:
     ScriptedMessenger messenger;
@@ -276,6 +282,62 @@ void TestStatements::retryOnDuplicateId()
     QCOMPARE(ok.ok(), saved);
     QCOMPARE(QueryValue(QStringLiteral("select count(*) from hall")).toInt(), saved ? 2 : 1);
     QVERIFY(messenger_->shown.isEmpty());
+}
+
+void TestStatements::busyOrTakenIsNoLoss()
+{
+    // A real lock wait that runs out and a real taken key, from a server that
+    // answers: the counter stays connected and does not reconnect.
+    ConnectionKeeper::instance().start();
+    const auto stop = qScopeGuard([] { ConnectionKeeper::instance().stop(); });
+    QSignalSpy lost(&ConnectionKeeper::instance(), &ConnectionKeeper::lost);
+    QVERIFY(ExecuteSql(QStringLiteral("create unique index probe_n on probe (n)")));
+    QVERIFY(ExecuteSql(QStringLiteral("insert into probe (n) values (1)")));
+    {
+        QSqlDatabase other = TestDb::otherCounter(QStringLiteral("other"), 100);
+        QSqlQuery q(other);
+        QVERIFY(q.exec(IsPostgres() ? QStringLiteral("begin") : QStringLiteral("begin immediate")));
+        QVERIFY(q.exec(QStringLiteral("update permission set \"full\"=1")));
+        {
+            const SqliteBusyWait briefly(100);
+            Transaction t;
+            DbStatus status = t.ok() ? ExecuteSql(SqlDialect().lockTimeout(100)) : t.error();
+            if (status)
+                status = ExecuteSql(QStringLiteral("update permission set \"full\"=1"));
+            QVERIFY(!status);
+            QVERIFY2(SqlDialect().isLockWait(status.error().code), qPrintable(status.error().code));
+        }
+        QVERIFY(q.exec(QStringLiteral("rollback")));
+        q = QSqlQuery();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    const DbStatus taken = ExecuteSql(QStringLiteral("insert into probe (n) values (1)"));
+    QVERIFY(!taken);
+    QVERIFY(SqlDialect().isDuplicateKey(taken.error().code));
+
+    QTest::qWait(50); // a loss would be told from the event loop
+    QCOMPARE(lost.size(), 0);
+    QVERIFY(!ConnectionKeeper::instance().isLost());
+    QVERIFY(!ConnectionBroken(DbConnection()));
+    QCOMPARE(QueryValue(QStringLiteral("select count(*) from probe")).toLongLong(), qint64(1));
+}
+
+void TestStatements::fullDiskSaysSo()
+{
+    if (IsPostgres())
+        QSKIP("the server's disk cannot be filled from here");
+    // The file may not grow: SQLite answers as on a full disk (SQLITE_FULL).
+    const int pages = QueryValue(QStringLiteral("PRAGMA page_count")).toInt();
+    QVERIFY(ExecuteSql(QStringLiteral("PRAGMA max_page_count=%1").arg(pages)));
+    Transaction t;
+    DbStatus status = t.ok() ? DbStatus() : t.error();
+    for (int i = 0; status && i < 100; ++i)
+        status = ExecuteSql(QStringLiteral("insert into probe (s) values (?)"),
+                            {QString(4000, QLatin1Char('x'))});
+    QVERIFY(!status);
+    QCOMPARE(status.error().reason, QStringLiteral("disk full: the database's disk has no room "
+                                                   "left, and nothing was written"));
 }
 
 QTEST_GUILESS_MAIN(TestStatements)

@@ -1,6 +1,8 @@
 #include "core/reports/ReportFormula.h"
 #include "core/reports/ReportTemplate.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tiravo;
@@ -17,6 +19,7 @@ private Q_SLOTS:
     void formulaOfKind();
     void templateRefused_data();
     void templateRefused();
+    void oversizedFileIsNotRead();
     void reportRows_data();
     void reportRows();
     void longReportTellsProgressAndStops();
@@ -196,6 +199,23 @@ void TestReportFormula::templateRefused_data()
                                           << "line 2: Unclosed section";
     QTest::newRow("unclosed tag in row") << "[columns]\nA\n[detail]\n{{ticketno"
                                          << "line 4: ";
+    QTest::newRow("sections 17 deep")
+        << QStringLiteral("[report-header]\n<p>\n") + QStringLiteral("{{#dates}}").repeated(17) +
+               QStringLiteral("x") + QStringLiteral("{{/dates}}").repeated(17)
+        << "line 3: sections nested deeper than 16";
+    QTest::newRow("inverted sections, new delimiters")
+        << QStringLiteral("[report-header]\n{{=<% %>=}}\n") +
+               QStringLiteral("<%^dates%>\n").repeated(17) +
+               QStringLiteral("<%/dates%>").repeated(17)
+        << "line 19: sections nested deeper than 16";
+    QTest::newRow("50,000 nested sections")
+        << QStringLiteral("[columns]\nA\n[detail]\n") + QStringLiteral("{{#a}}").repeated(50000) +
+               QStringLiteral("{{/a}}").repeated(50000)
+        << "line 4: sections nested deeper than 16";
+    // 16 characters a line: the limit of 1024 KB falls in line 65537.
+    QTest::newRow("over 1 MB") << QStringLiteral("[report-header]\n") +
+                                      QStringLiteral("<p>01234567</p>\n").repeated(70000)
+                               << "line 65537: the template is larger than 1024 KB";
 }
 
 void TestReportFormula::templateRefused()
@@ -207,6 +227,24 @@ void TestReportFormula::templateRefused()
     QVERIFY2(loaded.error.startsWith(QLatin1String("the template bad.rpt is not valid (")),
              qPrintable(loaded.error));
     QVERIFY2(loaded.error.contains(error), qPrintable(loaded.error));
+}
+
+void TestReportFormula::oversizedFileIsNotRead()
+{
+    // A file of gigabytes put where a template belongs is refused after its
+    // first megabyte.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("huge.rpt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray line = QByteArray("<p>01234567</p>\n");
+    file.write("[report-header]\n");
+    for (int i = 0; i < 131072; ++i) // 2 MB
+        file.write(line);
+    file.close();
+    const LoadedTemplate loaded = LoadReportTemplate(file.fileName());
+    QVERIFY(!loaded.ok);
+    QCOMPARE(loaded.error, QStringLiteral("the template huge.rpt is not valid (line 65537: the "
+                                          "template is larger than 1024 KB)"));
 }
 
 namespace {

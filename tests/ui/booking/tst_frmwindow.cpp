@@ -1,4 +1,5 @@
 // The booking screen driven as a cashier drives it, offscreen.
+#include "core/booking/BookingWatcher.h"
 #include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Sql.h"
@@ -21,7 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,7 +38,10 @@ using F = BookingFixture;
 
 namespace {
 
-const QDate Today = QDate::currentDate();
+// The screens' day and time, not the computer's: midnight during a run changes
+// nothing. Nine in the morning, when every show of the day can be sold.
+const QDate Today(2031, 5, 16);
+QDateTime clockNow;
 
 int cellOf(int row, int place)
 {
@@ -71,6 +77,64 @@ void clickCell(FrmWindow& screen, int cell)
                       screen.ImgSeat->pictureRect(cell).center());
 }
 
+SeatPicture pictureOf(const FrmWindow& screen, int cell)
+{
+    return screen.ImgSeat->cells()[cell].picture;
+}
+
+// What the telephone program writes: its statements in one transaction, on a
+// connection of its own. TODAY stands for the show day.
+bool telephone(const QStringList& statements)
+{
+    bool ok = true;
+    {
+        QSqlDatabase tele = TestDb::otherCounter(QStringLiteral("TELE"), 5000);
+        QSqlQuery query(tele);
+        ok = tele.transaction();
+        for (const QString& statement : statements) {
+            if (ok && !query.exec(QString(statement).replace(QStringLiteral("TODAY"),
+                                                             Today.toString(Qt::ISODate)))) {
+                qWarning("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+                ok = false;
+            }
+        }
+        ok = ok && tele.commit();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("TELE"));
+    return ok;
+}
+
+// Another counter: the driver, a process of its own on the test's database,
+// at the screens' time.
+void startCounter(QProcess& counter, const QStringList& arguments)
+{
+    const DataSource source = TestDb::freshSource();
+    counter.start(QCoreApplication::applicationDirPath() + QStringLiteral("/counter_driver"),
+                  QStringList{QStringLiteral("--database"),
+                              source.engine == Engine::SQLite ? source.path : source.url.toString(),
+                              QStringLiteral("--now"), clockNow.toString(Qt::ISODate)} +
+                      arguments);
+}
+
+// The counter's first line that starts with `word`, read without running the
+// event loop; empty when none came.
+QString lineOf(QProcess& counter, const QString& word)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000) {
+        while (counter.canReadLine()) {
+            const QString line = QString::fromUtf8(counter.readLine()).trimmed();
+            if (line.startsWith(word))
+                return line;
+        }
+        if (!counter.waitForReadyRead(1000) && counter.state() == QProcess::NotRunning &&
+            !counter.canReadLine())
+            break;
+    }
+    return {};
+}
+
 } // namespace
 
 class TestFrmWindow : public QObject
@@ -88,11 +152,17 @@ private Q_SLOTS:
     void selectByMouseKeyboardAndCount();
     void reservationDialogue();
     void bookPrintAndCancel();
+    void cancelRefusedKeepsTheFrame_data();
+    void cancelRefusedKeepsTheFrame();
     void seatSoldMeanwhileIsRefused();
     void ownSaleIsNoSaleOfAnotherCounter();
-    void anotherCountersSaleShowsAtOnce();
+    void anotherCountersChangeShowsAtOnce_data();
+    void anotherCountersChangeShowsAtOnce();
+    void saleWhileAnotherCounterHoldsTheLock_data();
+    void saleWhileAnotherCounterHoldsTheLock();
     void screenReaderHearsTheLine();
     void reprintByNumber();
+    void failedPrintIsPrintedAgain();
     void fitsTheCountersMonitor_data();
     void fitsTheCountersMonitor();
 
@@ -107,14 +177,17 @@ private:
 void TestFrmWindow::initTestCase()
 {
     qputenv("TIRAVO_PRINT_DIR", prints_.path().toUtf8());
-    // Nine in the morning: every show of today can be sold.
-    FrmWindow::SetClock([] { return QDateTime(Today, QTime(9, 0)); });
+    FrmWindow::SetClock([] { return clockNow; });
 }
 
 void TestFrmWindow::init()
 {
     messenger_.clear();
+    clockNow = QDateTime(Today, QTime(9, 0));
     QVERIFY(TestDb::openFresh());
+    // A new connection for each test: the watcher starts over on it (the
+    // program keeps one connection, and a reconnection restarts the watcher).
+    BookingWatcher::instance().start();
     QVERIFY(FillBookingFixture(Today));
     QVERIFY(AddShowBookings(Today));
     CurrentUser = QStringLiteral("JOHN");
@@ -459,6 +532,64 @@ void TestFrmWindow::bookPrintAndCancel()
     QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \r Ticket No is 7"));
 }
 
+void TestFrmWindow::cancelRefusedKeepsTheFrame_data()
+{
+    // Ticket 72, GOLD G9, of the show `show` on the day `day` days from today.
+    QTest::addColumn<int>("day");
+    QTest::addColumn<int>("show");
+    QTest::addColumn<bool>("showGone"); // its show left the run
+    QTest::addColumn<bool>("late");     // the show starts while the question is open
+    QTest::addColumn<QString>("box");
+    QTest::newRow("a ticket of yesterday")
+        << -1 << 4 << false << false << "Ticket time has expired!";
+    QTest::newRow("a ticket whose show left the run")
+        << 0 << 5 << true << false
+        << "The show of ticket No 72 is no longer in its run: it cannot be cancelled!";
+    QTest::newRow("the show starts while the question is open")
+        << 0 << 4 << false << true << "Ticket time has expired!";
+}
+
+void TestFrmWindow::cancelRefusedKeepsTheFrame()
+{
+    QFETCH(int, day);
+    QFETCH(int, show);
+    QFETCH(bool, showGone);
+    QFETCH(bool, late);
+    QFETCH(QString, box);
+    QVERIFY(AddTicket(72, QStringLiteral("ONLINE"), F::Gold, Today.addDays(day), show,
+                      QStringLiteral("G9"), 125));
+    if (showGone)
+        QVERIFY(ExecuteSql(QStringLiteral("delete from moviedetail where movid=1 and showid=?"),
+                           {show}));
+    FrmWindow* screen = open();
+    QVERIFY(screen);
+    screen->CmdCancel->click();
+    QTest::keyClicks(screen->TxtTicket, QStringLiteral("72"));
+    messenger_.answer(MsgAnswer::Yes);
+    messenger_.whileShown = [late](const ScriptedMessenger::Shown&) {
+        if (late)
+            clockNow = QDateTime(Today, QTime(19, 0));
+    };
+    QTest::keyClick(screen->TxtTicket, Qt::Key_Return);
+    QCOMPARE(messenger_.last(), box);
+    QCOMPARE(messenger_.shown.size(), late ? 2 : 1);
+    if (late)
+        QVERIFY(messenger_.shown.first().text.startsWith(QStringLiteral("Cancel Ticket No 72?")));
+    // The frame stays, with the number selected for another try, and the
+    // rest of the screen waits for it.
+    QVERIFY(screen->FrCancel->isVisible());
+    QCOMPARE(QApplication::focusWidget(), screen->TxtTicket);
+    QCOMPARE(screen->TxtTicket->selectedText(), QStringLiteral("72"));
+    QVERIFY(!screen->CmdBook->isEnabled());
+    QVERIFY(!screen->CmbShow->isEnabled());
+    QCOMPARE(
+        QueryValue(QStringLiteral("select status from bookinghdr where ticketno=72")).toString(),
+        QStringLiteral("ONLINE"));
+    screen->CmdCanTicket->click();
+    QVERIFY(!screen->FrCancel->isVisible());
+    QVERIFY(screen->CmdBook->isEnabled());
+}
+
 void TestFrmWindow::seatSoldMeanwhileIsRefused()
 {
     FrmWindow* screen = open();
@@ -504,46 +635,181 @@ void TestFrmWindow::ownSaleIsNoSaleOfAnotherCounter()
                  QDir::toNativeSeparators(main_->CryRep->lastPrintFile()));
 }
 
-void TestFrmWindow::anotherCountersSaleShowsAtOnce()
+void TestFrmWindow::anotherCountersChangeShowsAtOnce_data()
 {
+    // One change per row, each waited for at its own seat: a change that
+    // does not notify fails its row.
+    QTest::addColumn<QStringList>("counter");    // another counter's driver arguments
+    QTest::addColumn<QStringList>("statements"); // else the telephone program's
+    QTest::addColumn<int>("cell");               // the seat that shows the change
+    QTest::addColumn<SeatPicture>("picture");
+    QTest::addColumn<QList<int>>("selected"); // of G1 and G2, selected before
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("figure"); // GOLD seats booked / all
+    const QList<int> both = {gold('G', 1), gold('G', 2)};
+    const QString fare =
+        QStringLiteral("2 seat(s) of GOLD: amount 200, tax 40, surcharge 10, total 250");
+    // Another counter sells and cancels through the core, in a process of its own.
+    QTest::newRow("a counter sale")
+        << QStringList{"--seats", "G2", "--attempts", "1"} << QStringList() << gold('G', 2)
+        << SeatPicture::Booked << QList<int>{gold('G', 1)}
+        << "Sold meanwhile at another counter: G 2"
+        << "4/80";
+    QTest::newRow("a cancellation at another counter")
+        << QStringList{"--cancel-ticket", "1"} << QStringList() << gold('E', 5)
+        << SeatPicture::Blank << both << fare << "0/80";
+    QTest::newRow("a telephone reservation")
+        << QStringList()
+        << QStringList{"insert into telebookhdr (ticketno,hallid,showdt,showname,classid,movid,"
+                       "status) values (71,1,'TODAY','EVENING',2,1,'RESERVE')",
+                       "insert into telebookdtl (ticketno,row,seatno) values (71,'G',5)"}
+        << gold('G', 5) << SeatPicture::Reserved << both << fare << "3/80";
+    // The telephone program commits statement by statement: each of these
+    // changes one table only.
+    QTest::newRow("a seat added to a reservation")
+        << QStringList()
+        << QStringList{"insert into telebookdtl (ticketno,row,seatno) values (101,'H',12)"}
+        << gold('H', 12) << SeatPicture::Reserved << both << fare << "3/80";
+    QTest::newRow("a reservation cancelled by telephone")
+        << QStringList() << QStringList{"update telebookhdr set status='CANCEL' where ticketno=101"}
+        << gold('H', 10) << SeatPicture::Blank << both << fare << "3/80";
+    QTest::newRow("a seat row of a telephone ticket")
+        << QStringList()
+        << QStringList{"insert into bookingdtl (sno,ticketno,row,seatno) values (900,3,'B',5)"}
+        << cellOf(1, 6) << SeatPicture::Telephone << both << fare << "3/80";
+    QTest::newRow("a complimentary ticket taken back")
+        << QStringList() << QStringList{"update bookinghdr set status='CANCEL' where ticketno=4"}
+        << cellOf(9, 18) << SeatPicture::Blank << both << fare << "3/80";
+}
+
+void TestFrmWindow::anotherCountersChangeShowsAtOnce()
+{
+    QFETCH(QStringList, counter);
+    QFETCH(QStringList, statements);
+    QFETCH(int, cell);
+    QFETCH(SeatPicture, picture);
+    QFETCH(QList<int>, selected);
+    QFETCH(QString, line);
+    QFETCH(QString, figure);
     FrmWindow* screen = open();
     QVERIFY(screen);
     chooseShow(*screen, QStringLiteral("EVENING"));
     clickCell(*screen, gold('G', 1));
     clickCell(*screen, gold('G', 2));
     screen->SeatRef->stop(); // only the notification may bring the change
+    QVERIFY(pictureOf(*screen, cell) != picture);
 
-    // Another counter sells G2 and the telephone program reserves G5, each in
-    // a transaction of its own, on connections of their own.
-    {
-        QSqlDatabase other = TestDb::otherCounter(QStringLiteral("B"), 2000);
-        QSqlQuery q(other);
-        const QString day = Today.toString(Qt::ISODate);
-        for (const QString& sql :
-             {QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
-                             "classid,movid,noofseats,amount,tax,surcharge,total,status,bookedby) "
-                             "values (70,'%1',4,1,'EVENING',2,1,1,100,20,5,125,'ONLINE','MARY')")
-                  .arg(day),
-              QStringLiteral("insert into bookingdtl (sno,ticketno,row,seatno) values "
-                             "(900,70,'G',2)"),
-              QStringLiteral("insert into telebookhdr (ticketno,hallid,showdt,showname,classid,"
-                             "movid,status) values (71,1,'%1','EVENING',2,1,'RESERVE')")
-                  .arg(day),
-              QStringLiteral("insert into telebookdtl (ticketno,row,seatno) values (71,'G',5)")})
-            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    if (!counter.isEmpty()) {
+        QProcess other;
+        startCounter(other, counter);
+        QVERIFY(other.waitForFinished(30000));
+        const QString said = QString::fromUtf8(other.readAllStandardOutput()).trimmed();
+        QVERIFY2(said.startsWith(QStringLiteral("BOOKED")) ||
+                     said.startsWith(QStringLiteral("CANCELLED")),
+                 qPrintable(said));
+    } else {
+        QVERIFY(telephone(statements));
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("B"));
 
-    // The marks change without the 20 s refresh (bench_live times how soon);
-    // only the seat sold meanwhile leaves the selection, and the status line
-    // says which.
-    QTRY_COMPARE_WITH_TIMEOUT(screen->ImgSeat->cells()[gold('G', 5)].picture, SeatPicture::Reserved,
-                              5000);
-    QCOMPARE(screen->ImgSeat->cells()[gold('G', 2)].picture, SeatPicture::Booked);
-    QCOMPARE(screen->selection().cells(), QList<int>{gold('G', 1)});
-    QCOMPARE(screen->TxtBook->text(), QStringLiteral("1"));
-    QCOMPARE(screen->LblStatus->text(), QStringLiteral("Sold meanwhile at another counter: G 2"));
-    QCOMPARE(screen->LblC[1]->text(), QStringLiteral("4/80"));
+    // The mark changes without the 20 s refresh (bench_live times how soon);
+    // only a seat sold meanwhile leaves the selection, and the line says which.
+    QTRY_COMPARE_WITH_TIMEOUT(pictureOf(*screen, cell), picture, 5000);
+    QCOMPARE(screen->selection().cells(), selected);
+    QCOMPARE(screen->TxtBook->text(), QString::number(selected.size()));
+    QCOMPARE(screen->LblStatus->text(), line);
+    QCOMPARE(screen->LblC[1]->text(), figure);
+}
+
+void TestFrmWindow::saleWhileAnotherCounterHoldsTheLock_data()
+{
+    QTest::addColumn<bool>("freed"); // the other counter ends its sale while this one waits
+    QTest::newRow("held for the whole wait: busy") << false;
+    QTest::newRow("freed while this counter waits: sold") << true;
+}
+
+void TestFrmWindow::saleWhileAnotherCounterHoldsTheLock()
+{
+    QFETCH(bool, freed);
+    FrmWindow* screen = open();
+    QVERIFY(screen);
+    chooseShow(*screen, QStringLiteral("EVENING"));
+    clickCell(*screen, gold('G', 1));
+    clickCell(*screen, gold('G', 2));
+    screen->SeatRef->stop();
+
+    // The telephone program reserves G5 before the other counter takes the
+    // lock (SQLite lets one writer in at a time). Nothing runs the event loop
+    // until the sale waits, so this screen hears of it while the sale waits.
+    QVERIFY(telephone({"insert into telebookhdr (ticketno,hallid,showdt,showname,classid,movid,"
+                       "status) values (71,1,'TODAY','EVENING',2,1,'RESERVE')",
+                       "insert into telebookdtl (ticketno,row,seatno) values (71,'G',5)"}));
+    QProcess other;
+    startCounter(other, {"--seats", "H1", "--attempts", "1", "--hold-at", "locked"});
+    QCOMPARE(lineOf(other, QStringLiteral("PAUSED")), QStringLiteral("PAUSED locked"));
+    const auto cleanUp = qScopeGuard([&] {
+        other.kill();
+        other.waitForFinished();
+    });
+
+    // The window runs its timers while the sale waits; a probe of the test's
+    // own looks at the map meanwhile. Once the refresh that the change asks
+    // for is held back, the other counter may end its sale.
+    const int loads = screen->counter().mapLoads();
+    const qint64 tickets =
+        QueryValue(QStringLiteral("select count(*) from bookinghdr")).toLongLong();
+    bool heldBack = false;
+    QStringList during;
+    QTimer probe;
+    probe.setInterval(5);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (!screen->counter().isSelling())
+            return;
+        if (screen->counter().mapLoads() != loads && !during.contains(QStringLiteral("read")))
+            during.append(QStringLiteral("read"));
+        if (pictureOf(*screen, gold('G', 5)) != SeatPicture::Blank &&
+            !during.contains(QStringLiteral("G5 shown")))
+            during.append(QStringLiteral("G5 shown"));
+        if (screen->counter().refreshDue() && !heldBack) {
+            heldBack = true;
+            if (freed)
+                other.write("go\n");
+        }
+    });
+    probe.start();
+    messenger_.answer(MsgAnswer::Yes);
+    screen->CmdBook->click();
+    probe.stop();
+    // No refresh during the sale, though one was asked for.
+    QCOMPARE(during, QStringList());
+    QVERIFY(heldBack);
+    QCOMPARE(pictureOf(*screen, gold('G', 5)), SeatPicture::Reserved);
+
+    if (!freed) {
+        QCOMPARE(messenger_.texts(),
+                 (QStringList{"Book Seat(s) = 2\rAmount = 250",
+                              "The other counters are busy booking. Please try again."}));
+        QCOMPARE(messenger_.shown.last().title, QStringLiteral("Booking"));
+        QCOMPARE(messenger_.shown.last().icon, MsgIcon::Information);
+        // Exactly one refresh after it; nothing sold, the selection kept.
+        QCOMPARE(screen->counter().mapLoads(), loads + 1);
+        QCOMPARE(QueryValue(QStringLiteral("select count(*) from bookinghdr")).toLongLong(),
+                 tickets);
+        QCOMPARE(screen->selection().cells(), (QList<int>{gold('G', 1), gold('G', 2)}));
+        QCOMPARE(screen->TxtBook->text(), QStringLiteral("2"));
+        // The other counter ends its sale now.
+        other.write("go\n");
+    } else {
+        QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \r Ticket No is 7"));
+        QCOMPARE(pictureOf(*screen, gold('G', 1)), SeatPicture::Booked);
+        QCOMPARE(pictureOf(*screen, gold('G', 2)), SeatPicture::Booked);
+    }
+    QVERIFY(other.waitForBytesWritten(5000) || other.bytesToWrite() == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(pictureOf(*screen, gold('H', 1)), SeatPicture::Booked, 10000);
+    QVERIFY(lineOf(other, QStringLiteral("BOOKED")).startsWith(QStringLiteral("BOOKED 6 ")));
+
+    // Live updates go on as before.
+    QVERIFY(telephone({"insert into telebookdtl (ticketno,row,seatno) values (71,'G',6)"}));
+    QTRY_COMPARE_WITH_TIMEOUT(pictureOf(*screen, gold('G', 6)), SeatPicture::Reserved, 5000);
 }
 
 void TestFrmWindow::screenReaderHearsTheLine()
@@ -614,6 +880,63 @@ void TestFrmWindow::reprintByNumber()
     QTest::keyClick(screen->TxtReprint, Qt::Key_Escape);
     QVERIFY(!screen->FrReprint->isVisible());
     QCOMPARE(QDir(prints_.path()).entryList(QDir::Files).size(), printed + 1);
+}
+
+void TestFrmWindow::failedPrintIsPrintedAgain()
+{
+    // The ticket folder cannot be made: a file of its name is in the way.
+    const QString blocked = prints_.filePath(QStringLiteral("blocked"));
+    QFile in(blocked);
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.close();
+    qputenv("TIRAVO_PRINT_DIR", blocked.toUtf8());
+    const auto restore =
+        qScopeGuard([this] { qputenv("TIRAVO_PRINT_DIR", prints_.path().toUtf8()); });
+    const qsizetype printed = QDir(prints_.path()).entryList(QDir::Files).size();
+
+    FrmWindow* screen = open();
+    QVERIFY(screen);
+    chooseShow(*screen, QStringLiteral("EVENING"));
+    clickCell(*screen, gold('G', 1));
+    messenger_.answer(MsgAnswer::Yes);
+    screen->CmdBook->click();
+    // Sold all the same, and the cashier is told how to print it.
+    const QString cannot =
+        QStringLiteral("Cannot print the report: the folder %1 cannot be created.").arg(blocked);
+    QCOMPARE(
+        messenger_.texts(),
+        (QStringList{"Book Seat(s) = 1\rAmount = 125", cannot, "Seats Booked \r Ticket No is 6",
+                     "Ticket No 6 is booked but was not printed. Press Ctrl+P on this "
+                     "booking screen to print it again."}));
+    QCOMPARE(screen->LblStatus->text(),
+             QStringLiteral("Ticket No 6 booked. The ticket was not printed."));
+    QCOMPARE(pictureOf(*screen, gold('G', 1)), SeatPicture::Booked);
+    QCOMPARE(
+        QueryValue(QStringLiteral("select status from bookinghdr where ticketno=6")).toString(),
+        QStringLiteral("ONLINE"));
+    messenger_.clear();
+
+    // Ctrl+P does nothing while the cancel frame is open.
+    screen->CmdCancel->click();
+    QTest::keyClick(screen->TxtTicket, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(!screen->FrReprint->isVisible());
+    screen->CmdCanTicket->click();
+
+    // Ctrl+P offers the ticket; while the folder is still in the way it says so.
+    QTest::keyClick(screen->ImgSeat, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(screen->TxtReprint->text(), QStringLiteral("6"));
+    QTest::keyClick(screen->TxtReprint, Qt::Key_Return);
+    QCOMPARE(messenger_.texts(), QStringList{cannot});
+    QCOMPARE(screen->LblStatus->text(), QStringLiteral("Ticket No 6 was not printed."));
+    messenger_.clear();
+
+    // Once the folder can be written, it prints.
+    qputenv("TIRAVO_PRINT_DIR", prints_.path().toUtf8());
+    QTest::keyClick(screen->ImgSeat, Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(screen->TxtReprint, Qt::Key_Return);
+    QVERIFY(messenger_.shown.isEmpty());
+    QCOMPARE(QDir(prints_.path()).entryList(QDir::Files).size(), printed + 1);
+    QVERIFY(screen->LblStatus->text().startsWith(QStringLiteral("Ticket No 6 printed again.")));
 }
 
 void TestFrmWindow::fitsTheCountersMonitor_data()

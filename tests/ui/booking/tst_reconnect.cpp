@@ -27,7 +27,8 @@ using namespace tiravo::test;
 
 namespace {
 
-const QDate Today = QDate::currentDate();
+// The screens' day, not the computer's: midnight during a run changes nothing.
+const QDate Today(2031, 5, 16);
 
 bool server(const char* command)
 {

@@ -5,6 +5,7 @@
 #include "support/TestDb.h"
 #include "ui/reports/FrmReport.h"
 #include "ui/reports/ReportControl.h"
+#include "ui/reports/ReportPreview.h"
 #include "ui/shell/MDIMain.h"
 
 #include <QApplication>
@@ -13,12 +14,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void longPrintShowsProgress();
     void previewShowsNoProgress_data();
     void previewShowsNoProgress();
+    void previewPaintsOnlyThePagesInView();
     void ticketCutShortIsNotPrinted();
     void ticketPrintsOnTicketPage();
     void queryFailurePrintsNothing();
@@ -305,10 +307,10 @@ void TestReports::previewShowsNoProgress()
     QTimer watch;
     watch.setInterval(5);
     connect(&watch, &QTimer::timeout, this, [&] {
-        QPrintPreviewDialog* preview = nullptr;
+        ReportPreview* preview = nullptr;
         bool progress = false;
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* p = qobject_cast<QPrintPreviewDialog*>(w); p && p->isVisible())
+            if (auto* p = qobject_cast<ReportPreview*>(w); p && p->isVisible())
                 preview = p;
             progress = progress || qobject_cast<QProgressDialog*>(w);
         }
@@ -338,6 +340,55 @@ void TestReports::previewShowsNoProgress()
     QVERIFY(!progressOverPreview);
     QVERIFY(progressBefore);
     QVERIFY(main_->findChildren<QProgressDialog*>().isEmpty());
+    QCOMPARE(messenger_.texts(), QStringList());
+}
+
+void TestReports::previewPaintsOnlyThePagesInView()
+{
+    QVERIFY(addWindowTickets(301, 600));
+    qunsetenv("TIRAVO_PRINT_DIR");
+    const auto restore =
+        qScopeGuard([this] { qputenv("TIRAVO_PRINT_DIR", printDir_.path().toLocal8Bit()); });
+    ReportControl& control = *main_->CryRep;
+    control.setDestination(ReportControl::Destination::Window);
+    int pages = 0;
+    int paintedAtFirst = -1;
+    int paintedAtEnd = -1;
+    QString lastShown;
+    int ticks = 0;
+    QTimer watch;
+    watch.setInterval(20);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto* preview = main_->findChild<ReportPreview*>();
+        if (!preview || !preview->isVisible())
+            return;
+        ReportPageView* view = preview->view();
+        ++ticks;
+        if (paintedAtFirst < 0 && view->paintedPages() > 0) {
+            pages = view->pageCount();
+            paintedAtFirst = view->paintedPages();
+            view->showPage(pages - 1);
+        } else if (paintedAtFirst >= 0 && view->currentPage() == pages - 1 &&
+                   view->paintedPages() > paintedAtFirst) {
+            paintedAtEnd = view->paintedPages();
+            lastShown = preview->findChild<QSpinBox*>()->text();
+            preview->reject();
+        } else if (ticks > 250) {
+            preview->reject(); // five seconds: what was seen is checked below
+        }
+    });
+    watch.start();
+    ResetReport(control);
+    control.setSelectionFormula(
+        ReportFormulaFor(QStringLiteral("WINDOW"), FixtureFrom, FixtureFrom));
+    control.setReportFileName(QCoreApplication::applicationDirPath() +
+                              QStringLiteral("/general.rpt"));
+    QVERIFY(control.PrintReport());
+    QVERIFY2(pages >= 8, qPrintable(QString::number(pages)));
+    // The first screen and the last page, not the pages between them.
+    QVERIFY2(paintedAtFirst <= 3, qPrintable(QString::number(paintedAtFirst)));
+    QVERIFY2(paintedAtEnd <= paintedAtFirst + 3, qPrintable(QString::number(paintedAtEnd)));
+    QCOMPARE(lastShown, QString::number(pages));
     QCOMPARE(messenger_.texts(), QStringList());
 }
 
