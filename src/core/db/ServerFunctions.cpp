@@ -3,6 +3,8 @@
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 
+#include <QTimeZone>
+
 namespace tiravo {
 
 namespace {
@@ -11,7 +13,7 @@ QString sessionToken;
 
 // Every function that acts for a counter: the owner's rights, a search path
 // that the caller cannot change, and the clock of the server in the time zone
-// of the owner's install (a counter's session cannot move it).
+// of the install (see installZone): a counter's session cannot move it.
 const char* const Definer = "language plpgsql security definer "
                             "set search_path = pg_catalog, public set timezone from current";
 
@@ -19,6 +21,20 @@ QString definer(const char* head, const char* body)
 {
     return QString::fromUtf8(head) + QLatin1Char(' ') + QString::fromUtf8(Definer) +
            QStringLiteral(" as $fn$ ") + QString::fromUtf8(body) + QStringLiteral(" $fn$");
+}
+
+// The functions keep the time zone of the transaction that creates them: the
+// zone of the computer that installs or upgrades, which is the cinema's, as
+// the counters stamp their own times in local time; the server's own zone
+// where PostgreSQL does not know that name.
+QString installZone()
+{
+    QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    zone.remove(QLatin1Char('\''));
+    return QStringLiteral("do $do$ begin if exists (select 1 from pg_timezone_names where name = "
+                          "'%1') then perform set_config('timezone', '%1', true); end if; "
+                          "end $do$")
+        .arg(zone);
 }
 
 QStringList tables()
@@ -620,8 +636,8 @@ QStringList ServerObjectStatements(bool postgres)
 {
     if (!postgres)
         return {};
-    return tables() + helpers() + auditTriggers() + masterGate() + sessionFunctions() +
-           bookingFunctions() + QStringList{rights()};
+    return QStringList{installZone()} + tables() + helpers() + auditTriggers() + masterGate() +
+           sessionFunctions() + bookingFunctions() + QStringList{rights()};
 }
 
 QString SessionToken()

@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QUrl>
 
 using namespace tiravo;
@@ -273,6 +274,12 @@ void TestCounterRole::counterRoleOfTheGuide()
     opened = open(Counter);
     QVERIFY2(opened.ok, qPrintable(opened.error));
     QCOMPARE(*StoredSchemaVersion(), CurrentSchemaVersion);
+    // The owner's functions keep the installing computer's time zone, the
+    // cinema's, whatever a counter's session sets.
+    QCOMPARE(ownerRows(QStringLiteral("select array_to_string(proconfig, ',') from pg_proc where "
+                                      "proname = 'tiravo_sell'")),
+             QStringList{QStringLiteral("search_path=pg_catalog, public,TimeZone=") +
+                         QString::fromUtf8(QTimeZone::systemTimeZoneId())});
     // The role's defaults beneath the program's own bounds.
     QCOMPARE(QueryValue(QStringLiteral("show idle_in_transaction_session_timeout")).toString(),
              QStringLiteral("10s"));
