@@ -17,7 +17,7 @@
 // 1 to 3 random GOLD seats at a time from the first N seats of rows G and H.
 // Prints one line per outcome: "BOOKED ticket seats", "TAKEN", "BUSY",
 // "LEFTSET" (the lock row left at 1 by another program), "FAILED reason",
-// "CANCELLED ticket", "NOTCANCELLED ticket outcome", and "PAUSED step" when
+// "CANCELLED ticket", "NOTCANCELLED ticket outcome [reason]", and "PAUSED step" when
 // it stops at --pause-at (to be killed there) or at --hold-at, where it goes
 // on once a line arrives on its standard input.
 // With --cancel-ticket N it only cancels ticket N.
@@ -390,7 +390,10 @@ int main(int argc, char** argv)
             if (result.outcome == CancelOutcome::Cancelled)
                 say(QStringLiteral("CANCELLED %1").arg(ticket));
             else
-                say(QStringLiteral("NOTCANCELLED %1 %2").arg(ticket).arg(int(result.outcome)));
+                say(QStringLiteral("NOTCANCELLED %1 %2 %3")
+                        .arg(ticket)
+                        .arg(int(result.outcome))
+                        .arg(result.error.reason));
             continue;
         }
         SaleRequest request;

@@ -168,9 +168,9 @@ void TestCounters::noSeatIsSoldTwice()
     QVERIFY(counters.lines.filter(QStringLiteral("TAKEN")).size() > 0); // they did compete
     // Each counter cancels only tickets that it sold and that were not
     // cancelled yet, before their show: every cancellation goes through.
-    const QSet<qint64> cancelled = ticketsOf(counters.lines, QStringLiteral("CANCELLED"));
-    QVERIFY(cancelled.size() >= 3);
     QCOMPARE(counters.lines.filter(QStringLiteral("NOTCANCELLED")), QStringList());
+    const QSet<qint64> cancelled = ticketsOf(counters.lines, QStringLiteral("CANCELLED"));
+    QVERIFY2(cancelled.size() >= 3, qPrintable(counters.lines.join(QLatin1Char(' '))));
     // What the counters were told is what is stored.
     QCOMPARE(storedTickets(QStringLiteral("bookedby='ADMIN'")), booked);
     // On PostgreSQL they went through the owner's functions: the server's
