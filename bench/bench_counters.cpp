@@ -99,7 +99,10 @@ bool prepare(const DataSource& source)
          {"bookingdtl", "bookinghdr", "telebookdtl", "telebookhdr", "callerinfo", "seat", "class",
           "moviedetail", "movie", "distributor", "hall"})
         ExecuteSql(QStringLiteral("delete from %1").arg(QLatin1String(table)));
-    // A database of an earlier run may hold another password of ADMIN.
+    // A database of an earlier run may hold another password of ADMIN. Its
+    // hash at the lowest cost: the counters' log-ins, at their start, are not
+    // what is measured.
+    SetPasswordCostForTests(PasswordCost{1, 8192});
     ExecuteSql(QStringLiteral("update admin set pwd='?' where \"user\"='ADMIN'"),
                {HashPassword(AdminPassword)});
     const bool ok = test::FillBookingFixture(QDate::currentDate());
