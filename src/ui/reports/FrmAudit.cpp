@@ -190,8 +190,11 @@ void FrmAudit::CmdCsv_Click()
                MsgIcon::Critical);
         return;
     }
-    MsgBox(QStringLiteral("%1 entries saved in %2").arg(data.entries.size()).arg(path), AppTitle,
-           MsgIcon::Information);
+    const QString saved =
+        data.entries.size() == 1
+            ? QStringLiteral("1 entry saved in %1").arg(path)
+            : QStringLiteral("%1 entries saved in %2").arg(data.entries.size()).arg(path);
+    MsgBox(saved, AppTitle, MsgIcon::Information);
 }
 
 void ShowAudit()
