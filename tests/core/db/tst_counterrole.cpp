@@ -9,6 +9,7 @@
 #include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
 #include "core/reports/AuditReport.h"
+#include "core/reports/ShiftReport.h"
 #include "core/sessions/Sessions.h"
 #include "support/FirstRelease.h"
 #include "support/ReportFixture.h"
@@ -323,6 +324,12 @@ void TestCounterRole::counterRoleOfTheGuide()
     QCOMPARE(CancelTicket(sold.ticketNo, QDateTime(), QString()).outcome,
              CancelOutcome::AlreadyCancelled);
     QCOMPARE(CancelTicket(999999, QDateTime(), QString()).outcome, CancelOutcome::NotFound);
+    // JOHN's shift reads nothing that is closed to the counters.
+    const QDateTime now = QDateTime::currentDateTime();
+    const ShiftTickets shift = LoadShiftTickets({now.addDays(-1), now.addDays(1), {}});
+    QVERIFY2(shift.ok, qPrintable(shift.error.reason));
+    QCOMPARE(shift.sales.size(), 1);
+    QCOMPARE(shift.cancellations.size(), 1);
     QCOMPARE(QueryValue(QStringLiteral("select cancelledby from bookinghdr where ticketno=?"),
                         {sold.ticketNo})
                  .toString(),
