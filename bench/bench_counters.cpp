@@ -10,6 +10,7 @@
 #include "Counters.h"
 #include "core/db/Database.h"
 #include "core/db/Sql.h"
+#include "core/sessions/Password.h"
 #include "support/BookingFixture.h"
 
 #include <QCommandLineParser>
@@ -27,6 +28,9 @@
 using namespace tiravo;
 
 namespace {
+
+// ADMIN's password in the benchmark's database.
+const QString AdminPassword = QStringLiteral("BENCH");
 
 struct CountersRun
 {
@@ -47,10 +51,17 @@ CountersRun runCounters(const QString& driver, const QString& database, int coun
         QStringList args = {QStringLiteral("--database"), database,
                             QStringLiteral("--bench"),    QString::number(sales),
                             QStringLiteral("--seed"),     QString::number(i)};
+        // The program's sale is a logged-in cashier's: on PostgreSQL through
+        // the owner's functions.
         if (bare)
             args << QStringLiteral("--bare");
+        else
+            args << QStringLiteral("--login") << QStringLiteral("ADMIN");
         if (cancel)
             args << QStringLiteral("--cancel-all");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TIRAVO_DRIVER_PASSWORD"), AdminPassword);
+        process->setProcessEnvironment(environment);
         process->start(driver, args);
         processes.push_back(std::move(process));
     }
@@ -78,9 +89,8 @@ CountersRun runCounters(const QString& driver, const QString& database, int coun
 
 bool prepare(const DataSource& source)
 {
-    const OpenResult opened = OpenDatabase(source, NewDatabase::Allowed, [] {
-        return std::optional<QString>(QStringLiteral("BENCH"));
-    });
+    const OpenResult opened = OpenDatabase(source, NewDatabase::Allowed,
+                                           [] { return std::optional<QString>(AdminPassword); });
     if (!opened.ok) {
         std::fprintf(stderr, "%s\n", qPrintable(opened.error));
         return false;
@@ -89,6 +99,12 @@ bool prepare(const DataSource& source)
          {"bookingdtl", "bookinghdr", "telebookdtl", "telebookhdr", "callerinfo", "seat", "class",
           "moviedetail", "movie", "distributor", "hall"})
         ExecuteSql(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+    // A database of an earlier run may hold another password of ADMIN. Its
+    // hash at the lowest cost: the counters' log-ins, at their start, are not
+    // what is measured.
+    SetPasswordCostForTests(PasswordCost{1, 8192});
+    ExecuteSql(QStringLiteral("update admin set pwd='?' where \"user\"='ADMIN'"),
+               {HashPassword(AdminPassword)});
     const bool ok = test::FillBookingFixture(QDate::currentDate());
     CloseDatabase();
     return ok;

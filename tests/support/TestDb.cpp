@@ -3,6 +3,7 @@
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 #include "core/sessions/Password.h"
+#include "core/sessions/Sessions.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -396,6 +397,17 @@ bool openFresh(const QString& engine)
 bool openFresh()
 {
     return openFresh(currentEngine());
+}
+
+bool logInOnServer(const QString& user)
+{
+    if (!SqlDialect().isPostgres())
+        return true;
+    const QVariant known =
+        QueryValue(QStringLiteral("select count(*) from admin where \"user\"='?'"), {user});
+    if (known.toLongLong() == 0 && !AddUser(user, AdminPassword))
+        return false;
+    return LogIn(user, AdminPassword).check == LoginCheck::LoggedIn;
 }
 
 DataSource freshSource()

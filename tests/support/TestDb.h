@@ -41,6 +41,12 @@ bool openFresh(const QString& engine);
 // openFresh for the engine of the current global data row.
 bool openFresh();
 
+// On PostgreSQL, logs the user in (made with ADMIN's password when missing)
+// as the program does before any write, so that the test's writes go through
+// the owner's functions as a counter's do, as that user; on SQLite they keep
+// the program's own statements. Call after the fixture.
+bool logInOnServer(const QString& user = QStringLiteral("ADMIN"));
+
 // Where openFresh opened its database, for other processes of the test.
 DataSource freshSource();
 

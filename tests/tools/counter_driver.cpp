@@ -5,7 +5,11 @@
 //   counter_driver --database FILE-OR-URL [--now yyyy-MM-ddTHH:mm] [--attempts N]
 //                  [--seed S] [--pool N] [--cancel PERCENT] [--without-lock]
 //                  [--pause-at locked|header|seat] [--hold-at locked|header|seat]
-//                  [--seats "G1 G2"] [--cancel-ticket N]
+//                  [--seats "G1 G2"] [--cancel-ticket N] [--login USER]
+//
+// With --login it logs USER in first, with the password of the environment's
+// TIRAVO_DRIVER_PASSWORD, as the booking screen's cashier is: on PostgreSQL
+// it then sells and cancels through the owner's functions, as USER.
 //
 // "Today" and the time of every sale and cancellation are --now's, the
 // computer's clock without it. Sells on today's EVENING show (show 4) of the
@@ -13,7 +17,7 @@
 // 1 to 3 random GOLD seats at a time from the first N seats of rows G and H.
 // Prints one line per outcome: "BOOKED ticket seats", "TAKEN", "BUSY",
 // "LEFTSET" (the lock row left at 1 by another program), "FAILED reason",
-// "CANCELLED ticket", "NOTCANCELLED ticket outcome", and "PAUSED step" when
+// "CANCELLED ticket", "NOTCANCELLED ticket outcome [reason]", and "PAUSED step" when
 // it stops at --pause-at (to be killed there) or at --hold-at, where it goes
 // on once a line arrives on its standard input.
 // With --cancel-ticket N it only cancels ticket N.
@@ -39,6 +43,7 @@
 #include "core/db/Database.h"
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
+#include "core/sessions/Sessions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -58,6 +63,13 @@ namespace {
 
 // The --now of the command line; the computer's clock without it.
 QDateTime fixedNow;
+
+// Who sells: the user of --login, or the name the mode gives.
+QString loggedIn;
+QString seller(const char* otherwise)
+{
+    return loggedIn.isEmpty() ? QString::fromLatin1(otherwise) : loggedIn;
+}
 
 QDateTime now()
 {
@@ -166,7 +178,7 @@ int bench(int sales, int counter, bool bare, bool cancelAll)
             request.classId = 2;
             request.seats = {{2, row, number}};
             request.fare = {100, 20, 5, 125};
-            request.bookedBy = QStringLiteral("BENCH");
+            request.bookedBy = seller("BENCH");
             request.soldAt = now();
             LockWait wait;
             wait.totalMs = 30000;
@@ -206,7 +218,7 @@ int live(int sales, int paceMs)
         request.classId = 2;
         request.seats = {{2, row, number}};
         request.fare = {100, 20, 5, 125};
-        request.bookedBy = QStringLiteral("LIVE");
+        request.bookedBy = seller("LIVE");
         request.soldAt = now();
         const SaleResult result = Sell(request);
         if (result.outcome != SaleOutcome::Booked)
@@ -293,9 +305,10 @@ int main(int argc, char** argv)
     const QCommandLineOption watchSeats(QStringLiteral("watch"), {}, QStringLiteral("seats"));
     const QCommandLineOption watchFor(QStringLiteral("for"), {}, QStringLiteral("ms"),
                                       QStringLiteral("20000"));
+    const QCommandLineOption login(QStringLiteral("login"), {}, QStringLiteral("user"));
     parser.addOptions({database, nowOption, attempts, seed, pool, cancel, withoutLock, pauseAt,
                        holdAt, seats, cancelTicket, benchSales, bare, cancelAll, liveSales, pace,
-                       watchSeats, watchFor});
+                       watchSeats, watchFor, login});
     parser.process(app);
     if (parser.isSet(nowOption)) {
         fixedNow = QDateTime::fromString(parser.value(nowOption), Qt::ISODate);
@@ -310,6 +323,15 @@ int main(int argc, char** argv)
     if (!opened.ok) {
         say(QStringLiteral("FAILED ") + opened.error);
         return 1;
+    }
+    if (parser.isSet(login)) {
+        const LoginResult in =
+            LogIn(parser.value(login), qEnvironmentVariable("TIRAVO_DRIVER_PASSWORD"));
+        if (in.check != LoginCheck::LoggedIn) {
+            say(QStringLiteral("FAILED login %1 %2").arg(int(in.check)).arg(in.error.reason));
+            return 1;
+        }
+        loggedIn = parser.value(login);
     }
 
     if (parser.isSet(watchSeats))
@@ -368,7 +390,10 @@ int main(int argc, char** argv)
             if (result.outcome == CancelOutcome::Cancelled)
                 say(QStringLiteral("CANCELLED %1").arg(ticket));
             else
-                say(QStringLiteral("NOTCANCELLED %1 %2").arg(ticket).arg(int(result.outcome)));
+                say(QStringLiteral("NOTCANCELLED %1 %2 %3")
+                        .arg(ticket)
+                        .arg(int(result.outcome))
+                        .arg(result.error.reason));
             continue;
         }
         SaleRequest request;
@@ -391,7 +416,7 @@ int main(int argc, char** argv)
             request.seats.append({2, name.left(1), name.mid(1).toInt()});
         request.fare = {100.0 * names.size(), 20.0 * names.size(), 5.0 * names.size(),
                         125.0 * names.size()};
-        request.bookedBy = QStringLiteral("DRIVER");
+        request.bookedBy = seller("DRIVER");
         request.soldAt = now();
         const SaleResult result = Sell(request);
         switch (result.outcome) {

@@ -3,6 +3,7 @@
 #include "core/booking/BookingWatcher.h"
 #include "core/db/Common.h"
 #include "core/db/Dialect.h"
+#include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
 
 #include <QCoreApplication>
@@ -71,12 +72,66 @@ SaleResult failed(const DbError& error)
     return {SaleOutcome::Failed, 0, {}, error};
 }
 
+// A text array in PostgreSQL's literal form.
+QString arrayLiteral(const QStringList& items)
+{
+    QStringList quoted;
+    for (QString item : items) {
+        item.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        item.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        quoted.append(QLatin1Char('"') + item + QLatin1Char('"'));
+    }
+    return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// The sale through the owner's function, which makes the same steps in one
+// statement and so in one transaction: the seller, the fare and the time are
+// the server's.
+Step attemptSaleOnServer(const SaleRequest& r, int waitMs, SaleResult& result)
+{
+    const Dialect& dialect = SqlDialect();
+    QStringList rows;
+    QStringList numbers;
+    for (const SeatKey& seat : r.seats) {
+        rows.append(seat.row);
+        numbers.append(QString::number(seat.number));
+    }
+    enum { Outcome, TicketNo, Row, SeatNo };
+    const Recordset sold = OpenRecordset(
+        QStringLiteral("select * from tiravo_sell('?',?,#?#,?,'?',?,?,'?','?',?,'?',?)"),
+        {SessionToken(), r.show.hallId, r.show.date, r.show.showId, r.show.showName, r.classId,
+         r.movid, arrayLiteral(rows), arrayLiteral(numbers), r.reservation, r.saleId, waitMs});
+    if (!sold.ok()) {
+        result = failed(sold.error());
+        if (dialect.isLockWait(sold.error().code))
+            return Step::LockHeld;
+        return dialect.isDuplicateKey(sold.error().code) ? Step::Again : Step::Done;
+    }
+    const QString outcome = sold.value(Outcome).toString();
+    if (outcome == QLatin1String("LOCKLEFTSET"))
+        return Step::LockLeftSet;
+    if (outcome == QLatin1String("BOOKED"))
+        result = {SaleOutcome::Booked, sold.value(TicketNo).toLongLong(), {}, {}};
+    else if (outcome == QLatin1String("SEATTAKEN"))
+        result = {SaleOutcome::SeatTaken,
+                  0,
+                  {r.classId, sold.value(Row).toString(), sold.value(SeatNo).toInt()},
+                  {}};
+    else if (outcome == QLatin1String("RESERVATIONCHANGED"))
+        result = {SaleOutcome::ReservationChanged, 0, {}, {}};
+    else
+        result = failed(DbError::because(QStringLiteral("the sale answered ") + outcome));
+    return Step::Done;
+}
+
 // One attempt in one transaction. Step::LockHeld: the lock was not free
 // within waitMs; Step::LockLeftSet: no transaction holds the lock row, but it
 // holds 1; Step::Again: another writer took the same ticket or seat-row
 // number first.
 Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
 {
+    if (ThroughServerFunctions() && !testHooks.withoutLock)
+        return attemptSaleOnServer(r, waitMs, result);
     const Dialect& dialect = SqlDialect();
     // A wait for a lock that ran out, anywhere in the sale (the lock row, or
     // a table that another program locked behind it), is the next attempt's
@@ -267,6 +322,15 @@ LockReleaseResult ReleaseBookingLock()
         return LockReleaseResult{
             SqlDialect().isLockWait(error.code) ? LockRelease::InUse : LockRelease::Failed, error};
     };
+    if (ThroughServerFunctions()) {
+        DbStatus status;
+        const QString released =
+            QueryValue(QStringLiteral("select tiravo_release_lock('?')"), {SessionToken()}, &status)
+                .toString();
+        if (!status)
+            return failed(status.error());
+        return released == QLatin1String("RELEASED") ? LockRelease::Released : LockRelease::NotSet;
+    }
     // A transaction that holds the row is not waited for: it is a sale.
     const SqliteBusyWait noWait(1);
     Transaction t;
@@ -299,6 +363,40 @@ DbResult<qint64> FindSale(const QString& saleId)
     return ticket.isNull() ? qint64(0) : ticket.toLongLong();
 }
 
+namespace {
+
+// The cancellation through the owner's function: who and when are the
+// session's user and the server's clock.
+CancelResult cancelOnServer(qint64 ticketNo)
+{
+    CancelResult result;
+    enum { Outcome, HallId, HallName };
+    const Recordset cancelled = OpenRecordset(
+        QStringLiteral("select * from tiravo_cancel_ticket('?',?)"), {SessionToken(), ticketNo});
+    if (!cancelled.ok()) {
+        result.error = cancelled.error();
+        return result;
+    }
+    result.hallId = cancelled.value(HallId).toLongLong();
+    result.hallName = cancelled.value(HallName).toString();
+    const QString outcome = cancelled.value(Outcome).toString();
+    if (outcome == QLatin1String("CANCELLED"))
+        result.outcome = CancelOutcome::Cancelled;
+    else if (outcome == QLatin1String("NOTFOUND"))
+        result.outcome = CancelOutcome::NotFound;
+    else if (outcome == QLatin1String("ALREADY"))
+        result.outcome = CancelOutcome::AlreadyCancelled;
+    else if (outcome == QLatin1String("EXPIRED"))
+        result.outcome = CancelOutcome::Expired;
+    else if (outcome == QLatin1String("NOSHOW"))
+        result.outcome = CancelOutcome::NoShow;
+    else
+        result.error = DbError::because(QStringLiteral("the cancellation answered ") + outcome);
+    return result;
+}
+
+} // namespace
+
 CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& cancelledBy)
 {
     CancelResult result;
@@ -307,6 +405,8 @@ CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& 
         result.error = error;
         return result;
     };
+    if (ThroughServerFunctions())
+        return cancelOnServer(ticketNo);
     Transaction t;
     if (!t.ok())
         return failed(t.error());
@@ -461,6 +561,17 @@ ReservationCancelResult CancelReservation(qint64 ticketNo)
     auto failed = [](const DbError& error) {
         return ReservationCancelResult{ReservationCancel::Failed, error};
     };
+    if (ThroughServerFunctions()) {
+        DbStatus status;
+        const QString cancelled =
+            QueryValue(QStringLiteral("select tiravo_cancel_reservation('?',?)"),
+                       {SessionToken(), ticketNo}, &status)
+                .toString();
+        if (!status)
+            return failed(status.error());
+        return cancelled == QLatin1String("CANCELLED") ? ReservationCancel::Cancelled
+                                                       : ReservationCancel::Changed;
+    }
     Transaction t;
     if (!t.ok())
         return failed(t.error());

@@ -3,6 +3,7 @@
 #include "core/db/Dialect.h"
 #include "core/db/Locations.h"
 #include "core/db/Schema.h"
+#include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
 #include "core/sessions/Password.h"
 
@@ -320,6 +321,8 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
                         const AdminPasswordProvider& askPassword)
 {
     OpenResult result;
+    // A session opened on another database is no session here.
+    SetSessionToken({});
     const QString name = source.describe();
     auto fail = [&](const QString& reason) {
         CloseDatabase();

@@ -1,6 +1,7 @@
 #include "core/db/Schema.h"
 
 #include "core/db/Dialect.h"
+#include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
 
 namespace tiravo {
@@ -162,7 +163,7 @@ QStringList SchemaStatements(Engine engine)
                // A sale of unknown outcome is looked up by its id.
                QStringLiteral("create unique index bookinghdr_sale on bookinghdr (saleid)"),
            } +
-           NotificationTriggers(engine);
+           NotificationTriggers(engine) + ServerObjectStatements(engine == Engine::PostgreSQL);
 }
 
 QStringList UpgradeStatements(int fromVersion, Engine engine)
@@ -204,6 +205,10 @@ QStringList UpgradeStatements(int fromVersion, Engine engine)
             statements.append(NotificationFunction());
         return statements;
     }
+    case 4:
+        // The counters write only through the owner's functions, and every
+        // change that matters is audited.
+        return ServerObjectStatements(engine == Engine::PostgreSQL);
     default:
         return {};
     }
@@ -417,31 +422,21 @@ struct TableRights
     QStringList privileges;
 };
 
-// What the program does to each table: reads all, inserts and updates where
-// it writes, deletes only from the masters that the administrator edits.
+// What the program does to each table itself: reads all but the password
+// hashes and the callers' addresses, and writes only the masters that the
+// administrator edits. Users, tickets, reservations and the lock change only
+// through the owner's functions.
 QList<TableRights> neededRights()
 {
     const QString select = QStringLiteral("SELECT");
-    const QString insert = QStringLiteral("INSERT");
-    const QString update = QStringLiteral("UPDATE");
-    const QString del = QStringLiteral("DELETE");
-    const QStringList master{select, insert, update, del};
+    const QStringList master{select, QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                             QStringLiteral("DELETE")};
     return {
-        {"admin", {select, insert, update}},
-        {"hall", master},
-        {"class", master},
-        {"color", {select}},
-        {"seat", master},
-        {"distributor", master},
-        {"movie", master},
-        {"moviedetail", master},
-        {"bookinghdr", {select, insert, update}},
-        {"bookingdtl", {select, insert}},
-        {"telebookhdr", {select, update}},
-        {"telebookdtl", {select}},
-        {"callerinfo", {select}},
-        {"permission", {select, update}},
-        {"schemaversion", {select}},
+        {"admin", {select}},      {"hall", master},          {"class", master},
+        {"color", {select}},      {"seat", master},          {"distributor", master},
+        {"movie", master},        {"moviedetail", master},   {"bookinghdr", {select}},
+        {"bookingdtl", {select}}, {"telebookhdr", {select}}, {"telebookdtl", {select}},
+        {"callerinfo", {select}}, {"permission", {select}},  {"schemaversion", {select}},
     };
 }
 
@@ -475,7 +470,9 @@ QStringList MissingRights(DbStatus* status)
     }
     const Recordset lacking = OpenRecordset(
         QStringLiteral("select r.tab,r.priv from (values ") + pairs.join(QLatin1Char(',')) +
-            QStringLiteral(") as r(tab,priv) where not has_table_privilege(r.tab, r.priv)"),
+            QStringLiteral(") as r(tab,priv) where not case when r.priv='SELECT' then "
+                           "has_any_column_privilege(r.tab, r.priv) else "
+                           "has_table_privilege(r.tab, r.priv) end"),
         values);
     if (!lacking.ok())
         return failed(lacking.error());
@@ -483,6 +480,16 @@ QStringList MissingRights(DbStatus* status)
     for (int row = 0; row < lacking.RecordCount(); ++row)
         missing.append(lacking.rowValue(row, 1).toString() + QStringLiteral(" on ") +
                        lacking.rowValue(row, 0).toString());
+    // The owner's functions through which the counters write.
+    const Recordset functions =
+        OpenRecordset(QStringLiteral("select p.proname from pg_proc p where p.pronamespace = "
+                                     "current_schema()::regnamespace and p.prosecdef and not "
+                                     "has_function_privilege(p.oid, 'EXECUTE') order by 1"));
+    if (!functions.ok())
+        return failed(functions.error());
+    for (int row = 0; row < functions.RecordCount(); ++row)
+        missing.append(QStringLiteral("EXECUTE on function ") +
+                       functions.rowValue(row, 0).toString());
     return missing;
 }
 

@@ -25,7 +25,7 @@ QStringList NotificationTriggers(Engine engine);
 // The layout of the tables that this program makes and expects, kept in the
 // one row of table schemaversion. A database without that table was made by
 // the first release: version 1.
-inline constexpr int CurrentSchemaVersion = 4;
+inline constexpr int CurrentSchemaVersion = 5;
 
 // CREATE statements of every table and index of the current layout, in the
 // engine's dialect.
@@ -100,8 +100,9 @@ QString ConnectedRole();
 bool MayCreateTables(DbStatus* status = nullptr);
 
 // The rights that the program uses and the connected role lacks, as
-// "INSERT on bookinghdr": USAGE on the schema, SELECT on every table, INSERT,
-// UPDATE and DELETE only where the program writes or deletes. Empty on SQLite
+// "INSERT on hall": USAGE on the schema, SELECT on every table (some columns
+// of admin and callerinfo), INSERT, UPDATE and DELETE on the masters, and
+// EXECUTE on the owner's functions through which the counters write. Empty on SQLite
 // and when nothing is missing; *status tells a failed query apart.
 QStringList MissingRights(DbStatus* status = nullptr);
 

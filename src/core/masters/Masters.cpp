@@ -1,6 +1,7 @@
 #include "core/masters/Masters.h"
 
 #include "core/db/Dialect.h"
+#include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
 
 #include <QCoreApplication>
@@ -70,6 +71,8 @@ DeleteResult deleteUnlessUsed(const QString& lockRow, const QStringList& dependa
     Transaction transaction;
     if (!transaction.ok())
         return deleteFailed(transaction.error());
+    if (const DbStatus admin = BeginAdminWrites(); !admin)
+        return deleteFailed(admin.error());
     if (const DbResult<bool> locked = rowExists(lockRow + SqlDialect().forUpdate(), {id}); !locked)
         return deleteFailed(locked.error());
     const DbResult<bool> used = anyOfAll(dependants, id);
@@ -193,6 +196,8 @@ DbStatus HoldSales()
 {
     if (!IsPostgres())
         return {};
+    if (ThroughServerFunctions())
+        return ExecuteSql(QStringLiteral("select tiravo_hold_sales('?')"), {SessionToken()});
     const Recordset held =
         OpenRecordset(QStringLiteral("select \"full\" from permission") + SqlDialect().forUpdate());
     if (!held.ok())
@@ -239,6 +244,8 @@ SaveResult saveHallOnce(qint64& hallId, const QString& name)
     Transaction transaction;
     if (!transaction.ok())
         return saveFailed(transaction.error());
+    if (const DbStatus admin = BeginAdminWrites(); !admin)
+        return saveFailed(admin.error());
     const DbResult<bool> taken =
         anyOf(QStringLiteral("select count(*) from hall where hallname='?' and hallid<>?"),
               {name, hallId});
@@ -326,6 +333,8 @@ SaveResult saveClassOnce(ClassRecord& record)
     Transaction transaction;
     if (!transaction.ok())
         return saveFailed(transaction.error());
+    if (const DbStatus admin = BeginAdminWrites(); !admin)
+        return saveFailed(admin.error());
     const DbResult<bool> hall = HoldHall(record.hallId);
     if (!hall)
         return saveFailed(hall.error());
@@ -475,6 +484,8 @@ SaveResult saveDistributorOnce(DistributorRecord& record)
     Transaction transaction;
     if (!transaction.ok())
         return saveFailed(transaction.error());
+    if (const DbStatus admin = BeginAdminWrites(); !admin)
+        return saveFailed(admin.error());
     const QVariantList fields{record.name,   record.company, record.address, record.city,
                               record.state,  record.resno,   record.offno,   record.mobile,
                               record.charge, record.email};

@@ -2,6 +2,7 @@
 
 #include "core/db/Common.h"
 #include "core/db/Dialect.h"
+#include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
 
 #include <QSet>
@@ -226,6 +227,8 @@ RunResult addRunOnce(Run& run)
     Transaction transaction;
     if (!transaction.ok())
         return runFailed(transaction.error());
+    if (const DbStatus admin = BeginAdminWrites(); !admin)
+        return runFailed(admin.error());
     if (const auto refused = holdParents(run.hallId, run.did))
         return *refused;
 
@@ -305,6 +308,8 @@ RunResult updateRunOnce(const Run& run)
     Transaction transaction;
     if (!transaction.ok())
         return runFailed(transaction.error());
+    if (const DbStatus admin = BeginAdminWrites(); !admin)
+        return runFailed(admin.error());
 
     enum { StoredHall, StoredFrom };
     const Recordset stored = OpenRecordset(
@@ -378,6 +383,8 @@ DeleteResult DeleteRun(qint64 movid)
     Transaction transaction;
     if (!transaction.ok())
         return {DeleteOutcome::Failed, transaction.error()};
+    if (const DbStatus admin = BeginAdminWrites(); !admin)
+        return {DeleteOutcome::Failed, admin.error()};
     // Locked first: an edit of the run ends before the tickets are counted.
     const Recordset locked = OpenRecordset(QStringLiteral("select movid from movie where movid=?") +
                                                SqlDialect().forUpdate(),

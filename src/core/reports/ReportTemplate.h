@@ -62,6 +62,11 @@ namespace tiravo {
 // sections[issale iscancellation isunstamped (one of them true) date weekday
 // count ... total tickets[... at refund]]: the detail rows see a ticket of
 // the section with "at", the time of its sale or cancellation.
+//
+// An audit trail (RenderAuditReport) groups its entries by day and gives:
+// theatre, title, auditeduser, kind, range, printed, user, count, empty,
+// days[date weekday count tickets[at who role client action details]]: the
+// detail rows see one entry.
 
 struct ReportPage
 {

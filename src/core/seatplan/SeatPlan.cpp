@@ -1,5 +1,6 @@
 #include "core/seatplan/SeatPlan.h"
 
+#include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
 #include "core/masters/Masters.h"
 
@@ -200,6 +201,8 @@ SeatPlanSave saveSeatPlanOnce(qint64 hallId, qint64 classId, const SeatCells& ce
     Transaction t;
     if (!t.ok())
         return failed(t.error());
+    if (const DbStatus admin = BeginAdminWrites(); !admin)
+        return failed(admin.error());
     const DbResult<bool> held = HoldClass(hallId, classId);
     if (!held)
         return failed(held.error());

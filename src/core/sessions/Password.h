@@ -12,6 +12,16 @@ namespace tiravo {
 QString HashPassword(const QString& password);
 bool VerifyPassword(const QString& storedHash, const QString& password);
 
+// A stored hash without its last field: algorithm, version, cost and salt,
+// which are not secret. Empty when the hash is not of the Argon2id form.
+QString HashSettings(const QString& storedHash);
+
+// The stored form of the password's hash under the given settings: equal to
+// the stored hash exactly when the password is the one it was made from. The
+// server compares the two without ever handing out the hash. Empty when the
+// settings are not of the Argon2id form or the hash could not be computed.
+QString HashWithSettings(const QString& settings, const QString& password);
+
 // The cost of a new hash: libsodium's interactive limits (about 60 ms and
 // 64 MiB). A hash keeps its own cost, so any hash verifies whatever the
 // current one is.

@@ -2,6 +2,7 @@
 
 #include "core/db/Common.h"
 #include "core/db/Dialect.h"
+#include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
 #include "core/sessions/Password.h"
 
@@ -33,6 +34,93 @@ DbResult<QString> hashFor(const QString& password)
     if (hash.isEmpty())
         return DbError::because(Tr::tr("the password could not be stored"));
     return hash;
+}
+
+// The stored form of the password under the user's own settings, which the
+// server hands out without the hash; empty when the user is unknown.
+DbResult<QString> serverHash(const QString& settingsQuery, const QVariant& user,
+                             const QString& password)
+{
+    DbStatus status;
+    const QVariant settings = QueryValue(settingsQuery, {user}, &status);
+    if (!status)
+        return status.error();
+    if (settings.isNull())
+        return QString();
+    const QString hash = HashWithSettings(settings.toString(), password);
+    if (hash.isEmpty())
+        return DbError::because(QStringLiteral("the password could not be checked"));
+    return hash;
+}
+
+// On PostgreSQL the server checks the password and opens the session: the
+// counter's role may not read the hashes nor write the users' table.
+LoginResult logInOnServer(const QString& userName, const QString& password)
+{
+    LoginResult result;
+    auto failed = [&result](const DbError& error) {
+        result.check = LoginCheck::Failed;
+        result.error = error;
+        return result;
+    };
+    const DbResult<QString> hash =
+        serverHash(QStringLiteral("select tiravo_password_settings('?')"), userName, password);
+    if (!hash)
+        return failed(hash.error());
+    if (hash->isEmpty()) {
+        result.check = LoginCheck::UnknownUser;
+        return result;
+    }
+    const SessionPlace here = ThisSessionPlace();
+    enum { Outcome, UserId, Token, Host, Process, Started, Since };
+    const Recordset login =
+        OpenRecordset(QStringLiteral("select * from tiravo_login('?','?','?',?,'?')"),
+                      {userName, *hash, here.host, here.process, here.started});
+    if (!login.ok())
+        return failed(login.error());
+    const QString outcome = login.value(Outcome).toString();
+    result.userId = login.value(UserId).toInt();
+    if (outcome == QLatin1String("UNKNOWN")) {
+        result.check = LoginCheck::UnknownUser;
+    } else if (outcome == QLatin1String("WRONG")) {
+        result.check = LoginCheck::WrongPassword;
+    } else if (outcome == QLatin1String("IN")) {
+        result.check = LoginCheck::AlreadyLoggedIn;
+        result.place = {login.value(Host).toString(), login.value(Process).toLongLong(),
+                        login.value(Started).toString()};
+        result.since = Dialect::readTimestamp(login.value(Since));
+    } else {
+        SetSessionToken(login.value(Token).toString());
+        loggedInPlace = here;
+        result.check = LoginCheck::LoggedIn;
+        result.releasedEnded = outcome == QLatin1String("RELEASED");
+    }
+    return result;
+}
+
+PasswordChangeResult changePasswordOnServer(int userId, const QString& oldPassword,
+                                            const QString& newPassword)
+{
+    auto failed = [](const DbError& error) {
+        return PasswordChangeResult{PasswordChange::Failed, error};
+    };
+    const DbResult<QString> old =
+        serverHash(QStringLiteral("select tiravo_password_settings_of(?)"), userId, oldPassword);
+    if (!old)
+        return failed(old.error());
+    if (old->isEmpty())
+        return PasswordChange::OldPasswordWrong;
+    const DbResult<QString> hash = hashFor(newPassword);
+    if (!hash)
+        return failed(hash.error());
+    DbStatus status;
+    const QVariant changed =
+        QueryValue(QStringLiteral("select tiravo_change_password('?',?,'?','?')"),
+                   {SessionToken(), userId, *old, *hash}, &status);
+    if (!status)
+        return failed(status.error());
+    return changed.toString() == QLatin1String("CHANGED") ? PasswordChange::Changed
+                                                          : PasswordChange::OldPasswordWrong;
 }
 
 } // namespace
@@ -68,6 +156,8 @@ LoginResult LogIn(const QString& userName, const QString& password)
         result.error = error;
         return result;
     };
+    if (SqlDialect().isPostgres())
+        return logInOnServer(userName, password);
     const Recordset user =
         OpenRecordset(QStringLiteral("select userid,\"user\",pwd,status from admin where "
                                      "\"user\"='?' order by userid"),
@@ -157,11 +247,15 @@ DbStatus RenewSessionPlace(int userId)
     // Only while the row still names this program's earlier place: another
     // counter may have taken the session over while the old one was gone.
     const DbStatus renewed =
-        ExecuteSql(QStringLiteral("update admin set sessionhost='?',sessionprocess=?,"
-                                  "sessionstart='?' where userid=? and status='IN' and "
-                                  "sessionprocess=? and sessionstart='?'"),
-                   {here.host, here.process, here.started, userId, loggedInPlace.process,
-                    loggedInPlace.started});
+        ThroughServerFunctions()
+            ? ExecuteSql(QStringLiteral("select tiravo_renew_place('?','?',?,'?',?,'?')"),
+                         {SessionToken(), here.host, here.process, here.started,
+                          loggedInPlace.process, loggedInPlace.started})
+            : ExecuteSql(QStringLiteral("update admin set sessionhost='?',sessionprocess=?,"
+                                        "sessionstart='?' where userid=? and status='IN' and "
+                                        "sessionprocess=? and sessionstart='?'"),
+                         {here.host, here.process, here.started, userId, loggedInPlace.process,
+                          loggedInPlace.started});
     if (renewed)
         loggedInPlace = here;
     return renewed;
@@ -169,6 +263,13 @@ DbStatus RenewSessionPlace(int userId)
 
 DbStatus LogOut(int userId)
 {
+    if (ThroughServerFunctions()) {
+        const DbStatus out =
+            ExecuteSql(QStringLiteral("select tiravo_logout('?',?)"), {SessionToken(), userId});
+        if (out)
+            SetSessionToken({});
+        return out;
+    }
     return ExecuteSql(QStringLiteral("update admin set status='OUT',sessionhost=null,"
                                      "sessionprocess=null,sessionstart=null,loginat=null where "
                                      "userid=?"),
@@ -177,6 +278,9 @@ DbStatus LogOut(int userId)
 
 DbStatus TerminateSession(std::optional<int> userId)
 {
+    if (ThroughServerFunctions())
+        return ExecuteSql(QStringLiteral("select tiravo_terminate_session('?',?)"),
+                          {SessionToken(), userId ? QVariant(*userId) : QVariant()});
     if (userId)
         return LogOut(*userId);
     return ExecuteSql(QStringLiteral("update admin set status='OUT',sessionhost=null,"
@@ -185,6 +289,19 @@ DbStatus TerminateSession(std::optional<int> userId)
 
 bool CheckAdminPassword(const QString& password, DbStatus* status)
 {
+    if (SqlDialect().isPostgres()) {
+        const DbResult<QString> hash = serverHash(
+            QStringLiteral("select tiravo_password_settings('?')"), AdminUser, password.trimmed());
+        DbStatus read = hash ? DbStatus() : DbStatus(hash.error());
+        bool same = false;
+        if (hash && !hash->isEmpty())
+            same = QueryValue(QStringLiteral("select tiravo_check_admin_password('?')"), {*hash},
+                              &read)
+                       .toBool();
+        if (status)
+            *status = read;
+        return read && same;
+    }
     const Recordset admin = OpenRecordset(
         QStringLiteral("select pwd from admin where \"user\"='ADMIN' order by userid"));
     if (status)
@@ -224,6 +341,14 @@ DbResult<int> AddUser(const QString& name, const QString& password)
     if (!hash)
         return hash.error();
     return RetryOnDuplicateId([&]() -> DbResult<int> {
+        if (ThroughServerFunctions()) {
+            DbStatus status;
+            const QVariant id = QueryValue(QStringLiteral("select tiravo_add_user('?','?','?')"),
+                                           {SessionToken(), name.trimmed(), *hash}, &status);
+            if (!status)
+                return status.error();
+            return id.toInt();
+        }
         Transaction transaction;
         if (!transaction.ok())
             return transaction.error();
@@ -246,6 +371,9 @@ DbStatus UpdateUser(int userId, const QString& name, const QString& password)
     const DbResult<QString> hash = hashFor(password);
     if (!hash)
         return hash.error();
+    if (ThroughServerFunctions())
+        return ExecuteSql(QStringLiteral("select tiravo_update_user('?',?,'?','?')"),
+                          {SessionToken(), userId, name.trimmed(), *hash});
     return ExecuteSql(QStringLiteral("update admin set \"user\"='?',pwd='?' where userid=?"),
                       {name.trimmed(), *hash, userId});
 }
@@ -253,6 +381,8 @@ DbStatus UpdateUser(int userId, const QString& name, const QString& password)
 PasswordChangeResult ChangePassword(int userId, const QString& oldPassword,
                                     const QString& newPassword)
 {
+    if (ThroughServerFunctions())
+        return changePasswordOnServer(userId, oldPassword, newPassword);
     DbStatus status;
     const QVariant stored =
         QueryValue(QStringLiteral("select pwd from admin where userid=?"), {userId}, &status);

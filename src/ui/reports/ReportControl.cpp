@@ -4,6 +4,7 @@
 #include "core/db/Database.h"
 #include "core/db/Locations.h"
 #include "core/db/Messages.h"
+#include "core/reports/AuditReport.h"
 #include "core/reports/PrintFile.h"
 #include "core/reports/PrintSettings.h"
 #include "core/reports/ReportData.h"
@@ -220,6 +221,29 @@ bool ReportControl::PrintShift(const ShiftFilter& shift)
     if (!step(10, tr("Laying out the shift...")))
         return false;
     return output(RenderShiftReport(loaded.report, shift, data,
+                                    {TheatreName(), CurrentUser, QDateTime::currentDateTime()}),
+                  loaded.report.name);
+}
+
+bool ReportControl::PrintAudit(const AuditFilter& filter)
+{
+    lastPrintFile_.clear();
+    if (reportFileName_.isEmpty())
+        return fail(QStringLiteral("no report template is given"));
+    const LoadedTemplate loaded = LoadReportTemplate(reportFileName_);
+    if (!loaded.ok)
+        return fail(loaded.error);
+    const Job job(*this);
+    if (!step(0, QStringLiteral("Reading the audit trail...")))
+        return false;
+    const AuditEntries data = LoadAuditTrail(filter);
+    if (!data.ok) {
+        ShowDbError(data.error);
+        return false;
+    }
+    if (!step(10, QStringLiteral("Laying out the audit trail...")))
+        return false;
+    return output(RenderAuditReport(loaded.report, filter, data,
                                     {TheatreName(), CurrentUser, QDateTime::currentDateTime()}),
                   loaded.report.name);
 }

@@ -15,6 +15,7 @@ namespace tiravo {
 struct PrintSettings;
 struct RenderedReport;
 struct ShiftFilter;
+struct AuditFilter;
 
 // The report control that every print of the program goes through (the main
 // window's CryRep): it is given a template file, a selection formula and a
@@ -103,6 +104,8 @@ public:
     // Prints a cashier's shift now with the report file (shift.rpt) instead
     // of a selection formula; failures as for PrintReport.
     bool PrintShift(const ShiftFilter& shift);
+    // Prints the audit trail of the filter (audit.rpt) the same way.
+    bool PrintAudit(const AuditFilter& filter);
 
     // The PDF file that the last print wrote; empty when it went elsewhere or failed.
     const QString& lastPrintFile() const { return lastPrintFile_; }

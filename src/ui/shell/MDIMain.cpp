@@ -14,6 +14,7 @@
 #include "ui/masters/FrmDistributor.h"
 #include "ui/masters/FrmHall.h"
 #include "ui/masters/FrmMovie.h"
+#include "ui/reports/FrmAudit.h"
 #include "ui/reports/FrmReport.h"
 #include "ui/reports/FrmShift.h"
 #include "ui/reports/ReportControl.h"
@@ -166,6 +167,9 @@ void MDIMain::buildMenus()
     // Open to every user: a cashier prints the own shift, ADMIN anyone's.
     MnuShift = mnureports->addAction(tr("Cashier &Shift"));
     connect(MnuShift, &QAction::triggered, this, [] { ShowShift(); });
+    // ADMIN only: what every user did, as the server recorded it.
+    MnuAudit = mnureports->addAction(QStringLiteral("Audit Trail"));
+    connect(MnuAudit, &QAction::triggered, this, [] { ShowAudit(); });
 
     MnuHelp = menuBar()->addMenu(tr("Tiravo &Help"));
     MnuGuide = MnuHelp->addAction(tr("User Guide"));
@@ -459,7 +463,7 @@ void ApplyUserRights()
     const bool admin = CurrentUser == AdminUser;
     for (QAction* entry :
          {main->MnuUser, main->MnuChange, main->mnuSep2, main->MnuTerminate, main->MnuSettings,
-          main->MnuBackup, main->MnuRestore, main->MnuMaster->menuAction()})
+          main->MnuBackup, main->MnuRestore, main->MnuMaster->menuAction(), main->MnuAudit})
         entry->setVisible(admin);
 }
 

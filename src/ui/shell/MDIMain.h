@@ -118,6 +118,7 @@ public:
     QAction* MnuRepComp = nullptr;
     QAction* MnuCancel = nullptr;
     QAction* MnuShift = nullptr; // Cashier Shift
+    QAction* MnuAudit = nullptr; // Audit Trail, ADMIN only
     QMenu* MnuHelp = nullptr;
     QAction* MnuGuide = nullptr; // User Guide, F1
     QAction* MnuAbout = nullptr;

@@ -172,9 +172,13 @@ void TestCounters::init()
 
 void TestCounters::noSeatIsSoldTwice()
 {
-    // Eight counters on forty seats, three of them also cancelling.
-    const Counters counters =
-        runCounters(database_, 8, {QStringLiteral("--attempts"), QStringLiteral("30")}, 3);
+    // Eight counters on forty seats, three of them also cancelling; each logs
+    // ADMIN in, and so sells through the owner's functions on PostgreSQL.
+    qputenv("TIRAVO_DRIVER_PASSWORD", TestDb::AdminPassword.toUtf8());
+    const Counters counters = runCounters(database_, 8,
+                                          {QStringLiteral("--attempts"), QStringLiteral("30"),
+                                           QStringLiteral("--login"), QStringLiteral("ADMIN")},
+                                          3);
     QVERIFY(counters.finished);
     QVERIFY2(violations().isEmpty(), qPrintable(violations().join(QLatin1Char('\n'))));
     for (const QString& line : counters.lines)
@@ -184,11 +188,17 @@ void TestCounters::noSeatIsSoldTwice()
     QVERIFY(counters.lines.filter(QStringLiteral("TAKEN")).size() > 0); // they did compete
     // Each counter cancels only tickets that it sold and that were not
     // cancelled yet, before their show: every cancellation goes through.
-    const QSet<qint64> cancelled = ticketsOf(counters.lines, QStringLiteral("CANCELLED"));
-    QVERIFY(cancelled.size() >= 3);
     QCOMPARE(counters.lines.filter(QStringLiteral("NOTCANCELLED")), QStringList());
+    const QSet<qint64> cancelled = ticketsOf(counters.lines, QStringLiteral("CANCELLED"));
+    QVERIFY2(cancelled.size() >= 3, qPrintable(counters.lines.join(QLatin1Char(' '))));
     // What the counters were told is what is stored.
-    QCOMPARE(storedTickets(QStringLiteral("bookedby='DRIVER'")), booked);
+    QCOMPARE(storedTickets(QStringLiteral("bookedby='ADMIN'")), booked);
+    // On PostgreSQL they went through the owner's functions: the server's
+    // clock stamped them, not the counters' --now.
+    if (IsPostgres())
+        QCOMPARE(
+            storedTickets(QStringLiteral("soldat < '%1'").arg(Now.date().toString(Qt::ISODate))),
+            booked);
     QCOMPARE(storedTickets(QStringLiteral("status='CANCEL'")), cancelled);
 }
 

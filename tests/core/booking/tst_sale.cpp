@@ -246,6 +246,7 @@ void TestSale::saleOutcomes_data()
 
 void TestSale::saleOutcomes()
 {
+    QVERIFY(TestDb::logInOnServer(QStringLiteral("JOHN")));
     QFETCH(QString, meanwhile);
     QFETCH(qint64, classId);
     QFETCH(QStringList, seats);
@@ -528,6 +529,7 @@ void TestSale::failedStatementWritesNothing_data()
 
 void TestSale::failedStatementWritesNothing()
 {
+    QVERIFY(TestDb::logInOnServer(QStringLiteral("JOHN")));
     QFETCH(QString, table);
     QFETCH(QString, operation);
     QVERIFY(RefuseWrites(table, operation));
@@ -543,6 +545,7 @@ void TestSale::failedStatementWritesNothing()
 
 void TestSale::lockHeldByAnotherCounter()
 {
+    QVERIFY(TestDb::logInOnServer(QStringLiteral("JOHN")));
     // Another counter is in the middle of a sale: its transaction holds the lock.
     {
         QSqlDatabase other = TestDb::otherCounter(QStringLiteral("B"), 5000);
@@ -591,6 +594,7 @@ void TestSale::pickUp_data()
 
 void TestSale::pickUp()
 {
+    QVERIFY(TestDb::logInOnServer(QStringLiteral("JOHN")));
     QFETCH(QString, meanwhile);
     QFETCH(int, outcome);
     QVERIFY(AddTicket(101, QStringLiteral("RESERVE"), F::Gold, Today, Evening,
@@ -634,8 +638,12 @@ void TestSale::pickUp()
                                     "by sno")
                          .arg(result.ticketNo)),
         (QStringList{"H|10", "H|11"}));
+    // The time asked for, or the server's own where the server's functions sell.
+    const QDateTime stamped = Dialect::readTimestamp(QueryValue(
+        QStringLiteral("select soldat from bookinghdr where ticketno=?"), {result.ticketNo}));
+    QVERIFY(IsPostgres() || stamped == soldAt);
     const ShiftTickets shift =
-        LoadShiftTickets({soldAt.addSecs(-60), soldAt.addSecs(60), QStringLiteral("JOHN")});
+        LoadShiftTickets({stamped.addSecs(-60), stamped.addSecs(60), QStringLiteral("JOHN")});
     QVERIFY(shift.ok);
     QCOMPARE(shift.sales.size(), 1);
     QCOMPARE(shift.sales.first().ticketNo, result.ticketNo);

@@ -668,8 +668,11 @@ void TestDatabase::upgradeWaitsBrieflyForItsTables()
         QVERIFY(holder.isOpen());
         QSqlQuery q(holder);
         if (IsPostgres()) {
+            // In the middle of a sale: the lock row taken, a ticket written.
             QVERIFY(q.exec(QStringLiteral("begin")));
-            QVERIFY(q.exec(QStringLiteral("select count(*) from bookinghdr")));
+            QVERIFY(q.exec(QStringLiteral("update permission set \"full\"=1 where \"full\"=0")));
+            QVERIFY(q.exec(QStringLiteral("insert into bookinghdr (ticketno,showdt,hallid,status) "
+                                          "values (99999,'2003-03-07',1,'ONLINE')")));
         } else {
             // As the earlier release left its file: in WAL mode.
             QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));

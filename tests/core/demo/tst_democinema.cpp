@@ -17,6 +17,9 @@ namespace {
 
 qint64 count(const QString& query, const QVariantList& values = {})
 {
+    // The checks join whole tables that have no statistics yet: on a busy
+    // machine longer than a counter's statements may run.
+    const LongStatements checks(60000);
     return QueryValue(query, values).toLongLong();
 }
 

@@ -202,6 +202,7 @@ void TestMasters::init()
 {
     messenger_.clear();
     QVERIFY(TestDb::openFresh());
+    QVERIFY(TestDb::logInOnServer());
 }
 
 void TestMasters::firstStepsFollowTheData()

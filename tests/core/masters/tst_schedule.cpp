@@ -147,6 +147,7 @@ void TestSchedule::init()
     QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (2,'SCREEN 2')")));
     QVERIFY(ExecuteSql(QStringLiteral("insert into distributor (did,name) values (1,'D')")));
     QVERIFY(ExecuteSql(QStringLiteral("insert into distributor (did,name) values (2,'E')")));
+    QVERIFY(TestDb::logInOnServer());
 }
 
 void TestSchedule::fiveShowsWritten()

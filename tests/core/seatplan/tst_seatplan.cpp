@@ -218,6 +218,7 @@ void TestSeatPlan::init()
     };
     for (const QString& statement : fixture)
         QVERIFY(ExecuteSql(statement));
+    QVERIFY(TestDb::logInOnServer());
 }
 
 void TestSeatPlan::saveAndReload()

@@ -77,7 +77,8 @@ bool adminMenusVisible(const MDIMain& main)
 {
     return main.MnuUser->isVisible() && main.MnuChange->isVisible() && main.mnuSep2->isVisible() &&
            main.MnuTerminate->isVisible() && main.MnuBackup->isVisible() &&
-           main.MnuRestore->isVisible() && main.MnuMaster->menuAction()->isVisible();
+           main.MnuRestore->isVisible() && main.MnuMaster->menuAction()->isVisible() &&
+           main.MnuAudit->isVisible();
 }
 
 bool adminMenusHidden(const MDIMain& main)
@@ -85,7 +86,7 @@ bool adminMenusHidden(const MDIMain& main)
     return !main.MnuUser->isVisible() && !main.MnuChange->isVisible() &&
            !main.mnuSep2->isVisible() && !main.MnuTerminate->isVisible() &&
            !main.MnuBackup->isVisible() && !main.MnuRestore->isVisible() &&
-           !main.MnuMaster->menuAction()->isVisible();
+           !main.MnuMaster->menuAction()->isVisible() && !main.MnuAudit->isVisible();
 }
 
 // Every entry of the menus that opens a screen, and the page of the guide that

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/db/Sql.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tiravo {
+
+// On PostgreSQL the counters' role writes nothing itself: every change that a
+// counter makes goes through a function that the owner of the tables defines
+// (SECURITY DEFINER, fixed search path), which takes the session token of the
+// user logged in at that counter and acts as that user. Each change that
+// matters leaves an entry in table audittrail, which no counter may touch.
+
+// The token table, the audit table and its triggers, the functions, and the
+// rights: the roles that use the tables lose every direct write on users,
+// tickets and the lock, the password hashes and the callers' addresses, and
+// temporary tables. Run by the owner, in the creating or upgrading
+// transaction. Empty on SQLite, where the file's permissions are the only
+// protection.
+QStringList ServerObjectStatements(bool postgres);
+
+// The token of the session that LogIn opened on PostgreSQL, empty when there
+// is none (SQLite, or nobody logged in through the server's functions).
+QString SessionToken();
+void SetSessionToken(const QString& token);
+
+// True when the writes of the logged-in user go through the server's
+// functions: on PostgreSQL, once LogIn has opened a session there.
+bool ThroughServerFunctions();
+
+// Opens the master tables (halls, classes, seats, distributors, runs and
+// their shows) to the statements of the current transaction, for ADMIN's
+// session only; nothing to do on SQLite or without a server session. Call it
+// first in every transaction that writes them.
+DbStatus BeginAdminWrites();
+
+// Entries of the audit trail as the functions and triggers write them.
+namespace AuditAction {
+inline const QString Sale = QStringLiteral("SALE");
+inline const QString Cancellation = QStringLiteral("CANCELLATION");
+inline const QString PasswordChanged = QStringLiteral("PASSWORD CHANGED");
+inline const QString UserAdded = QStringLiteral("USER ADDED");
+inline const QString UserChanged = QStringLiteral("USER CHANGED");
+inline const QString SessionTerminated = QStringLiteral("SESSION TERMINATED");
+} // namespace AuditAction
+
+} // namespace tiravo
