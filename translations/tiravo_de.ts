@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AuditReport</name>
+    <message>
+        <source>Cancellations</source>
+        <translation>Stornierungen</translation>
+    </message>
+    <message>
+        <source>Password or user changes</source>
+        <translation>Passwort- oder Benutzeränderungen</translation>
+    </message>
+    <message>
+        <source>All entries</source>
+        <translation>Alle Einträge</translation>
+    </message>
+</context>
+<context>
     <name>Backup</name>
     <message>
         <source>the database %1 does not exist</source>
@@ -620,6 +635,14 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
         <source>the next ticket number could not be read</source>
         <translation>die nächste Ticketnummer konnte nicht gelesen werden</translation>
     </message>
+    <message>
+        <source>the sale answered %1</source>
+        <translation>der Verkauf antwortete %1</translation>
+    </message>
+    <message>
+        <source>the cancellation answered %1</source>
+        <translation>die Stornierung antwortete %1</translation>
+    </message>
 </context>
 <context>
     <name>SeatMap</name>
@@ -733,6 +756,10 @@ Die Sitzung ist offen auf %1</translation>
 ADMIN can end it under Admin &gt; Terminate Session.</source>
         <translation>
 ADMIN kann sie unter Verwaltung &gt; Sitzung beenden schließen.</translation>
+    </message>
+    <message>
+        <source>the password could not be checked</source>
+        <translation>das Passwort konnte nicht geprüft werden</translation>
     </message>
 </context>
 <context>
@@ -866,6 +893,109 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     <message>
         <source>Start Tiravo again to give the password of ADMIN, or to choose the demo cinema.</source>
         <translation>Starten Sie Tiravo erneut, um das Passwort von ADMIN anzugeben oder das Demo-Kino zu wählen.</translation>
+    </message>
+</context>
+<context>
+    <name>tiravo::FrmAudit</name>
+    <message>
+        <source>Tiravo - Audit Trail</source>
+        <translation>Tiravo - Prüfprotokoll</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message>
+        <source>All users</source>
+        <translation>Alle Benutzer</translation>
+    </message>
+    <message>
+        <source>Entries</source>
+        <translation>Einträge</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Bis</translation>
+    </message>
+    <message>
+        <source>The span ends just before this time</source>
+        <translation>Der Zeitraum endet kurz vor dieser Zeit</translation>
+    </message>
+    <message>
+        <source>&amp;User</source>
+        <translation>Ben&amp;utzer</translation>
+    </message>
+    <message>
+        <source>&amp;Show</source>
+        <translation>&amp;Anzeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Day</source>
+        <translation>&amp;Tag</translation>
+    </message>
+    <message>
+        <source>&amp;From</source>
+        <translation>&amp;Von</translation>
+    </message>
+    <message>
+        <source>&amp;To</source>
+        <translation>&amp;Bis</translation>
+    </message>
+    <message>
+        <source>&amp;Print Report</source>
+        <translation>Bericht &amp;drucken</translation>
+    </message>
+    <message>
+        <source>Save as &amp;CSV</source>
+        <translation>Als &amp;CSV speichern</translation>
+    </message>
+    <message>
+        <source>Save the entries as a CSV file for a spreadsheet</source>
+        <translation>Die Einträge als CSV-Datei für eine Tabellenkalkulation speichern</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>B&amp;eenden</translation>
+    </message>
+    <message>
+        <source>Save as CSV</source>
+        <translation>Als CSV speichern</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
+    <message>
+        <source>The span must end after it begins.</source>
+        <translation>Der Zeitraum muss nach seinem Beginn enden.</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Cannot save the CSV file %1: %2.</source>
+        <translation>Die CSV-Datei %1 kann nicht gespeichert werden: %2.</translation>
+    </message>
+    <message>
+        <source>1 entry saved in %1</source>
+        <translation>1 Eintrag gespeichert in %1</translation>
+    </message>
+    <message>
+        <source>%1 entries saved in %2</source>
+        <translation>%1 Einträge gespeichert in %2</translation>
+    </message>
+    <message>
+        <source>The audit trail is kept by a PostgreSQL server only. A SQLite database file is protected by nothing but its permissions.</source>
+        <translation>Das Prüfprotokoll führt nur ein PostgreSQL-Server. Eine SQLite-Datenbankdatei schützen allein ihre Zugriffsrechte.</translation>
     </message>
 </context>
 <context>
@@ -2260,6 +2390,10 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
         <source>Booking</source>
         <translation>Buchung</translation>
     </message>
+    <message>
+        <source>Audit Trail</source>
+        <translation>Prüfprotokoll</translation>
+    </message>
 </context>
 <context>
     <name>tiravo::MasterScreen</name>
@@ -2341,6 +2475,14 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     <message>
         <source>Laying out the pages...</source>
         <translation>Die Seiten werden gesetzt...</translation>
+    </message>
+    <message>
+        <source>Reading the audit trail...</source>
+        <translation>Das Prüfprotokoll wird gelesen...</translation>
+    </message>
+    <message>
+        <source>Laying out the audit trail...</source>
+        <translation>Das Prüfprotokoll wird gesetzt...</translation>
     </message>
 </context>
 <context>

@@ -120,7 +120,7 @@ Step attemptSaleOnServer(const SaleRequest& r, int waitMs, SaleResult& result)
     else if (outcome == QLatin1String("RESERVATIONCHANGED"))
         result = {SaleOutcome::ReservationChanged, 0, {}, {}};
     else
-        result = failed(DbError::because(QStringLiteral("the sale answered ") + outcome));
+        result = failed(DbError::because(Tr::tr("the sale answered %1").arg(outcome)));
     return Step::Done;
 }
 
@@ -391,7 +391,7 @@ CancelResult cancelOnServer(qint64 ticketNo)
     else if (outcome == QLatin1String("NOSHOW"))
         result.outcome = CancelOutcome::NoShow;
     else
-        result.error = DbError::because(QStringLiteral("the cancellation answered ") + outcome);
+        result.error = DbError::because(Tr::tr("the cancellation answered %1").arg(outcome));
     return result;
 }
 

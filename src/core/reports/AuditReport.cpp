@@ -5,12 +5,19 @@
 #include "core/db/ServerFunctions.h"
 #include "core/reports/ReportData.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace tiravo {
 
 namespace {
+
+// This file's texts, translated under the context AuditReport.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(AuditReport)
+};
 
 QString whenText(const QDateTime& time)
 {
@@ -124,17 +131,33 @@ QString AuditUser(const AuditFilter& filter)
     return filter.user.isEmpty() ? QStringLiteral("All users") : filter.user;
 }
 
-QString AuditKindName(AuditKind kind)
+namespace {
+
+// The kinds' names: English on paper, like the rest of the printed report;
+// translated in the dialog.
+const char* kindText(AuditKind kind)
 {
     switch (kind) {
     case AuditKind::Cancellations:
-        return QStringLiteral("Cancellations");
+        return QT_TRANSLATE_NOOP("AuditReport", "Cancellations");
     case AuditKind::UserChanges:
-        return QStringLiteral("Password or user changes");
+        return QT_TRANSLATE_NOOP("AuditReport", "Password or user changes");
     case AuditKind::All:
         break;
     }
-    return QStringLiteral("All entries");
+    return QT_TRANSLATE_NOOP("AuditReport", "All entries");
+}
+
+} // namespace
+
+QString AuditKindName(AuditKind kind)
+{
+    return QString::fromLatin1(kindText(kind));
+}
+
+QString AuditKindCaption(AuditKind kind)
+{
+    return Tr::tr(kindText(kind));
 }
 
 bool WriteAuditCsv(const AuditEntries& entries, const QString& path, QString* error)

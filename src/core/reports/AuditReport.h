@@ -60,10 +60,12 @@ AuditEntries LoadAuditTrail(const AuditFilter& filter);
 QString AuditDetails(const AuditEntry& entry);
 
 // The heading's texts: "13/12/2026 00:00 to 14/12/2026 00:00"; the user, or
-// "All users"; the kind, as the dialog names it.
+// "All users"; the kind, as the dialog names it in English.
 QString AuditRange(const AuditFilter& filter);
 QString AuditUser(const AuditFilter& filter);
 QString AuditKindName(AuditKind kind);
+// The kind as the dialog shows it, in the program's language.
+QString AuditKindCaption(AuditKind kind);
 
 // Fills a template (audit.rpt) with the entries, grouped by day. The values
 // are told in ReportTemplate.h.

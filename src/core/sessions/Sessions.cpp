@@ -49,7 +49,7 @@ DbResult<QString> serverHash(const QString& settingsQuery, const QVariant& user,
         return QString();
     const QString hash = HashWithSettings(settings.toString(), password);
     if (hash.isEmpty())
-        return DbError::because(QStringLiteral("the password could not be checked"));
+        return DbError::because(Tr::tr("the password could not be checked"));
     return hash;
 }
 

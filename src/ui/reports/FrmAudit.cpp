@@ -39,11 +39,11 @@ QDateTimeEdit* timePicker(const QString& name)
 
 FrmAudit::FrmAudit(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Tiravo - Audit Trail"));
+    setWindowTitle(tr("Tiravo - Audit Trail"));
 
     CmbUser = new QComboBox;
-    CmbUser->setAccessibleName(QStringLiteral("User"));
-    CmbUser->addItem(QStringLiteral("All users"), QString());
+    CmbUser->setAccessibleName(tr("User"));
+    CmbUser->addItem(tr("All users"), QString());
     QStringList names;
     if (const auto users = ListUsers()) {
         for (const UserRow& user : *users)
@@ -54,35 +54,35 @@ FrmAudit::FrmAudit(QWidget* parent) : QDialog(parent)
         CmbUser->addItem(name, name);
 
     CmbKind = new QComboBox;
-    CmbKind->setAccessibleName(QStringLiteral("Entries"));
+    CmbKind->setAccessibleName(tr("Entries"));
     for (const AuditKind kind : {AuditKind::All, AuditKind::Cancellations, AuditKind::UserChanges})
-        CmbKind->addItem(AuditKindName(kind), int(kind));
+        CmbKind->addItem(AuditKindCaption(kind), int(kind));
 
     DTPDay = new QDateEdit;
     DTPDay->setCalendarPopup(true);
     DTPDay->setDisplayFormat(ShortDateFormat());
-    DTPDay->setAccessibleName(QStringLiteral("Day"));
-    DTPFrom = timePicker(QStringLiteral("From"));
-    DTPTo = timePicker(QStringLiteral("To"));
-    DTPTo->setToolTip(QStringLiteral("The span ends just before this time"));
+    DTPDay->setAccessibleName(tr("Day"));
+    DTPFrom = timePicker(tr("From"));
+    DTPTo = timePicker(tr("To"));
+    DTPTo->setToolTip(tr("The span ends just before this time"));
 
-    LblUser = new QLabel(QStringLiteral("&User"));
+    LblUser = new QLabel(tr("&User"));
     LblUser->setBuddy(CmbUser);
-    LblKind = new QLabel(QStringLiteral("&Show"));
+    LblKind = new QLabel(tr("&Show"));
     LblKind->setBuddy(CmbKind);
-    LblDay = new QLabel(QStringLiteral("&Day"));
+    LblDay = new QLabel(tr("&Day"));
     LblDay->setBuddy(DTPDay);
-    LblFrom = new QLabel(QStringLiteral("&From"));
+    LblFrom = new QLabel(tr("&From"));
     LblFrom->setBuddy(DTPFrom);
-    LblTo = new QLabel(QStringLiteral("&To"));
+    LblTo = new QLabel(tr("&To"));
     LblTo->setBuddy(DTPTo);
 
-    CmdPrint = new QPushButton(QStringLiteral("&Print Report"));
+    CmdPrint = new QPushButton(tr("&Print Report"));
     CmdPrint->setDefault(true);
-    CmdCsv = new QPushButton(QStringLiteral("Save as &CSV"));
+    CmdCsv = new QPushButton(tr("Save as &CSV"));
     CmdCsv->setAutoDefault(false);
-    CmdCsv->setToolTip(QStringLiteral("Save the entries as a CSV file for a spreadsheet"));
-    CmdExit = new QPushButton(QStringLiteral("E&xit"));
+    CmdCsv->setToolTip(tr("Save the entries as a CSV file for a spreadsheet"));
+    CmdExit = new QPushButton(tr("E&xit"));
     CmdExit->setAutoDefault(false);
 
     auto* form = new QFormLayout;
@@ -108,8 +108,8 @@ FrmAudit::FrmAudit(QWidget* parent) : QDialog(parent)
     setTabOrder(CmdCsv, CmdExit);
 
     AskCsvPath = [this](const QString& suggested) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Save as CSV"), suggested,
-                                            QStringLiteral("CSV files (*.csv)"));
+        return QFileDialog::getSaveFileName(this, tr("Save as CSV"), suggested,
+                                            tr("CSV files (*.csv)"));
     };
 
     connect(DTPDay, &QDateEdit::dateChanged, this, &FrmAudit::DTPDay_Change);
@@ -145,8 +145,7 @@ bool FrmAudit::CheckSpan()
     const AuditFilter filter = Filter();
     if (filter.to > filter.from)
         return true;
-    MsgBox(QStringLiteral("The span must end after it begins."), QStringLiteral("Error"),
-           MsgIcon::Critical);
+    MsgBox(tr("The span must end after it begins."), tr("Error"), MsgIcon::Critical);
     DTPTo->setFocus();
     return false;
 }
@@ -186,14 +185,13 @@ void FrmAudit::CmdCsv_Click()
         return ShowDbError(data.error);
     QString error;
     if (!WriteAuditCsv(data, path, &error)) {
-        MsgBox(QStringLiteral("Cannot save the CSV file %1: %2.").arg(path, error), AppTitle,
+        MsgBox(tr("Cannot save the CSV file %1: %2.").arg(path, error), AppTitle,
                MsgIcon::Critical);
         return;
     }
-    const QString saved =
-        data.entries.size() == 1
-            ? QStringLiteral("1 entry saved in %1").arg(path)
-            : QStringLiteral("%1 entries saved in %2").arg(data.entries.size()).arg(path);
+    const QString saved = data.entries.size() == 1
+                              ? tr("1 entry saved in %1").arg(path)
+                              : tr("%1 entries saved in %2").arg(data.entries.size()).arg(path);
     MsgBox(saved, AppTitle, MsgIcon::Information);
 }
 
@@ -202,8 +200,8 @@ void ShowAudit()
     if (CurrentUser != AdminUser)
         return;
     if (!SqlDialect().isPostgres()) {
-        MsgBox(QStringLiteral("The audit trail is kept by a PostgreSQL server only. A SQLite "
-                              "database file is protected by nothing but its permissions."),
+        MsgBox(FrmAudit::tr("The audit trail is kept by a PostgreSQL server only. A SQLite "
+                            "database file is protected by nothing but its permissions."),
                AppTitle, MsgIcon::Information);
         return;
     }

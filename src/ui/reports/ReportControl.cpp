@@ -229,19 +229,19 @@ bool ReportControl::PrintAudit(const AuditFilter& filter)
 {
     lastPrintFile_.clear();
     if (reportFileName_.isEmpty())
-        return fail(QStringLiteral("no report template is given"));
+        return fail(tr("no report template is given"));
     const LoadedTemplate loaded = LoadReportTemplate(reportFileName_);
     if (!loaded.ok)
         return fail(loaded.error);
     const Job job(*this);
-    if (!step(0, QStringLiteral("Reading the audit trail...")))
+    if (!step(0, tr("Reading the audit trail...")))
         return false;
     const AuditEntries data = LoadAuditTrail(filter);
     if (!data.ok) {
         ShowDbError(data.error);
         return false;
     }
-    if (!step(10, QStringLiteral("Laying out the audit trail...")))
+    if (!step(10, tr("Laying out the audit trail...")))
         return false;
     return output(RenderAuditReport(loaded.report, filter, data,
                                     {TheatreName(), CurrentUser, QDateTime::currentDateTime()}),

@@ -168,7 +168,7 @@ void MDIMain::buildMenus()
     MnuShift = mnureports->addAction(tr("Cashier &Shift"));
     connect(MnuShift, &QAction::triggered, this, [] { ShowShift(); });
     // ADMIN only: what every user did, as the server recorded it.
-    MnuAudit = mnureports->addAction(QStringLiteral("Audit Trail"));
+    MnuAudit = mnureports->addAction(tr("Audit Trail"));
     connect(MnuAudit, &QAction::triggered, this, [] { ShowAudit(); });
 
     MnuHelp = menuBar()->addMenu(tr("Tiravo &Help"));
