@@ -76,6 +76,7 @@ const QList<HelpTopic>& HelpTopics()
         {"tiravo::FrmChangePwd", "admin.html#passwords"},
         {"tiravo::FrmCloseSession", "admin.html#sessions"},
         {"tiravo::FrmReport", "admin.html#reports"},
+        {"tiravo::FrmAudit", "admin.html#audit"},
         {"tiravo::FrmSettings", "admin.html#settings"},
         {"tiravo::frmLogin", "counter.html#login"},
         {"tiravo::frmAbout", "index.html"},

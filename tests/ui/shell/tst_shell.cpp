@@ -112,6 +112,7 @@ const QList<std::pair<QString, QString>>& screenPages()
         {"Compliment Booking", "admin.html#reports"},
         {"Cancel Ticket", "admin.html#reports"},
         {"Cashier &Shift", "counter.html#shift"},
+        {"Audit Trail", "admin.html#audit"},
         {"About Tiravo", "index.html"},
     };
     return pages;
@@ -646,7 +647,9 @@ void TestShell::f1OpensThePageOfEachScreen()
     } else if (entry == QLatin1String("login")) {
         whileModal();
         QVERIFY(!main.ShowLogin());
-    } else if (entry == QLatin1String("Cashier &Shift")) {
+    } else if (entry == QLatin1String("Audit Trail") && !IsPostgres()) {
+        QSKIP("On SQLite the entry only says that no trail is kept");
+    } else if (entry == QLatin1String("Cashier &Shift") || entry == QLatin1String("Audit Trail")) {
         whileModal();
         entries.value(entry)->trigger();
     } else {
