@@ -6,6 +6,7 @@
 #include "core/sessions/Sessions.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -408,6 +409,22 @@ bool logInOnServer(const QString& user)
     if (known.toLongLong() == 0 && !AddUser(user, AdminPassword))
         return false;
     return LogIn(user, AdminPassword).check == LoginCheck::LoggedIn;
+}
+
+bool storedPasswordIs(const QString& stored, const QString& password)
+{
+    const QLatin1String digestMark("$sha256:");
+    const qsizetype mark = stored.lastIndexOf(digestMark);
+    if (mark < 0)
+        return VerifyPassword(stored, password);
+    const QString settings = stored.left(mark);
+    const QString sent = HashWithSettings(settings, password);
+    if (sent.isEmpty())
+        return false;
+    const QByteArray hashPart = sent.mid(settings.size() + 1).toUtf8();
+    return stored.mid(mark + digestMark.size()) ==
+           QString::fromLatin1(
+               QCryptographicHash::hash(hashPart, QCryptographicHash::Sha256).toHex());
 }
 
 DataSource freshSource()

@@ -47,6 +47,10 @@ bool openFresh();
 // the program's own statements. Call after the fixture.
 bool logInOnServer(const QString& user = QStringLiteral("ADMIN"));
 
+// True when the stored value of admin.pwd was made from the password: the
+// libsodium hash itself, or on PostgreSQL the verifier kept of it.
+bool storedPasswordIs(const QString& stored, const QString& password);
+
 // Where openFresh opened its database, for other processes of the test.
 DataSource freshSource();
 

@@ -368,7 +368,7 @@ void TestHostileInput::userAndLogin()
             QVERIFY(!PasswordFits(pwd));
         } else {
             QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
-            QVERIFY(VerifyPassword(hash, pwd.trimmed()));
+            QVERIFY(TestDb::storedPasswordIs(hash, pwd.trimmed()));
             storedPwd = pwd.trimmed();
         }
         messenger_.clear();
@@ -414,9 +414,9 @@ void TestHostileInput::passwordBoxes()
         const QString hash =
             valueOf(QStringLiteral("select pwd from admin where userid=1")).toString();
         if (messenger_.shown.isEmpty())
-            QVERIFY(VerifyPassword(hash, typed.trimmed()));
+            QVERIFY(TestDb::storedPasswordIs(hash, typed.trimmed()));
         else
-            QVERIFY(VerifyPassword(hash, TestDb::AdminPassword));
+            QVERIFY(TestDb::storedPasswordIs(hash, TestDb::AdminPassword));
         messenger_.clear();
         QVERIFY(ExecuteSql(QStringLiteral("update admin set pwd='?' where userid=1"),
                            {HashPassword(TestDb::AdminPassword)}));
@@ -482,7 +482,7 @@ void TestHostileInput::firstStart()
     QVERIFY2(opened.ok, qPrintable(opened.error));
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
     const QString hash = valueOf(QStringLiteral("select pwd from admin where userid=1")).toString();
-    QVERIFY(VerifyPassword(hash, password));
+    QVERIFY(TestDb::storedPasswordIs(hash, password));
 }
 
 void TestHostileInput::bookingScreen()

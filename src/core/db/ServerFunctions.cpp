@@ -103,12 +103,42 @@ begin
     end if;
     return uid;
 end $fn$)sql"),
+        // What admin.pwd keeps of the hash that a log-in sends: its settings
+        // and a digest of its last field, so that the stored value, read from
+        // the tables or a dump, does not log anyone in. Null for anything but
+        // a sent hash (a verifier already, or not of the Argon2id form).
+        QStringLiteral(R"sql(
+create or replace function tiravo_password_verifier(p_hash text) returns text
+    language sql immutable set search_path = pg_catalog, public as $fn$
+select substring(p_hash from '^(.*)\$[^$]*$') || '$sha256:'
+       || encode(sha256(convert_to(substring(p_hash from '\$([^$]+)$'), 'UTF8')), 'hex')
+where p_hash ~ '^\$argon2id\$[^$]*\$[^$]*\$[^$]*\$[A-Za-z0-9+/]+$'
+$fn$)sql"),
         QStringLiteral(R"sql(
 create or replace function tiravo_same_hash(p_given text, p_stored text) returns boolean
     language sql immutable set search_path = pg_catalog, public as $fn$
-select p_stored is not null
-   and sha256(convert_to(coalesce(p_given, ''), 'UTF8')) = sha256(convert_to(p_stored, 'UTF8'))
+select coalesce(sha256(convert_to(tiravo_password_verifier(p_given), 'UTF8'))
+                = sha256(convert_to(p_stored, 'UTF8')), false)
 $fn$)sql"),
+    };
+}
+
+// Whoever writes a password (the creation of ADMIN, the demo cinema, the
+// owner's functions) stores the verifier; the users of before are turned
+// ahead of the audit trigger, as no password changes.
+QStringList passwordVerifiers()
+{
+    return {
+        QStringLiteral(R"sql(
+create or replace function tiravo_keep_verifier() returns trigger language plpgsql
+    set search_path = pg_catalog, public as $fn$
+begin
+    new.pwd := coalesce(tiravo_password_verifier(new.pwd), new.pwd);
+    return new;
+end $fn$)sql"),
+        QStringLiteral("create trigger admin_pwd_verifier before insert or update of pwd on admin "
+                       "for each row execute function tiravo_keep_verifier()"),
+        QStringLiteral("update admin set pwd = pwd"),
     };
 }
 
@@ -636,8 +666,9 @@ QStringList ServerObjectStatements(bool postgres)
 {
     if (!postgres)
         return {};
-    return QStringList{installZone()} + tables() + helpers() + auditTriggers() + masterGate() +
-           sessionFunctions() + bookingFunctions() + QStringList{rights()};
+    return QStringList{installZone()} + tables() + helpers() + passwordVerifiers() +
+           auditTriggers() + masterGate() + sessionFunctions() + bookingFunctions() +
+           QStringList{rights()};
 }
 
 QString SessionToken()

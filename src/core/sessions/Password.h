@@ -16,9 +16,10 @@ bool VerifyPassword(const QString& storedHash, const QString& password);
 // which are not secret. Empty when the hash is not of the Argon2id form.
 QString HashSettings(const QString& storedHash);
 
-// The stored form of the password's hash under the given settings: equal to
-// the stored hash exactly when the password is the one it was made from. The
-// server compares the two without ever handing out the hash. Empty when the
+// The password's hash under the given settings, in libsodium's form: what a
+// log-in sends to the server, which keeps only a digest of its last field
+// beside the settings and compares the two without ever handing out what it
+// keeps. Empty when the
 // settings are not of the Argon2id form or the hash could not be computed.
 QString HashWithSettings(const QString& settings, const QString& password);
 

@@ -388,7 +388,19 @@ PasswordChangeResult ChangePassword(int userId, const QString& oldPassword,
         QueryValue(QStringLiteral("select pwd from admin where userid=?"), {userId}, &status);
     if (!status)
         return {PasswordChange::Failed, status.error()};
-    if (!VerifyPassword(stored.toString(), oldPassword))
+    // PostgreSQL keeps the server's verifier of the hash: the server compares.
+    bool same = false;
+    if (SqlDialect().isPostgres()) {
+        const QString hash = HashWithSettings(HashSettings(stored.toString()), oldPassword);
+        same = !hash.isEmpty() && QueryValue(QStringLiteral("select tiravo_same_hash('?','?')"),
+                                             {hash, stored.toString()}, &status)
+                                      .toBool();
+        if (!status)
+            return {PasswordChange::Failed, status.error()};
+    } else {
+        same = VerifyPassword(stored.toString(), oldPassword);
+    }
+    if (!same)
         return PasswordChange::OldPasswordWrong;
     const DbResult<QString> hash = hashFor(newPassword);
     if (!hash)

@@ -309,6 +309,24 @@ void TestCounterRole::counterRoleOfTheGuide()
     QVERIFY(LogOut(1));
     QCOMPARE(LogIn(QStringLiteral("JOHN"), QStringLiteral("PW0")).check, LoginCheck::WrongPassword);
     QCOMPARE(LogIn(QStringLiteral("JOHN"), QStringLiteral("PW1")).check, LoginCheck::LoggedIn);
+    // What admin.pwd keeps, read from the tables or a dump, logs nobody in:
+    // neither ADMIN, whom the upgrade turned over, nor JOHN, added since.
+    static const QRegularExpression verifier(
+        QStringLiteral("^\\$argon2id\\$v=19\\$[^$]+\\$[^$]+\\$sha256:[0-9a-f]{64}$"));
+    for (const QString& user : {AdminUser, QStringLiteral("JOHN")}) {
+        const QString stored =
+            ownerRows(QStringLiteral("select pwd from admin where \"user\"='%1'").arg(user))
+                .value(0);
+        QVERIFY2(verifier.match(stored).hasMatch(), qPrintable(stored));
+        QCOMPARE(QueryValue(QStringLiteral("select r_outcome from tiravo_login('?','?','h',1,'s')"),
+                            {user, stored})
+                     .toString(),
+                 QStringLiteral("WRONG"));
+        if (user == AdminUser)
+            QCOMPARE(QueryValue(QStringLiteral("select tiravo_check_admin_password('?')"), {stored})
+                         .toBool(),
+                     false);
+    }
     const SaleResult sold = Sell(goldSeats({QStringLiteral("K1"), QStringLiteral("K2")}));
     QVERIFY2(sold.outcome == SaleOutcome::Booked, qPrintable(sold.error.reason));
     const SaleResult again = Sell(goldSeats({QStringLiteral("K3"), QStringLiteral("K2")}));

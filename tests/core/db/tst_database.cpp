@@ -1,7 +1,6 @@
 #include "core/db/Dialect.h"
 #include "core/db/Schema.h"
 #include "core/db/Sql.h"
-#include "core/sessions/Password.h"
 #include "support/FirstRelease.h"
 #include "support/ReportFixture.h"
 #include "support/ScriptedMessenger.h"
@@ -220,8 +219,8 @@ void TestDatabase::firstStartCreatesEverything()
     const QString hash = admin.value(QStringLiteral("pwd")).toString();
     QVERIFY(hash.startsWith(QStringLiteral("$argon2id$")));
     QVERIFY(!hash.contains(QStringLiteral("S3CRET")));
-    QVERIFY(VerifyPassword(hash, QStringLiteral("S3CRET")));
-    QVERIFY(!VerifyPassword(hash, QStringLiteral("s3cret")));
+    QVERIFY(TestDb::storedPasswordIs(hash, QStringLiteral("S3CRET")));
+    QVERIFY(!TestDb::storedPasswordIs(hash, QStringLiteral("s3cret")));
     QVERIFY(messenger_.shown.isEmpty());
 }
 

@@ -3,7 +3,6 @@
 #include "core/db/Sql.h"
 #include "core/demo/DemoCinema.h"
 #include "core/seatplan/SeatPlan.h"
-#include "core/sessions/Password.h"
 #include "support/TestDb.h"
 
 #include <QRegularExpression>
@@ -239,7 +238,7 @@ void TestDemoCinema::usersAndPasswords()
                        {users.at(i).name})
                 .toString();
         QVERIFY(stored.startsWith(QLatin1String("$argon2id$")));
-        QVERIFY(VerifyPassword(stored, users.at(i).password));
+        QVERIFY(TestDb::storedPasswordIs(stored, users.at(i).password));
     }
     // The counter tickets are the cashiers'; the telephone program's its own.
     QCOMPARE(TestDb::rows(QStringLiteral("select distinct bookedby from bookinghdr order by 1")),

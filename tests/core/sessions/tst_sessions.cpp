@@ -196,8 +196,9 @@ void TestSessions::addAndUpdateUsers()
     QCOMPARE(column(QStringLiteral("status"), oneil), QStringLiteral("OUT"));
     const QString hash = column(QStringLiteral("pwd"), john);
     QVERIFY(hash.startsWith(QStringLiteral("$argon2id$")));
-    QVERIFY(VerifyPassword(hash, QStringLiteral("PW")));
-    QVERIFY(VerifyPassword(column(QStringLiteral("pwd"), oneil), QStringLiteral("IT'S?")));
+    QVERIFY(TestDb::storedPasswordIs(hash, QStringLiteral("PW")));
+    QVERIFY(
+        TestDb::storedPasswordIs(column(QStringLiteral("pwd"), oneil), QStringLiteral("IT'S?")));
 
     const auto users = ListUsers();
     QVERIFY(users);
@@ -210,8 +211,9 @@ void TestSessions::addAndUpdateUsers()
     QVERIFY(UpdateUser(oneil, QStringLiteral(" O'NEILL "), QStringLiteral(" NEW ")));
     QCOMPARE(column(QStringLiteral("\"user\""), oneil), QStringLiteral("O'NEILL"));
     QCOMPARE(column(QStringLiteral("status"), oneil), QStringLiteral("IN"));
-    QVERIFY(VerifyPassword(column(QStringLiteral("pwd"), oneil), QStringLiteral("NEW")));
-    QVERIFY(!VerifyPassword(column(QStringLiteral("pwd"), oneil), QStringLiteral("IT'S?")));
+    QVERIFY(TestDb::storedPasswordIs(column(QStringLiteral("pwd"), oneil), QStringLiteral("NEW")));
+    QVERIFY(
+        !TestDb::storedPasswordIs(column(QStringLiteral("pwd"), oneil), QStringLiteral("IT'S?")));
     // Two users may share one password: each has a hash of its own.
     QVERIFY(UpdateUser(john, QStringLiteral("JOHN"), QStringLiteral("NEW")));
     QVERIFY(column(QStringLiteral("pwd"), john) != column(QStringLiteral("pwd"), oneil));
@@ -234,7 +236,7 @@ void TestSessions::longerPasswordsAreNotSet()
     QCOMPARE(changed.outcome, PasswordChange::Failed);
     QCOMPARE(changed.error.reason, PasswordTooLongMessage());
     QCOMPARE(column(QStringLiteral("\"user\""), john), QStringLiteral("JOHN"));
-    QVERIFY(VerifyPassword(column(QStringLiteral("pwd"), john), ten));
+    QVERIFY(TestDb::storedPasswordIs(column(QStringLiteral("pwd"), john), ten));
     QCOMPARE(QueryValue(QStringLiteral("select count(*) from admin")).toLongLong(), 2);
 }
 
@@ -268,11 +270,11 @@ void TestSessions::changePassword()
     QVERIFY(john > 0);
     QCOMPARE(int(ChangePassword(john, oldPassword, newPassword).outcome), result);
     const QString hash = column(QStringLiteral("pwd"), john);
-    QVERIFY(VerifyPassword(hash, nowValid));
+    QVERIFY(TestDb::storedPasswordIs(hash, nowValid));
     if (nowValid == QLatin1String("NewPw"))
-        QVERIFY(!VerifyPassword(hash, QStringLiteral("NEWPW")));
+        QVERIFY(!TestDb::storedPasswordIs(hash, QStringLiteral("NEWPW")));
     // ADMIN's password is untouched.
-    QVERIFY(VerifyPassword(column(QStringLiteral("pwd"), 1), TestDb::AdminPassword));
+    QVERIFY(TestDb::storedPasswordIs(column(QStringLiteral("pwd"), 1), TestDb::AdminPassword));
 }
 
 void TestSessions::terminateOneAndAll()
@@ -357,7 +359,7 @@ void TestSessions::failedWriteIsNoSuccess()
     QCOMPARE(QueryValue(QStringLiteral("select count(*) from admin")).toLongLong(), 2);
     QCOMPARE(column(QStringLiteral("\"user\""), john), QStringLiteral("JOHN"));
     QCOMPARE(column(QStringLiteral("status"), john), QStringLiteral("OUT"));
-    QVERIFY(VerifyPassword(column(QStringLiteral("pwd"), john), QStringLiteral("PW")));
+    QVERIFY(TestDb::storedPasswordIs(column(QStringLiteral("pwd"), john), QStringLiteral("PW")));
 }
 
 void TestSessions::crashedCounterIsReleased()

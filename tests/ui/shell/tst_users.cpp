@@ -196,8 +196,8 @@ void TestUsers::createThenEditUsers()
     QCOMPARE(screen.LblId->text(), QStringLiteral("3"));
     QCOMPARE(column(QStringLiteral("status"), QStringLiteral("MARY O'NEIL?")),
              QStringLiteral("OUT"));
-    QVERIFY(VerifyPassword(column(QStringLiteral("pwd"), QStringLiteral("MARY O'NEIL?")),
-                           QStringLiteral("IT'S?")));
+    QVERIFY(TestDb::storedPasswordIs(column(QStringLiteral("pwd"), QStringLiteral("MARY O'NEIL?")),
+                                     QStringLiteral("IT'S?")));
     QCOMPARE(screen.TxtUser->text() + screen.TxtPwd->text() + screen.TxtConfirm->text(), QString());
     QVERIFY(!screen.isEditing());
 
@@ -221,8 +221,8 @@ void TestUsers::createThenEditUsers()
     QTest::mouseClick(screen.CmdSave, Qt::LeftButton);
     QVERIFY(messenger_.shown.isEmpty());
     QCOMPARE(listed(screen).at(1), QStringLiteral("JOHN|********"));
-    QVERIFY(VerifyPassword(column(QStringLiteral("pwd"), QStringLiteral("JOHN")),
-                           QStringLiteral("NEW")));
+    QVERIFY(TestDb::storedPasswordIs(column(QStringLiteral("pwd"), QStringLiteral("JOHN")),
+                                     QStringLiteral("NEW")));
     QVERIFY(!screen.isEditing());
 
     // Back in new-user mode: the next save adds a user.
@@ -324,8 +324,8 @@ void TestUsers::changePasswordRefusals()
     messenger_.clear();
     QCOMPARE(screen.focusWidget(), control(screen, focus));
     QCOMPARE(screen.TxtOld->text(), oldPwd);
-    QVERIFY(VerifyPassword(column(QStringLiteral("pwd"), QStringLiteral("JOHN SMITH")),
-                           QStringLiteral("SMITHS")));
+    QVERIFY(TestDb::storedPasswordIs(column(QStringLiteral("pwd"), QStringLiteral("JOHN SMITH")),
+                                     QStringLiteral("SMITHS")));
 }
 
 void TestUsers::changePasswordSaves()
@@ -344,8 +344,8 @@ void TestUsers::changePasswordSaves()
     QTest::mouseClick(screen.CmdSave, Qt::LeftButton);
     QVERIFY(messenger_.shown.isEmpty());
     const QString hash = column(QStringLiteral("pwd"), QStringLiteral("JOHN SMITH"));
-    QVERIFY(VerifyPassword(hash, QStringLiteral("New Pw")));
-    QVERIFY(!VerifyPassword(hash, QStringLiteral("NEW PW")));
+    QVERIFY(TestDb::storedPasswordIs(hash, QStringLiteral("New Pw")));
+    QVERIFY(!TestDb::storedPasswordIs(hash, QStringLiteral("NEW PW")));
     QCOMPARE(screen.CmbUser->currentIndex(), -1);
     QCOMPARE(screen.TxtOld->text() + screen.TxtNew->text() + screen.TxtConfirm->text(), QString());
 
@@ -478,8 +478,8 @@ void TestUsers::adminPasswordFitsEveryBox()
     change.TxtConfirm->setText(QStringLiteral("NEW"));
     QTest::mouseClick(change.CmdSave, Qt::LeftButton);
     QVERIFY(messenger_.shown.isEmpty());
-    QVERIFY(VerifyPassword(column(QStringLiteral("pwd"), QStringLiteral("ADMIN")),
-                           QStringLiteral("NEW")));
+    QVERIFY(TestDb::storedPasswordIs(column(QStringLiteral("pwd"), QStringLiteral("ADMIN")),
+                                     QStringLiteral("NEW")));
 }
 
 void TestUsers::firstStartRefusesLongerPasswords()
