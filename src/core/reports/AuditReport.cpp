@@ -3,6 +3,7 @@
 #include "core/db/Common.h"
 #include "core/db/Dialect.h"
 #include "core/db/ServerFunctions.h"
+#include "core/db/Sql.h"
 #include "core/reports/ReportData.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,7 @@ AuditEntries LoadAuditTrail(const AuditFilter& filter)
         out.kept = false;
         return out;
     }
+    const LongStatements reading; // a year's trail takes longer than a map query may
     static const char* const kinds[] = {"ALL", "CANCELLATIONS", "USERS"};
     enum { Id, At, User, Role, Client, Action, Table, Key, Old, New };
     const Recordset rs = OpenRecordset(
