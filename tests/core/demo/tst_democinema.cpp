@@ -19,7 +19,11 @@ qint64 count(const QString& query, const QVariantList& values = {})
     // The checks join whole tables that have no statistics yet: on a busy
     // machine longer than a counter's statements may run.
     const LongStatements checks(60000);
-    return QueryValue(query, values).toLongLong();
+    DbStatus status;
+    const qint64 n = QueryValue(query, values, &status).toLongLong();
+    if (!status)
+        qWarning("check failed: %s", qPrintable(status.error().reason));
+    return status ? n : -1;
 }
 
 // Only ADMIN: no password to hash where the users do not matter.
@@ -80,6 +84,10 @@ void TestDemoCinema::cinemaOfTheWeek()
 {
     QFETCH(QDate, today);
     QCOMPARE(FillDemoCinema(today, AdminOnly), DemoOutcome::Filled);
+    // Statistics for the planner, which otherwise joins the whole tables row
+    // by row: seconds on a busy machine.
+    if (IsPostgres())
+        QVERIFY(ExecuteSql(QStringLiteral("analyze")));
 
     // Three halls of different shapes.
     QCOMPARE(TestDb::rows(QStringLiteral(
