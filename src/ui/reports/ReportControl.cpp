@@ -202,7 +202,9 @@ bool ReportControl::PrintReport()
     return output(report, loaded.report.name);
 }
 
-bool ReportControl::PrintShift(const ShiftFilter& shift)
+template <typename Load, typename Render>
+bool ReportControl::printLoaded(const QString& reading, const QString& layingOut, Load load,
+                                Render render)
 {
     lastPrintFile_.clear();
     if (reportFileName_.isEmpty())
@@ -211,41 +213,38 @@ bool ReportControl::PrintShift(const ShiftFilter& shift)
     if (!loaded.ok)
         return fail(loaded.error);
     const Job job(*this);
-    if (!step(0, tr("Reading the shift...")))
+    if (!step(0, reading))
         return false;
-    const ShiftTickets data = LoadShiftTickets(shift);
+    const auto data = load();
     if (!data.ok) {
         ShowDbError(data.error);
         return false;
     }
-    if (!step(10, tr("Laying out the shift...")))
+    if (!step(10, layingOut))
         return false;
-    return output(RenderShiftReport(loaded.report, shift, data,
-                                    {TheatreName(), CurrentUser, QDateTime::currentDateTime()}),
-                  loaded.report.name);
+    return output(render(loaded.report, data), loaded.report.name);
+}
+
+bool ReportControl::PrintShift(const ShiftFilter& shift)
+{
+    return printLoaded(
+        tr("Reading the shift..."), tr("Laying out the shift..."),
+        [&] { return LoadShiftTickets(shift); },
+        [&](const ReportTemplate& report, const ShiftTickets& data) {
+            return RenderShiftReport(report, shift, data,
+                                     {TheatreName(), CurrentUser, QDateTime::currentDateTime()});
+        });
 }
 
 bool ReportControl::PrintAudit(const AuditFilter& filter)
 {
-    lastPrintFile_.clear();
-    if (reportFileName_.isEmpty())
-        return fail(tr("no report template is given"));
-    const LoadedTemplate loaded = LoadReportTemplate(reportFileName_);
-    if (!loaded.ok)
-        return fail(loaded.error);
-    const Job job(*this);
-    if (!step(0, tr("Reading the audit trail...")))
-        return false;
-    const AuditEntries data = LoadAuditTrail(filter);
-    if (!data.ok) {
-        ShowDbError(data.error);
-        return false;
-    }
-    if (!step(10, tr("Laying out the audit trail...")))
-        return false;
-    return output(RenderAuditReport(loaded.report, filter, data,
-                                    {TheatreName(), CurrentUser, QDateTime::currentDateTime()}),
-                  loaded.report.name);
+    return printLoaded(
+        tr("Reading the audit trail..."), tr("Laying out the audit trail..."),
+        [&] { return LoadAuditTrail(filter); },
+        [&](const ReportTemplate& report, const AuditEntries& data) {
+            return RenderAuditReport(report, filter, data,
+                                     {TheatreName(), CurrentUser, QDateTime::currentDateTime()});
+        });
 }
 
 bool ReportControl::output(const RenderedReport& report, const QString& name)

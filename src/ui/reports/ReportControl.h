@@ -119,6 +119,10 @@ private:
     bool fail(const QString& reason);
     // Sends the report to the destination; name names a PDF file.
     bool output(const RenderedReport& report, const QString& name);
+    // The template, then `load()`'s rows, then `render(report, rows)` printed,
+    // each stage told as it starts.
+    template <typename Load, typename Render>
+    bool printLoaded(const QString& reading, const QString& layingOut, Load load, Render render);
     void closeProgress();
 
     QString reportFileName_;
