@@ -2,6 +2,7 @@
 
 #include "core/db/Common.h"
 #include "core/db/Dialect.h"
+#include "core/db/Locations.h"
 #include "core/db/Messages.h"
 #include "core/sessions/Sessions.h"
 #include "ui/reports/FrmShift.h"
@@ -157,7 +158,7 @@ void FrmAudit::CmdPrint_Click()
         return;
     ReportControl& report = *main->CryRep;
     ResetReport();
-    report.setReportFileName(QCoreApplication::applicationDirPath() + QStringLiteral("/audit.rpt"));
+    report.setReportFileName(TemplatePath(QStringLiteral("audit.rpt")));
     report.setConnect(QStringLiteral("uid=admin"));
     report.PrintAudit(Filter());
 }
@@ -167,16 +168,8 @@ void FrmAudit::CmdCsv_Click()
     if (!CheckSpan())
         return;
     const AuditFilter filter = Filter();
-    QString name = QStringLiteral("audit-") +
-                   (filter.user.isEmpty() ? QStringLiteral("all") : filter.user.toLower()) +
-                   QLatin1Char('-') + filter.from.toString(QStringLiteral("yyyy-MM-dd-HHmm"));
-    // A user's name may hold characters that a file name cannot.
-    for (QChar& c : name) {
-        if (!c.isLetterOrNumber() && c != QLatin1Char('-'))
-            c = QLatin1Char('_');
-    }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = AskCsvPath(QDir(folder).filePath(name + QStringLiteral(".csv")));
+    const QString path =
+        AskCsvPath(SuggestedCsvPath(QStringLiteral("audit"), filter.user, filter.from));
     if (path.isEmpty())
         return;
 

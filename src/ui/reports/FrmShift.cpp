@@ -176,16 +176,8 @@ void FrmShift::CmdCsv_Click()
     if (!CheckSpan())
         return;
     const ShiftFilter shift = Shift();
-    QString name = QStringLiteral("shift-") +
-                   (shift.cashier.isEmpty() ? QStringLiteral("all") : shift.cashier.toLower()) +
-                   QLatin1Char('-') + shift.from.toString(QStringLiteral("yyyy-MM-dd-HHmm"));
-    // A cashier's name may hold characters that a file name cannot.
-    for (QChar& c : name) {
-        if (!c.isLetterOrNumber() && c != QLatin1Char('-'))
-            c = QLatin1Char('_');
-    }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = AskCsvPath(QDir(folder).filePath(name + QStringLiteral(".csv")));
+    const QString path =
+        AskCsvPath(SuggestedCsvPath(QStringLiteral("shift"), shift.cashier, shift.from));
     if (path.isEmpty())
         return;
 

@@ -7,12 +7,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QStandardPaths>
 #include <QTreeWidget>
 
 namespace tiravo {
@@ -84,6 +87,19 @@ bool FillCombo(QComboBox* combo, const DbResult<Choices>& choices)
 void SelectId(QComboBox* combo, qint64 id)
 {
     combo->setCurrentIndex(combo->findData(id));
+}
+
+QString SuggestedCsvPath(const QString& kind, const QString& who, const QDateTime& from)
+{
+    QString name = kind + QLatin1Char('-') +
+                   (who.isEmpty() ? QStringLiteral("all") : who.toLower()) + QLatin1Char('-') +
+                   from.toString(QStringLiteral("yyyy-MM-dd-HHmm"));
+    for (QChar& c : name) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder).filePath(name + QStringLiteral(".csv"));
 }
 
 QString AmountText(double amount)

@@ -27,6 +27,11 @@ void SelectId(QComboBox* combo, qint64 id);
 // An amount as the lists and boxes show it: 120, 12.5.
 QString AmountText(double amount);
 
+// The suggested path of a CSV export in the user's documents:
+// "<kind>-<who or all>-<yyyy-MM-dd-HHmm>.csv", with what a file name cannot
+// hold in a user's name replaced.
+QString SuggestedCsvPath(const QString& kind, const QString& who, const QDateTime& from);
+
 // Empties every line edit of the screen and clears the selection of every combo box.
 void ClearForm(QWidget* screen);
 
