@@ -1,6 +1,7 @@
 #include "TestDb.h"
 
 #include "core/db/Dialect.h"
+#include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
 #include "core/sessions/Password.h"
 #include "core/sessions/Sessions.h"
@@ -413,18 +414,10 @@ bool logInOnServer(const QString& user)
 
 bool storedPasswordIs(const QString& stored, const QString& password)
 {
-    const QLatin1String digestMark("$sha256:");
-    const qsizetype mark = stored.lastIndexOf(digestMark);
+    const qsizetype mark = stored.lastIndexOf(QLatin1String("$scram:"));
     if (mark < 0)
         return VerifyPassword(stored, password);
-    const QString settings = stored.left(mark);
-    const QString sent = HashWithSettings(settings, password);
-    if (sent.isEmpty())
-        return false;
-    const QByteArray hashPart = sent.mid(settings.size() + 1).toUtf8();
-    return stored.mid(mark + digestMark.size()) ==
-           QString::fromLatin1(
-               QCryptographicHash::hash(hashPart, QCryptographicHash::Sha256).toHex());
+    return PasswordVerifier(HashWithSettings(stored.left(mark), password)) == stored;
 }
 
 DataSource freshSource()

@@ -435,6 +435,9 @@ int main(int argc, char** argv)
         case SaleOutcome::LockLeftSet:
             say(QStringLiteral("LEFTSET"));
             break;
+        case SaleOutcome::NotOnSale:
+            say(QStringLiteral("NOTONSALE"));
+            break;
         case SaleOutcome::Failed:
         case SaleOutcome::ReservationChanged:
             say(QStringLiteral("FAILED ") + result.error.reason);

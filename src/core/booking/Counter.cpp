@@ -484,6 +484,11 @@ CounterOutcome Counter::send(const SaleRequest& request, const LockWait& wait)
                              Tr::tr("Booking"), MsgIcon::Information);
         keepLine(outcome, reload(Refresh::Cashier));
         return outcome;
+    case SaleOutcome::NotOnSale:
+        outcome = refusedBox(Tr::tr("This show is not on sale now: nothing was sold."),
+                             Tr::tr("Booking"), MsgIcon::Information);
+        keepLine(outcome, reload(Refresh::Cashier));
+        return outcome;
     case SaleOutcome::Failed:
         break;
     }

@@ -1,6 +1,7 @@
 #include "core/booking/Sale.h"
 
 #include "core/booking/BookingWatcher.h"
+#include "core/booking/HallPlan.h"
 #include "core/db/Common.h"
 #include "core/db/Dialect.h"
 #include "core/db/ServerFunctions.h"
@@ -72,18 +73,6 @@ SaleResult failed(const DbError& error)
     return {SaleOutcome::Failed, 0, {}, error};
 }
 
-// A text array in PostgreSQL's literal form.
-QString arrayLiteral(const QStringList& items)
-{
-    QStringList quoted;
-    for (QString item : items) {
-        item.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-        item.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-        quoted.append(QLatin1Char('"') + item + QLatin1Char('"'));
-    }
-    return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-
 // The sale through the owner's function, which makes the same steps in one
 // statement and so in one transaction: the seller, the fare and the time are
 // the server's.
@@ -97,10 +86,11 @@ Step attemptSaleOnServer(const SaleRequest& r, int waitMs, SaleResult& result)
         numbers.append(QString::number(seat.number));
     }
     enum { Outcome, TicketNo, Row, SeatNo };
-    const Recordset sold = OpenRecordset(
-        QStringLiteral("select * from tiravo_sell('?',?,#?#,?,'?',?,?,'?','?',?,'?',?)"),
+    const Recordset sold = CallServer(
+        QStringLiteral("select * from tiravo_sell($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, "
+                       "$12)"),
         {SessionToken(), r.show.hallId, r.show.date, r.show.showId, r.show.showName, r.classId,
-         r.movid, arrayLiteral(rows), arrayLiteral(numbers), r.reservation, r.saleId, waitMs});
+         r.movid, rows, numbers, r.reservation, r.saleId, waitMs});
     if (!sold.ok()) {
         result = failed(sold.error());
         if (dialect.isLockWait(sold.error().code))
@@ -119,9 +109,66 @@ Step attemptSaleOnServer(const SaleRequest& r, int waitMs, SaleResult& result)
                   {}};
     else if (outcome == QLatin1String("RESERVATIONCHANGED"))
         result = {SaleOutcome::ReservationChanged, 0, {}, {}};
+    else if (outcome == QLatin1String("NOTONSALE"))
+        result = {SaleOutcome::NotOnSale, 0, {}, {}};
     else
         result = failed(DbError::because(Tr::tr("the sale answered %1").arg(outcome)));
     return Step::Done;
+}
+
+// The rules that the owner's sale function holds as well, checked before the
+// sale: seats named once and all of the class and the hall; the show of the
+// hall's run on that date, by its name, whose ids the ticket takes from the
+// run; selling until two hours after its start hour. Nothing when the request
+// may be sold.
+std::optional<SaleResult> refusal(SaleRequest& r)
+{
+    if (r.seats.isEmpty())
+        return failed(DbError::because(Tr::tr("a ticket needs its seats")));
+    QSet<QPair<QString, int>> named;
+    QStringList oneOf;
+    QVariantList values{r.show.hallId, r.classId};
+    for (const SeatKey& seat : r.seats) {
+        named.insert({seat.row, seat.number});
+        oneOf.append(QStringLiteral("(row='?' and seatno=?)"));
+        values << seat.row << seat.number;
+    }
+    if (named.size() != r.seats.size())
+        return failed(DbError::because(Tr::tr("a seat is named twice")));
+    DbStatus status;
+    const QVariant known =
+        QueryValue(QStringLiteral("select count(*) from seat where hallid=? and classid=? and (") +
+                       oneOf.join(QStringLiteral(" or ")) + QLatin1Char(')'),
+                   values, &status);
+    if (!status)
+        return failed(status.error());
+    if (known.toLongLong() != r.seats.size())
+        return failed(DbError::because(Tr::tr("the class has no such seat")));
+    // The fare is the class's.
+    const Recordset fare = OpenRecordset(
+        QStringLiteral("select charge,tax,surcharge from class where classid=? and hallid=?"),
+        {r.classId, r.show.hallId});
+    if (!fare.ok())
+        return failed(fare.error());
+    const double n = double(r.seats.size());
+    const double charge = fare.value(0).toDouble() * n;
+    const double tax = fare.value(1).toDouble() * n;
+    const double surcharge = fare.value(2).toDouble() * n;
+    r.fare = {charge, tax, surcharge, tax + charge + surcharge};
+    const DbResult<RunOfDay> run = FindRun(r.show.hallId, r.show.date);
+    if (!run)
+        return failed(run.error());
+    const QDateTime now = r.soldAt.isValid() ? r.soldAt : QDateTime::currentDateTime();
+    for (const ShowOfDay& show : run->shows) {
+        if (show.showName != r.show.showName || !show.start.isValid())
+            continue;
+        if (!CheckTime(show.start.hour(), r.show.date, now).bookingAllowed)
+            break;
+        r.show.showId = show.showId;
+        r.movid = run->movid;
+        return std::nullopt;
+    }
+    return SaleResult{SaleOutcome::NotOnSale, 0, {}, {}};
 }
 
 // One attempt in one transaction. Step::LockHeld: the lock was not free
@@ -289,6 +336,10 @@ SaleResult Sell(const SaleRequest& asked, const LockWait& wait)
     SaleRequest request = asked;
     if (request.saleId.isEmpty())
         request.saleId = NewSaleId();
+    if (!ThroughServerFunctions() && !testHooks.withoutLock) {
+        if (std::optional<SaleResult> refused = refusal(request))
+            return *refused;
+    }
     QElapsedTimer clock;
     clock.start();
     const int attemptMs =
@@ -323,13 +374,12 @@ LockReleaseResult ReleaseBookingLock()
             SqlDialect().isLockWait(error.code) ? LockRelease::InUse : LockRelease::Failed, error};
     };
     if (ThroughServerFunctions()) {
-        DbStatus status;
-        const QString released =
-            QueryValue(QStringLiteral("select tiravo_release_lock('?')"), {SessionToken()}, &status)
-                .toString();
-        if (!status)
-            return failed(status.error());
-        return released == QLatin1String("RELEASED") ? LockRelease::Released : LockRelease::NotSet;
+        const Recordset released =
+            CallServer(QStringLiteral("select tiravo_release_lock($1)"), {SessionToken()});
+        if (!released.ok())
+            return failed(released.error());
+        return released.value(0).toString() == QLatin1String("RELEASED") ? LockRelease::Released
+                                                                         : LockRelease::NotSet;
     }
     // A transaction that holds the row is not waited for: it is a sale.
     const SqliteBusyWait noWait(1);
@@ -371,8 +421,8 @@ CancelResult cancelOnServer(qint64 ticketNo)
 {
     CancelResult result;
     enum { Outcome, HallId, HallName };
-    const Recordset cancelled = OpenRecordset(
-        QStringLiteral("select * from tiravo_cancel_ticket('?',?)"), {SessionToken(), ticketNo});
+    const Recordset cancelled = CallServer(
+        QStringLiteral("select * from tiravo_cancel_ticket($1, $2)"), {SessionToken(), ticketNo});
     if (!cancelled.ok()) {
         result.error = cancelled.error();
         return result;
@@ -562,15 +612,13 @@ ReservationCancelResult CancelReservation(qint64 ticketNo)
         return ReservationCancelResult{ReservationCancel::Failed, error};
     };
     if (ThroughServerFunctions()) {
-        DbStatus status;
-        const QString cancelled =
-            QueryValue(QStringLiteral("select tiravo_cancel_reservation('?',?)"),
-                       {SessionToken(), ticketNo}, &status)
-                .toString();
-        if (!status)
-            return failed(status.error());
-        return cancelled == QLatin1String("CANCELLED") ? ReservationCancel::Cancelled
-                                                       : ReservationCancel::Changed;
+        const Recordset cancelled = CallServer(
+            QStringLiteral("select tiravo_cancel_reservation($1, $2)"), {SessionToken(), ticketNo});
+        if (!cancelled.ok())
+            return failed(cancelled.error());
+        return cancelled.value(0).toString() == QLatin1String("CANCELLED")
+                   ? ReservationCancel::Cancelled
+                   : ReservationCancel::Changed;
     }
     Transaction t;
     if (!t.ok())

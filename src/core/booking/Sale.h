@@ -43,6 +43,8 @@ enum class SaleOutcome {
                         // program that stopped outside a transaction; nothing written
     Failed,             // a statement failed: nothing written; error says why
     ReservationChanged, // the reservation picked up is no longer as asked: nothing written
+    NotOnSale,          // the hall's run has no such show that day, or its selling time is
+                        // over: nothing written
 };
 
 struct SaleResult

@@ -34,6 +34,13 @@ PGconn* pgConnection(const QSqlDatabase& db)
 
 } // namespace
 
+PGconn* PostgresConnection(const QSqlDatabase& db)
+{
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return nullptr;
+    return pgConnection(db);
+}
+
 bool ConnectionBroken(const QSqlDatabase& db)
 {
     if (db.driverName() != QLatin1String("QPSQL"))

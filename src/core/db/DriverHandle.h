@@ -2,6 +2,8 @@
 
 #include <QSqlDatabase>
 
+typedef struct pg_conn PGconn;
+
 namespace tiravo {
 
 // What the database drivers know of their connection beyond Qt SQL's view,
@@ -11,6 +13,10 @@ namespace tiravo {
 // the server or the network went away. False for any other engine and for
 // a connection that is fine. A closed connection counts as broken.
 bool ConnectionBroken(const QSqlDatabase& db);
+
+// libpq's own connection behind a PostgreSQL connection; null for any other
+// engine and for no connection.
+PGconn* PostgresConnection(const QSqlDatabase& db);
 
 // The socket of the PostgreSQL connection; -1 when there is none.
 int ConnectionSocket(const QSqlDatabase& db);

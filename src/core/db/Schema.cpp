@@ -207,7 +207,13 @@ QStringList UpgradeStatements(int fromVersion, Engine engine)
     }
     case 4:
         // The counters write only through the owner's functions, and every
-        // change that matters is audited.
+        // change that matters is audited: version 5's objects are made by
+        // the next step's files, which build every object anew.
+        return {};
+    case 5:
+        // No secret in any statement: log-ins answer a challenge, tokens are
+        // bound to their connection; the server holds the sale's rules and
+        // checks the telephone program's own writes.
         return ServerObjectStatements(engine == Engine::PostgreSQL);
     default:
         return {};

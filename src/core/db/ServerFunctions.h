@@ -30,6 +30,31 @@ void SetSessionToken(const QString& token);
 // functions: on PostgreSQL, once LogIn has opened a session there.
 bool ThroughServerFunctions();
 
+// Calls of these functions go through CallServer: no value travels inside a
+// statement's text. A password never travels at all: the server hands out a
+// challenge and the counter answers with ServerProof of the password's key.
+// A session token works only on the connection that it was issued to; after
+// a reconnection RebindSessionToken proves it on the new one, again without
+// sending it.
+
+// The statements of a script, split at the semicolons outside literals,
+// dollar quotes and comments.
+QStringList SplitSqlStatements(const QString& script);
+
+// key xor HMAC-SHA256(SHA-256(key), nonce): proves the key for this nonce
+// alone to a server that keeps only SHA-256(key).
+QByteArray ServerProof(const QByteArray& key, const QByteArray& nonce);
+// The key that an Argon2id hash of a password gives: SHA-256 of its last
+// field. Empty for anything else.
+QByteArray PasswordKey(const QString& hash);
+// What the server keeps of a password: the hash's settings and salt and the
+// digest of its key. Empty for anything but an Argon2id hash.
+QString PasswordVerifier(const QString& hash);
+
+// Moves this program's session token to the connection that was just opened
+// again; fails when the session has ended meanwhile.
+DbStatus RebindSessionToken();
+
 // Opens the master tables (halls, classes, seats, distributors, runs and
 // their shows) to the statements of the current transaction, for ADMIN's
 // session only; nothing to do on SQLite or without a server session. Call it

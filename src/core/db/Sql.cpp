@@ -15,7 +15,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <libpq-fe.h>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace tiravo {
 
@@ -321,6 +324,135 @@ bool Recordset::run()
         rows_.append(std::move(row));
     }
     return true;
+}
+
+namespace {
+
+// A value as the text of a protocol-level parameter; nullopt for NULL.
+std::optional<QByteArray> parameterText(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    auto arrayOf = [](const QStringList& items) {
+        QByteArray text("{");
+        for (int i = 0; i < items.size(); ++i) {
+            QString item = items.at(i);
+            item.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+            item.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+            if (i > 0)
+                text += ',';
+            text += '"' + item.toUtf8() + '"';
+        }
+        return text + '}';
+    };
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate).toUtf8();
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+    case QMetaType::Bool:
+        return QByteArray(v.toBool() ? "t" : "f");
+    case QMetaType::QByteArray:
+        return "\\x" + v.toByteArray().toHex();
+    case QMetaType::QStringList:
+        return arrayOf(v.toStringList());
+    case QMetaType::QVariantList: {
+        QStringList items;
+        for (const QVariant& item : v.toList())
+            items.append(item.toString());
+        return arrayOf(items);
+    }
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+// A field of a libpq result as the value of its type.
+QVariant fieldValue(const PGresult* result, int row, int field)
+{
+    if (PQgetisnull(result, row, field))
+        return {};
+    const QByteArray text(PQgetvalue(result, row, field), PQgetlength(result, row, field));
+    switch (PQftype(result, field)) {
+    case 16: // bool
+        return text == "t";
+    case 20: // int8
+    case 21: // int2
+    case 23: // int4
+        return text.toLongLong();
+    case 700: // float4
+    case 701: // float8
+        return text.toDouble();
+    case 1082: // date
+        return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+    case 1114: // timestamp
+        return QDateTime::fromString(QString::fromLatin1(text.left(19)), Qt::ISODate);
+    case 17: { // bytea, in whichever output form the session has
+        size_t length = 0;
+        unsigned char* bytes =
+            PQunescapeBytea(reinterpret_cast<const unsigned char*>(text.constData()), &length);
+        const QByteArray value(reinterpret_cast<const char*>(bytes), qsizetype(length));
+        PQfreemem(bytes);
+        return value;
+    }
+    default:
+        return QString::fromUtf8(text);
+    }
+}
+
+} // namespace
+
+Recordset CallServer(const QString& query, const QVariantList& values)
+{
+    Recordset rs;
+    rs.query_ = query;
+    rs.params_ = values;
+    PGconn* conn = PostgresConnection(DbConnection());
+    if (!conn) {
+        rs.error_ = DbError::because(Tr::tr("the database server cannot be reached"));
+        return rs;
+    }
+    std::vector<std::optional<QByteArray>> texts;
+    texts.reserve(values.size());
+    std::vector<const char*> pointers;
+    for (const QVariant& v : values) {
+        texts.push_back(parameterText(v));
+        pointers.push_back(texts.back() ? texts.back()->constData() : nullptr);
+    }
+    const CallBound bound = boundCall();
+    const std::unique_ptr<PGresult, decltype(&PQclear)> result(
+        PQexecParams(conn, query.toUtf8().constData(), int(pointers.size()), nullptr,
+                     pointers.data(), nullptr, nullptr, 0),
+        &PQclear);
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        const char* state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+        const char* primary =
+            result ? PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        const QString reason = QString::fromUtf8(primary ? primary : PQerrorMessage(conn));
+        rs.error_ = failureOf(QSqlError(QString(), reason.trimmed(), QSqlError::StatementError,
+                                        QString::fromLatin1(state ? state : "")));
+        return rs;
+    }
+    // Notifications that arrived during the call wait in libpq: the driver
+    // reads them only when the socket stirs again.
+    if (QSqlDriver* driver = DbConnection().driver();
+        driver && !driver->subscribedToNotifications().isEmpty())
+        QMetaObject::invokeMethod(driver, "_q_handleNotification", Qt::QueuedConnection);
+    const int fields = PQnfields(result.get());
+    for (int f = 0; f < fields; ++f)
+        rs.names_.append(QString::fromUtf8(PQfname(result.get(), f)));
+    const int rows = PQntuples(result.get());
+    rs.rows_.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        QVariantList row;
+        row.reserve(fields);
+        for (int f = 0; f < fields; ++f)
+            row.append(fieldValue(result.get(), r, f));
+        rs.rows_.append(row);
+    }
+    rs.ok_ = true;
+    return rs;
 }
 
 bool Recordset::Requery()

@@ -145,6 +145,7 @@ public:
 
 private:
     friend Recordset OpenRecordset(const QString&, const QVariantList&);
+    friend Recordset CallServer(const QString&, const QVariantList&);
     bool run();
 
     QString query_;
@@ -178,6 +179,15 @@ DbStatus ForEachRow(const QString& query, const QVariantList& values,
 // The same while `row` answers true; *stopped tells that it answered false.
 DbStatus ForEachRowWhile(const QString& query, const QVariantList& values,
                          const std::function<bool(const QSqlQuery&)>& row, bool* stopped);
+
+// Calls the owner's functions on PostgreSQL: the query names its values $1,
+// $2 ... and they travel as libpq's protocol-level parameters, never inside
+// the statement's text, which every session of the role may read in
+// pg_stat_activity. A QByteArray goes as bytea, a QStringList or a list of
+// numbers as an array, a QDate as a date; a null QVariant as NULL. The
+// result is read in full; its integers, booleans, dates, timestamps and
+// bytea come back as such.
+Recordset CallServer(const QString& query, const QVariantList& values = {});
 
 // The same two for the few statements that run on every sale: each is
 // prepared once on the connection and kept, saving the engine's parsing and,

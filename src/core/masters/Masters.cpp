@@ -196,8 +196,11 @@ DbStatus HoldSales()
 {
     if (!IsPostgres())
         return {};
-    if (ThroughServerFunctions())
-        return ExecuteSql(QStringLiteral("select tiravo_hold_sales('?')"), {SessionToken()});
+    if (ThroughServerFunctions()) {
+        const Recordset held =
+            CallServer(QStringLiteral("select tiravo_hold_sales($1)"), {SessionToken()});
+        return held.ok() ? DbStatus() : DbStatus(held.error());
+    }
     const Recordset held =
         OpenRecordset(QStringLiteral("select \"full\" from permission") + SqlDialect().forUpdate());
     if (!held.ok())

@@ -61,8 +61,8 @@ AuditEntries LoadAuditTrail(const AuditFilter& filter)
     const LongStatements reading; // a year's trail takes longer than a map query may
     static const char* const kinds[] = {"ALL", "CANCELLATIONS", "USERS"};
     enum { Id, At, User, Role, Client, Action, Table, Key, Old, New };
-    const Recordset rs = OpenRecordset(
-        QStringLiteral("select * from tiravo_audit_trail('?',?,?,'?','?')"),
+    const Recordset rs = CallServer(
+        QStringLiteral("select * from tiravo_audit_trail($1, $2, $3, $4, $5)"),
         {SessionToken(), Dialect::timestampValue(filter.from), Dialect::timestampValue(filter.to),
          filter.user, QString::fromLatin1(kinds[int(filter.kind)])});
     if (!rs.ok()) {

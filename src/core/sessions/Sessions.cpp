@@ -36,25 +36,67 @@ DbResult<QString> hashFor(const QString& password)
     return hash;
 }
 
-// The stored form of the password under the user's own settings, which the
-// server hands out without the hash; empty when the user is unknown.
-DbResult<QString> serverHash(const QString& settingsQuery, const QVariant& user,
-                             const QString& password)
+// A challenge of the server for a user, by name or (name empty) by id: the
+// user's id, the settings and salt of the stored password, and a nonce for
+// this connection. userId 0 when the user is unknown.
+struct Challenge
 {
-    DbStatus status;
-    const QVariant settings = QueryValue(settingsQuery, {user}, &status);
-    if (!status)
-        return status.error();
-    if (settings.isNull())
-        return QString();
-    const QString hash = HashWithSettings(settings.toString(), password);
-    if (hash.isEmpty())
+    int userId = 0;
+    QString settings;
+    QByteArray nonce;
+};
+
+DbResult<Challenge> challengeFor(const QString& name, int userId)
+{
+    const Recordset rs = CallServer(QStringLiteral("select * from tiravo_challenge($1, $2)"),
+                                    {name.isEmpty() ? QVariant() : QVariant(name),
+                                     name.isEmpty() ? QVariant(userId) : QVariant()});
+    if (!rs.ok())
+        return rs.error();
+    if (rs.isEmpty())
+        return Challenge{};
+    return Challenge{rs.value(0).toInt(), rs.value(1).toString(), rs.value(2).toByteArray()};
+}
+
+// The proof that answers a challenge with the typed password; empty when the
+// password cannot be hashed under the stored settings.
+DbResult<QByteArray> proofFor(const Challenge& challenge, const QString& password)
+{
+    const QString hash = HashWithSettings(challenge.settings, password);
+    const QByteArray key = PasswordKey(hash);
+    if (key.isEmpty())
         return DbError::because(Tr::tr("the password could not be checked"));
-    return hash;
+    return ServerProof(key, challenge.nonce);
+}
+
+// What the server keeps of a new password.
+DbResult<QString> verifierFor(const QString& password)
+{
+    const DbResult<QString> hash = hashFor(password);
+    if (!hash)
+        return hash.error();
+    return PasswordVerifier(*hash);
+}
+
+// Whether a stored password is the typed one: PostgreSQL keeps the server's
+// verifier of the hash, SQLite the hash.
+bool storedMatches(const QString& stored, const QString& password)
+{
+    if (SqlDialect().isPostgres()) {
+        const QString verifier = PasswordVerifier(HashWithSettings(HashSettings(stored), password));
+        return !verifier.isEmpty() && verifier == stored;
+    }
+    return VerifyPassword(stored, password);
+}
+
+DbStatus statusOf(const Recordset& rs)
+{
+    return rs.ok() ? DbStatus() : DbStatus(rs.error());
 }
 
 // On PostgreSQL the server checks the password and opens the session: the
-// counter's role may not read the hashes nor write the users' table.
+// counter's role may not read the hashes nor write the users' table, and the
+// password itself never leaves the counter.
 LoginResult logInOnServer(const QString& userName, const QString& password)
 {
     LoginResult result;
@@ -63,19 +105,21 @@ LoginResult logInOnServer(const QString& userName, const QString& password)
         result.error = error;
         return result;
     };
-    const DbResult<QString> hash =
-        serverHash(QStringLiteral("select tiravo_password_settings('?')"), userName, password);
-    if (!hash)
-        return failed(hash.error());
-    if (hash->isEmpty()) {
+    const DbResult<Challenge> challenge = challengeFor(userName, 0);
+    if (!challenge)
+        return failed(challenge.error());
+    if (challenge->userId == 0) {
         result.check = LoginCheck::UnknownUser;
         return result;
     }
+    const DbResult<QByteArray> proof = proofFor(*challenge, password);
+    if (!proof)
+        return failed(proof.error());
     const SessionPlace here = ThisSessionPlace();
     enum { Outcome, UserId, Token, Host, Process, Started, Since };
     const Recordset login =
-        OpenRecordset(QStringLiteral("select * from tiravo_login('?','?','?',?,'?')"),
-                      {userName, *hash, here.host, here.process, here.started});
+        CallServer(QStringLiteral("select * from tiravo_login($1, $2, $3, $4, $5, $6)"),
+                   {userName, challenge->nonce, *proof, here.host, here.process, here.started});
     if (!login.ok())
         return failed(login.error());
     const QString outcome = login.value(Outcome).toString();
@@ -104,23 +148,25 @@ PasswordChangeResult changePasswordOnServer(int userId, const QString& oldPasswo
     auto failed = [](const DbError& error) {
         return PasswordChangeResult{PasswordChange::Failed, error};
     };
-    const DbResult<QString> old =
-        serverHash(QStringLiteral("select tiravo_password_settings_of(?)"), userId, oldPassword);
-    if (!old)
-        return failed(old.error());
-    if (old->isEmpty())
+    const DbResult<QString> verifier = verifierFor(newPassword);
+    if (!verifier)
+        return failed(verifier.error());
+    const DbResult<Challenge> challenge = challengeFor({}, userId);
+    if (!challenge)
+        return failed(challenge.error());
+    if (challenge->userId == 0)
         return PasswordChange::OldPasswordWrong;
-    const DbResult<QString> hash = hashFor(newPassword);
-    if (!hash)
-        return failed(hash.error());
-    DbStatus status;
-    const QVariant changed =
-        QueryValue(QStringLiteral("select tiravo_change_password('?',?,'?','?')"),
-                   {SessionToken(), userId, *old, *hash}, &status);
-    if (!status)
-        return failed(status.error());
-    return changed.toString() == QLatin1String("CHANGED") ? PasswordChange::Changed
-                                                          : PasswordChange::OldPasswordWrong;
+    const DbResult<QByteArray> proof = proofFor(*challenge, oldPassword);
+    if (!proof)
+        return failed(proof.error());
+    const Recordset changed =
+        CallServer(QStringLiteral("select tiravo_change_password($1, $2, $3, $4, $5)"),
+                   {SessionToken(), userId, challenge->nonce, *proof, *verifier});
+    if (!changed.ok())
+        return failed(changed.error());
+    return changed.value(0).toString() == QLatin1String("CHANGED")
+               ? PasswordChange::Changed
+               : PasswordChange::OldPasswordWrong;
 }
 
 } // namespace
@@ -248,9 +294,10 @@ DbStatus RenewSessionPlace(int userId)
     // counter may have taken the session over while the old one was gone.
     const DbStatus renewed =
         ThroughServerFunctions()
-            ? ExecuteSql(QStringLiteral("select tiravo_renew_place('?','?',?,'?',?,'?')"),
-                         {SessionToken(), here.host, here.process, here.started,
-                          loggedInPlace.process, loggedInPlace.started})
+            ? statusOf(
+                  CallServer(QStringLiteral("select tiravo_renew_place($1, $2, $3, $4, $5, $6)"),
+                             {SessionToken(), here.host, here.process, here.started,
+                              loggedInPlace.process, loggedInPlace.started}))
             : ExecuteSql(QStringLiteral("update admin set sessionhost='?',sessionprocess=?,"
                                         "sessionstart='?' where userid=? and status='IN' and "
                                         "sessionprocess=? and sessionstart='?'"),
@@ -264,8 +311,8 @@ DbStatus RenewSessionPlace(int userId)
 DbStatus LogOut(int userId)
 {
     if (ThroughServerFunctions()) {
-        const DbStatus out =
-            ExecuteSql(QStringLiteral("select tiravo_logout('?',?)"), {SessionToken(), userId});
+        const DbStatus out = statusOf(
+            CallServer(QStringLiteral("select tiravo_logout($1, $2)"), {SessionToken(), userId}));
         if (out)
             SetSessionToken({});
         return out;
@@ -279,8 +326,8 @@ DbStatus LogOut(int userId)
 DbStatus TerminateSession(std::optional<int> userId)
 {
     if (ThroughServerFunctions())
-        return ExecuteSql(QStringLiteral("select tiravo_terminate_session('?',?)"),
-                          {SessionToken(), userId ? QVariant(*userId) : QVariant()});
+        return statusOf(CallServer(QStringLiteral("select tiravo_terminate_session($1, $2)"),
+                                   {SessionToken(), userId ? QVariant(*userId) : QVariant()}));
     if (userId)
         return LogOut(*userId);
     return ExecuteSql(QStringLiteral("update admin set status='OUT',sessionhost=null,"
@@ -289,15 +336,26 @@ DbStatus TerminateSession(std::optional<int> userId)
 
 bool CheckAdminPassword(const QString& password, DbStatus* status)
 {
-    if (SqlDialect().isPostgres()) {
-        const DbResult<QString> hash = serverHash(
-            QStringLiteral("select tiravo_password_settings('?')"), AdminUser, password.trimmed());
-        DbStatus read = hash ? DbStatus() : DbStatus(hash.error());
+    if (ThroughServerFunctions()) {
+        // Asked by a logged-in user, with a proof: the server counts and
+        // enters the refusals.
+        DbStatus read;
         bool same = false;
-        if (hash && !hash->isEmpty())
-            same = QueryValue(QStringLiteral("select tiravo_check_admin_password('?')"), {*hash},
-                              &read)
-                       .toBool();
+        const DbResult<Challenge> challenge = challengeFor(AdminUser, 0);
+        if (!challenge) {
+            read = challenge.error();
+        } else if (challenge->userId != 0) {
+            const DbResult<QByteArray> proof = proofFor(*challenge, password.trimmed());
+            if (!proof) {
+                read = proof.error();
+            } else {
+                const Recordset checked =
+                    CallServer(QStringLiteral("select tiravo_check_admin_password($1, $2, $3)"),
+                               {SessionToken(), challenge->nonce, *proof});
+                read = statusOf(checked);
+                same = checked.ok() && checked.value(0).toBool();
+            }
+        }
         if (status)
             *status = read;
         return read && same;
@@ -307,7 +365,7 @@ bool CheckAdminPassword(const QString& password, DbStatus* status)
     if (status)
         *status = admin.ok() ? DbStatus() : DbStatus(admin.error());
     return admin.ok() && !admin.isEmpty() &&
-           VerifyPassword(admin.value(0).toString(), password.trimmed());
+           storedMatches(admin.value(0).toString(), password.trimmed());
 }
 
 DbResult<QList<UserRow>> ListUsers()
@@ -342,12 +400,12 @@ DbResult<int> AddUser(const QString& name, const QString& password)
         return hash.error();
     return RetryOnDuplicateId([&]() -> DbResult<int> {
         if (ThroughServerFunctions()) {
-            DbStatus status;
-            const QVariant id = QueryValue(QStringLiteral("select tiravo_add_user('?','?','?')"),
-                                           {SessionToken(), name.trimmed(), *hash}, &status);
-            if (!status)
-                return status.error();
-            return id.toInt();
+            const Recordset id =
+                CallServer(QStringLiteral("select tiravo_add_user($1, $2, $3)"),
+                           {SessionToken(), name.trimmed(), PasswordVerifier(*hash)});
+            if (!id.ok())
+                return id.error();
+            return id.value(0).toInt();
         }
         Transaction transaction;
         if (!transaction.ok())
@@ -372,8 +430,9 @@ DbStatus UpdateUser(int userId, const QString& name, const QString& password)
     if (!hash)
         return hash.error();
     if (ThroughServerFunctions())
-        return ExecuteSql(QStringLiteral("select tiravo_update_user('?',?,'?','?')"),
-                          {SessionToken(), userId, name.trimmed(), *hash});
+        return statusOf(
+            CallServer(QStringLiteral("select tiravo_update_user($1, $2, $3, $4)"),
+                       {SessionToken(), userId, name.trimmed(), PasswordVerifier(*hash)}));
     return ExecuteSql(QStringLiteral("update admin set \"user\"='?',pwd='?' where userid=?"),
                       {name.trimmed(), *hash, userId});
 }
@@ -388,19 +447,7 @@ PasswordChangeResult ChangePassword(int userId, const QString& oldPassword,
         QueryValue(QStringLiteral("select pwd from admin where userid=?"), {userId}, &status);
     if (!status)
         return {PasswordChange::Failed, status.error()};
-    // PostgreSQL keeps the server's verifier of the hash: the server compares.
-    bool same = false;
-    if (SqlDialect().isPostgres()) {
-        const QString hash = HashWithSettings(HashSettings(stored.toString()), oldPassword);
-        same = !hash.isEmpty() && QueryValue(QStringLiteral("select tiravo_same_hash('?','?')"),
-                                             {hash, stored.toString()}, &status)
-                                      .toBool();
-        if (!status)
-            return {PasswordChange::Failed, status.error()};
-    } else {
-        same = VerifyPassword(stored.toString(), oldPassword);
-    }
-    if (!same)
+    if (!storedMatches(stored.toString(), oldPassword))
         return PasswordChange::OldPasswordWrong;
     const DbResult<QString> hash = hashFor(newPassword);
     if (!hash)

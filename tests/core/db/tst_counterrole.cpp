@@ -10,6 +10,7 @@
 #include "core/db/Sql.h"
 #include "core/reports/AuditReport.h"
 #include "core/reports/ShiftReport.h"
+#include "core/sessions/Password.h"
 #include "core/sessions/Sessions.h"
 #include "support/FirstRelease.h"
 #include "support/ReportFixture.h"
@@ -25,6 +26,8 @@
 #include <QTest>
 #include <QTimeZone>
 #include <QUrl>
+#include <atomic>
+#include <thread>
 
 using namespace tiravo;
 using namespace tiravo::test;
@@ -34,21 +37,28 @@ namespace {
 // Names of this test's own, so that the roles (which belong to the whole
 // server) meet no other test's.
 const QString Owner = QStringLiteral("t_counterrole_owner");
-const QString Counter = QStringLiteral("t_counterrole_counter");
+const QString Counter = QStringLiteral("t_counterrole_counter"); // the group role
+// The login roles of two counter PCs.
+const QString Pc1 = QStringLiteral("t_counterrole_counter_pc1");
+const QString Pc2 = QStringLiteral("t_counterrole_counter_pc2");
 const QString Telephone = QStringLiteral("t_counterrole_telephone");
 const QString Database = QStringLiteral("t_counterrole_db");
 
-// The ```sql blocks of the page, with the names of the page replaced by ours.
-QList<QStringList> documentedBlocks()
+// The ```sql blocks of the page, with the names of the page replaced by ours:
+// `group` for the counters' role, `database` for the database.
+QList<QStringList> documentedBlocks(const QString& group = Counter,
+                                    const QString& database = Database)
 {
     QFile doc(QStringLiteral(TIRAVO_SOURCE_DIR "/docs/postgresql.md"));
     if (!doc.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     QString text = QString::fromUtf8(doc.readAll());
     text.replace(QRegularExpression(QStringLiteral("\\btiravo_owner\\b")), Owner);
-    text.replace(QRegularExpression(QStringLiteral("\\btiravo_counter\\b")), Counter);
+    text.replace(QRegularExpression(QStringLiteral("\\btiravo_counter_pc1\\b")),
+                 group + QStringLiteral("_pc1"));
+    text.replace(QRegularExpression(QStringLiteral("\\btiravo_counter\\b")), group);
     text.replace(QRegularExpression(QStringLiteral("\\btiravo_telephone\\b")), Telephone);
-    text.replace(QRegularExpression(QStringLiteral("\\btiravo\\b")), Database);
+    text.replace(QRegularExpression(QStringLiteral("\\btiravo\\b")), database);
     QList<QStringList> blocks;
     static const QRegularExpression block(QStringLiteral("```sql\\n(.*?)```"),
                                           QRegularExpression::DotMatchesEverythingOption);
@@ -61,6 +71,26 @@ QList<QStringList> documentedBlocks()
         blocks.append(statements);
     }
     return blocks;
+}
+
+// The ```sql blocks of the page, in their order.
+enum Block {
+    Roles,
+    Pc,
+    RetirePc,
+    Schema,
+    CounterRights,
+    TelephoneRights,
+    SharedRoleUpgrade,
+    Count
+};
+
+// The block of a PC's role, for the second PC.
+QStringList secondPc(QStringList block)
+{
+    for (QString& statement : block)
+        statement.replace(Pc1, Pc2);
+    return block;
 }
 
 QUrl server()
@@ -110,20 +140,20 @@ QString superuser()
     return server().userName();
 }
 
-DataSource as(const QString& role)
+DataSource as(const QString& role, const QString& database = Database)
 {
     QUrl url = server();
     url.setUserName(role);
-    url.setPath(QLatin1Char('/') + Database);
+    url.setPath(QLatin1Char('/') + database);
     DataSource source;
     source.engine = Engine::PostgreSQL;
     source.url = url;
     return source;
 }
 
-OpenResult open(const QString& role)
+OpenResult open(const QString& role, const QString& database = Database)
 {
-    return OpenDatabase(as(role), NewDatabase::Refused, [] {
+    return OpenDatabase(as(role, database), NewDatabase::Refused, [] {
         QTest::qFail("a password was asked for", __FILE__, __LINE__);
         return std::optional<QString>();
     });
@@ -134,6 +164,8 @@ void dropAll()
     CloseDatabase();
     runAs(superuser(), server().path().mid(1),
           {QStringLiteral("drop database if exists ") + Database,
+           QStringLiteral("drop role if exists ") + Pc1,
+           QStringLiteral("drop role if exists ") + Pc2,
            QStringLiteral("drop role if exists ") + Counter,
            QStringLiteral("drop role if exists ") + Telephone,
            QStringLiteral("drop role if exists ") + Owner});
@@ -174,6 +206,73 @@ QString lastAuditEntry()
     return ownerRows(QStringLiteral("select coalesce(max(entryid), 0) from audittrail")).value(0);
 }
 
+// A connection of its own as `role`, as a cashier's psql would have.
+QSqlDatabase connectAs(const QString& name, const QString& role)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(server().host());
+    db.setPort(server().port(5432));
+    db.setUserName(role);
+    db.setDatabaseName(Database);
+    db.open();
+    return db;
+}
+
+// A statement's first value on such a connection; *code takes the SQLSTATE
+// of a failure.
+QVariant valueOn(const QSqlDatabase& db, const QString& sql, QString* code = nullptr)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql)) {
+        if (code)
+            *code = query.lastError().nativeErrorCode();
+        return {};
+    }
+    if (code)
+        code->clear();
+    return query.next() ? query.value(0) : QVariant();
+}
+
+QString hexOf(const QByteArray& bytes)
+{
+    return QStringLiteral("'\\x%1'::bytea").arg(QString::fromLatin1(bytes.toHex()));
+}
+
+// A log-in as psql would make it on its own connection: the challenge, then a
+// proof from the key. The outcome and, logged in, the token.
+QStringList psqlLogin(const QSqlDatabase& db, const QString& user, const QString& password)
+{
+    QSqlQuery challenge(db);
+    if (!challenge.exec(QStringLiteral("select r_settings, r_nonce from tiravo_challenge('%1', "
+                                       "null)")
+                            .arg(user)) ||
+        !challenge.next())
+        return {QStringLiteral("NO CHALLENGE")};
+    const QByteArray nonce = challenge.value(1).toByteArray();
+    const QByteArray key = PasswordKey(HashWithSettings(challenge.value(0).toString(), password));
+    QSqlQuery login(db);
+    if (!login.exec(QStringLiteral("select r_outcome, r_token from tiravo_login('%1', %2, %3, "
+                                   "'psql', 1, '')")
+                        .arg(user, hexOf(nonce), hexOf(ServerProof(key, nonce)))) ||
+        !login.next())
+        return {QStringLiteral("FAILED ") + login.lastError().nativeErrorCode()};
+    return {login.value(0).toString(), login.value(1).toString()};
+}
+
+// A log-in on the program's connection that proves `key` for the user.
+QString loginWithKey(const QString& user, const QByteArray& key)
+{
+    const Recordset challenge =
+        CallServer(QStringLiteral("select r_nonce from tiravo_challenge($1, null)"), {user});
+    if (!challenge.ok() || challenge.isEmpty())
+        return QStringLiteral("NO CHALLENGE");
+    const QByteArray nonce = challenge.value(0).toByteArray();
+    const Recordset login =
+        CallServer(QStringLiteral("select r_outcome from tiravo_login($1, $2, $3, 'h', 1, '')"),
+                   {user, nonce, ServerProof(key, nonce)});
+    return login.ok() ? login.value(0).toString() : QStringLiteral("FAILED");
+}
+
 SaleRequest goldSeats(const QStringList& seats)
 {
     SaleRequest sale;
@@ -205,7 +304,15 @@ private Q_SLOTS:
     void telephoneRole();
     void refusedTokens_data();
     void refusedTokens();
+    void onePcCannotReachAnother();
+    void noSecretInStatements();
+    void replayedProofAndCopiedToken();
+    void heldLocksEndSoon();
+    void guessingIsCountedAndSlowed();
+    void tokensEndWithTheirUser();
     void missingRightIsNamed();
+    void retiredPcLogsInNoMore();
+    void sharedRoleUpgraded();
 
 private:
     ScriptedMessenger messenger_;
@@ -223,14 +330,17 @@ void TestCounterRole::initTestCase()
 
 void TestCounterRole::counterRoleOfTheGuide()
 {
-    // Roles and database, then the schema's rights, both as the superuser.
+    // Roles and database, a role for each of two PCs, then the schema's
+    // rights, all as the superuser.
     const QList<QStringList> blocks = documentedBlocks();
-    QCOMPARE(blocks.size(), 4);
-    QCOMPARE(runAs(superuser(), server().path().mid(1), blocks.at(0)), QString());
-    QCOMPARE(runAs(superuser(), Database, blocks.at(1)), QString());
+    QCOMPARE(blocks.size(), int(Block::Count));
+    QCOMPARE(runAs(superuser(), server().path().mid(1), blocks.at(Block::Roles)), QString());
+    QCOMPARE(runAs(superuser(), server().path().mid(1), blocks.at(Block::Pc)), QString());
+    QCOMPARE(runAs(superuser(), server().path().mid(1), secondPc(blocks.at(Block::Pc))), QString());
+    QCOMPARE(runAs(superuser(), Database, blocks.at(Block::Schema)), QString());
 
     // The first start is the counter's: it says what to do and asks nothing.
-    OpenResult opened = open(Counter);
+    OpenResult opened = open(Pc1);
     QVERIFY(!opened.ok);
     QVERIFY2(opened.error.contains(QStringLiteral("the role %1 may not create them: the "
                                                   "database's owner must start the program "
@@ -249,16 +359,16 @@ void TestCounterRole::counterRoleOfTheGuide()
 
     // This release finds them as the counter: it may not upgrade them and
     // leaves them as they were.
-    opened = open(Counter);
+    opened = open(Pc1);
     QVERIFY(!opened.ok);
     QVERIFY2(opened.error.contains(QStringLiteral("layout of an earlier release (version 1), and "
                                                   "the role %1 may not change them: the "
                                                   "database's owner must start this release "
                                                   "once to upgrade them")
-                                       .arg(Counter)),
+                                       .arg(Pc1)),
              qPrintable(opened.error));
     QVERIFY(opened.error.contains(QLatin1String("nothing was changed")));
-    QCOMPARE(runAs(Counter, Database, {QStringLiteral("select soldat from bookinghdr")}).isEmpty(),
+    QCOMPARE(runAs(Pc1, Database, {QStringLiteral("select soldat from bookinghdr")}).isEmpty(),
              false);
 
     // The owner's start upgrades them and takes the earlier writes away; the
@@ -267,12 +377,12 @@ void TestCounterRole::counterRoleOfTheGuide()
     QVERIFY2(opened.ok, qPrintable(opened.error));
     CloseDatabase();
     QString code;
-    QVERIFY(!runAs(Counter, Database, {QStringLiteral("update bookinghdr set total=0")}, &code)
-                 .isEmpty());
+    QVERIFY(
+        !runAs(Pc1, Database, {QStringLiteral("update bookinghdr set total=0")}, &code).isEmpty());
     QCOMPARE(code, QStringLiteral("42501"));
-    QCOMPARE(runAs(Owner, Database, blocks.at(2)), QString());
-    QCOMPARE(runAs(Owner, Database, blocks.at(3)), QString());
-    opened = open(Counter);
+    QCOMPARE(runAs(Owner, Database, blocks.at(Block::CounterRights)), QString());
+    QCOMPARE(runAs(Owner, Database, blocks.at(Block::TelephoneRights)), QString());
+    opened = open(Pc1);
     QVERIFY2(opened.ok, qPrintable(opened.error));
     QCOMPARE(*StoredSchemaVersion(), CurrentSchemaVersion);
     // The owner's functions keep the installing computer's time zone, the
@@ -296,7 +406,8 @@ void TestCounterRole::counterRoleOfTheGuide()
              {"insert into distributor (did,name) values (9,'SPARE')",
               "delete from distributor where did=9",
               "insert into seat (seatid,classid,hallid,row,seatno,position) values "
-              "(1,1,1,'K',1,1),(2,1,1,'K',2,2),(3,1,1,'K',3,3),(4,1,1,'K',4,4)"}) {
+              "(1,1,1,'K',1,1),(2,1,1,'K',2,2),(3,1,1,'K',3,3),(4,1,1,'K',4,4),(5,1,1,'K',5,5),"
+              "(6,1,1,'K',6,6)"}) {
             const DbStatus done = ExecuteSql(QString::fromLatin1(statement));
             QVERIFY2(done, qPrintable(done.error().reason));
         }
@@ -312,20 +423,16 @@ void TestCounterRole::counterRoleOfTheGuide()
     // What admin.pwd keeps, read from the tables or a dump, logs nobody in:
     // neither ADMIN, whom the upgrade turned over, nor JOHN, added since.
     static const QRegularExpression verifier(
-        QStringLiteral("^\\$argon2id\\$v=19\\$[^$]+\\$[^$]+\\$sha256:[0-9a-f]{64}$"));
+        QStringLiteral("^\\$argon2id\\$v=19\\$[^$]+\\$[^$]+\\$scram:[0-9a-f]{64}$"));
     for (const QString& user : {AdminUser, QStringLiteral("JOHN")}) {
         const QString stored =
             ownerRows(QStringLiteral("select pwd from admin where \"user\"='%1'").arg(user))
                 .value(0);
         QVERIFY2(verifier.match(stored).hasMatch(), qPrintable(stored));
-        QCOMPARE(QueryValue(QStringLiteral("select r_outcome from tiravo_login('?','?','h',1,'s')"),
-                            {user, stored})
-                     .toString(),
-                 QStringLiteral("WRONG"));
-        if (user == AdminUser)
-            QCOMPARE(QueryValue(QStringLiteral("select tiravo_check_admin_password('?')"), {stored})
-                         .toBool(),
-                     false);
+        // The stored digest, given as the key, proves nothing.
+        const QByteArray digest =
+            QByteArray::fromHex(stored.mid(stored.lastIndexOf(QLatin1Char(':')) + 1).toLatin1());
+        QCOMPARE(loginWithKey(user, digest), QStringLiteral("WRONG"));
     }
     const SaleResult sold = Sell(goldSeats({QStringLiteral("K1"), QStringLiteral("K2")}));
     QVERIFY2(sold.outcome == SaleOutcome::Booked, qPrintable(sold.error.reason));
@@ -394,6 +501,42 @@ void TestCounterRole::forbiddenStatements_data()
     QTest::newRow("telephone: the hashes") << "select pwd from admin";
     QTest::newRow("telephone: the counters' functions")
         << "select tiravo_cancel_reservation('x', 1)";
+    // One PC's role reaches no other PC, and stops nobody but itself.
+    QTest::newRow("the group's settings")
+        << "alter role %GROUP% set default_transaction_read_only = on";
+    QTest::newRow("the group's search path") << "alter role %GROUP% set search_path = nowhere";
+    QTest::newRow("another PC's settings") << "alter role %PC2% set search_path = nowhere";
+    QTest::newRow("another PC's password") << "alter role %PC2% password 'mine-now'";
+    QTest::newRow("the server's disk") << "select lo_from_bytea(0, '\\x00'::bytea)";
+    // What the telephone program writes itself is checked by the server.
+    const QString lock =
+        QStringLiteral("begin; update permission set \"full\"=1 where \"full\"=0; ");
+    const QString ticket = QStringLiteral(
+        "insert into bookinghdr (ticketno,showdt,showid,hallid,showname,classid,movid,noofseats,"
+        "total,status,bookedby,cancelledby,cancelledstatus) select %1,current_date+1,4,1,"
+        "'EVENING',1,1,1,%2,'%3','%4',%5 from bookinghdr");
+    QTest::newRow("telephone: a counter's sale")
+        << lock + ticket.arg("max(ticketno)+1", "180", "ONLINE", "JOHN", "null,null");
+    QTest::newRow("telephone: a refund in a cashier's shift")
+        << lock + ticket.arg("max(ticketno)+1", "5000", "CANCEL", "PHONE", "'JOHN','ONLINE'");
+    QTest::newRow("telephone: a ticket in a cashier's name")
+        << lock + ticket.arg("max(ticketno)+1", "180", "TELE", "john", "null,null");
+    QTest::newRow("telephone: the last ticket number")
+        << lock + ticket.arg("2147483647", "180", "TELE", "PHONE", "null,null");
+    QTest::newRow("telephone: a seat on a counter's ticket")
+        << lock + "insert into bookingdtl (sno,ticketno,row,seatno) select max(sno)+1,1,'K',1 "
+                  "from bookingdtl";
+    const QString reservation =
+        QStringLiteral("insert into telebookhdr (ticketno,hallid,showdt,showname,classid,movid,"
+                       "status) select coalesce(max(ticketno),0)+1,1,current_date+1,'%1',1,1,"
+                       "'RESERVE' from telebookhdr");
+    QTest::newRow("telephone: without the lock") << reservation.arg("EVENING");
+    QTest::newRow("telephone: a show that is not on") << lock + reservation.arg("LATE SHOW");
+    QTest::newRow("telephone: a seat reserved twice")
+        << lock + reservation.arg("EVENING") +
+               "; insert into telebookdtl (ticketno,row,seatno) select max(ticketno),'K',2 from "
+               "telebookhdr; insert into telebookdtl (ticketno,row,seatno) select max(ticketno),"
+               "'K',2 from telebookhdr";
 }
 
 void TestCounterRole::forbiddenStatements()
@@ -402,7 +545,8 @@ void TestCounterRole::forbiddenStatements()
     QFETCH(QString, statement);
     const QString role =
         QLatin1String(QTest::currentDataTag()).startsWith(QLatin1String("telephone")) ? Telephone
-                                                                                      : Counter;
+                                                                                      : Pc1;
+    statement.replace(QLatin1String("%GROUP%"), Counter).replace(QLatin1String("%PC2%"), Pc2);
     QString code;
     const QString failure = runAs(role, Database, statement.split(QStringLiteral("; ")), &code);
     QVERIFY2(!failure.isEmpty(), qPrintable(statement));
@@ -431,7 +575,7 @@ void TestCounterRole::auditTrail()
                                       "from at - localtimestamp)) < 60) || '|' || dbrole from "
                                       "audittrail where entryid > %1")
                            .arg(mark)),
-             QStringList{QStringLiteral("JOHN|MARY|true|") + Counter});
+             QStringList{QStringLiteral("JOHN|MARY|true|") + Pc1});
 
     mark = lastAuditEntry();
     QCOMPARE(ChangePassword(mary_, QStringLiteral("PW2"), QStringLiteral("PW3")).outcome,
@@ -535,12 +679,14 @@ void TestCounterRole::telephoneRole()
                    {QStringLiteral("begin"),
                     QStringLiteral("update permission set \"full\"=1 where \"full\"=0"),
                     QStringLiteral("insert into telebookhdr (ticketno,hallid,showdt,showname,"
-                                   "classid,movid,status) values (7,1,current_date+1,'EVENING',1,"
-                                   "1,'RESERVE')"),
+                                   "classid,movid,status) values ((select coalesce(max(ticketno),"
+                                   "0)+1 from telebookhdr),1,current_date+1,'EVENING',1,1,"
+                                   "'RESERVE')"),
                     QStringLiteral("insert into telebookdtl (ticketno,row,seatno) values "
-                                   "(7,'K',3)"),
+                                   "((select max(ticketno) from telebookhdr),'K',3)"),
                     QStringLiteral("insert into callerinfo (ticketid,name,address,phone,"
-                                   "noofseats) values (7,'ANN','1 HIGH ST','555',1)"),
+                                   "noofseats) values ((select max(ticketno) from telebookhdr),"
+                                   "'ANN','1 HIGH ST','555',1)"),
                     QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
                                    "classid,movid,noofseats,total,status,bookedby) values "
                                    "((select max(ticketno)+1 from bookinghdr),current_date+1,4,1,"
@@ -621,6 +767,252 @@ void TestCounterRole::refusedTokens()
              QString());
 }
 
+void TestCounterRole::onePcCannotReachAnother()
+{
+    // A second PC is at work; the first PC's role neither reads its
+    // statements nor ends or cancels its connection.
+    {
+        QSqlDatabase pc2 = connectAs(QStringLiteral("pc2"), Pc2);
+        QVERIFY(pc2.isOpen());
+        const QString pid = valueOn(pc2, QStringLiteral("select pg_backend_pid()")).toString();
+        QStringList rows;
+        QCOMPARE(runAs(Pc1, Database,
+                       {QStringLiteral("select query from pg_stat_activity where pid = ") + pid},
+                       nullptr, &rows),
+                 QString());
+        QCOMPARE(rows, QStringList{QStringLiteral("<insufficient privilege>")});
+        for (const char* signal : {"pg_terminate_backend", "pg_cancel_backend"}) {
+            QString code;
+            QVERIFY(!runAs(Pc1, Database,
+                           {QStringLiteral("select %1(%2)").arg(QLatin1String(signal), pid)}, &code)
+                         .isEmpty());
+            QCOMPARE(code, QStringLiteral("42501"));
+        }
+        QCOMPARE(valueOn(pc2, QStringLiteral("select 1")).toInt(), 1);
+        pc2.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pc2"));
+}
+
+void TestCounterRole::noSecretInStatements()
+{
+    // The first wall alone: PC 1's activity tracked, and read by the
+    // superuser every 10 ms while the program logs ADMIN in, sells, changes
+    // a password and logs off. The statements name $1, never a value.
+    CloseDatabase();
+    QCOMPARE(runAs(superuser(), Database,
+                   {QStringLiteral("alter role %1 reset track_activities").arg(Pc1)}),
+             QString());
+    QVERIFY(open(Pc1).ok);
+    std::atomic<bool> stop{false};
+    QStringList seen;
+    std::thread poller([&] {
+        {
+            QSqlDatabase db = connectAs(QStringLiteral("poller"), superuser());
+            QSqlQuery query(db);
+            while (!stop) {
+                if (query.exec(QStringLiteral("select query from pg_stat_activity where "
+                                              "usename = '%1'")
+                                   .arg(Pc1))) {
+                    while (query.next())
+                        seen.append(query.value(0).toString());
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("poller"));
+    });
+    QCOMPARE(LogIn(AdminUser, TestDb::AdminPassword).check, LoginCheck::LoggedIn);
+    const QString token = SessionToken();
+    const SaleResult sold = Sell(goldSeats({QStringLiteral("K5")}));
+    QCOMPARE(ChangePassword(1, TestDb::AdminPassword, QStringLiteral("OTHER")).outcome,
+             PasswordChange::Changed);
+    QCOMPARE(ChangePassword(1, QStringLiteral("OTHER"), TestDb::AdminPassword).outcome,
+             PasswordChange::Changed);
+    QVERIFY(LogOut(1));
+    stop = true;
+    poller.join();
+    QCOMPARE(sold.outcome, SaleOutcome::Booked);
+    QVERIFY(seen.filter(QStringLiteral("tiravo_sell($1,")).size() > 0);
+    for (const QString& query : std::as_const(seen)) {
+        QVERIFY2(!query.contains(token) && !query.contains(QLatin1String("argon2")) &&
+                     !query.contains(QLatin1String("scram")) &&
+                     !query.contains(TestDb::AdminPassword) &&
+                     !query.contains(QLatin1String("\\x")),
+                 qPrintable(query));
+    }
+    // The second wall: with the role's activity untracked, even the shape
+    // of its statements is gone.
+    CloseDatabase();
+    QCOMPARE(runAs(superuser(), Database,
+                   {QStringLiteral("alter role %1 set track_activities = off").arg(Pc1)}),
+             QString());
+    QVERIFY(open(Pc1).ok);
+    QCOMPARE(LogIn(AdminUser, TestDb::AdminPassword).check, LoginCheck::LoggedIn);
+    QStringList rows;
+    QCOMPARE(runAs(superuser(), Database,
+                   {QStringLiteral("select coalesce(query, '') from pg_stat_activity where "
+                                   "usename = '%1'")
+                        .arg(Pc1)},
+                   nullptr, &rows),
+             QString());
+    QCOMPARE(rows, QStringList{QString()});
+    QVERIFY(LogOut(1));
+}
+
+void TestCounterRole::replayedProofAndCopiedToken()
+{
+    // ADMIN's log-in, caught whole, is good once, on its own connection.
+    const Recordset challenge = CallServer(
+        QStringLiteral("select r_settings, r_nonce from tiravo_challenge($1, null)"), {AdminUser});
+    QVERIFY(challenge.ok());
+    const QByteArray nonce = challenge.value(1).toByteArray();
+    const QByteArray proof = ServerProof(
+        PasswordKey(HashWithSettings(challenge.value(0).toString(), TestDb::AdminPassword)), nonce);
+    const QString login = QStringLiteral("select r_outcome, r_token from tiravo_login($1, $2, $3, "
+                                         "'h', 1, '')");
+    const Recordset first = CallServer(login, {AdminUser, nonce, proof});
+    QCOMPARE(first.value(0).toString(), QStringLiteral("LOGGEDIN"));
+    const QString token = first.value(1).toString();
+    QCOMPARE(CallServer(login, {AdminUser, nonce, proof}).value(0).toString(),
+             QStringLiteral("WRONG"));
+    {
+        QSqlDatabase pc2 = connectAs(QStringLiteral("pc2"), Pc2);
+        QCOMPARE(valueOn(pc2, QStringLiteral("select r_outcome from tiravo_login('ADMIN', %1, %2, "
+                                             "'h', 1, '')")
+                                  .arg(hexOf(nonce), hexOf(proof)))
+                     .toString(),
+                 QStringLiteral("WRONG"));
+        // ADMIN's token, copied to another connection, is refused there.
+        QString code;
+        valueOn(pc2,
+                QStringLiteral("select count(*) from tiravo_audit_trail('%1', localtimestamp - "
+                               "interval '1 day', localtimestamp, '', 'ALL')")
+                    .arg(token),
+                &code);
+        QCOMPARE(code, QStringLiteral("28000"));
+        pc2.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pc2"));
+    // On its own connection it works, also after a reconnection, once proved.
+    SetSessionToken(token);
+    QVERIFY(LoadAuditTrail({QDateTime::currentDateTime().addDays(-1),
+                            QDateTime::currentDateTime(),
+                            {},
+                            AuditKind::All})
+                .ok);
+    CloseDatabase();
+    QVERIFY(open(Pc1).ok);
+    SetSessionToken(token);
+    QCOMPARE(CancelReservation(999999).error.code, QStringLiteral("28000"));
+    QVERIFY(RebindSessionToken());
+    QCOMPARE(CancelReservation(999999).outcome, ReservationCancel::Changed);
+    QVERIFY(LogOut(1));
+}
+
+void TestCounterRole::heldLocksEndSoon()
+{
+    // A cashier's psql on PC 2 switches its timeouts off, begins its own
+    // sale and a log-in of ADMIN with a made-up proof, and then says nothing.
+    QSqlDatabase attacker = connectAs(QStringLiteral("attacker"), Pc2);
+    for (const char* setting :
+         {"idle_in_transaction_session_timeout", "statement_timeout", "lock_timeout"})
+        valueOn(attacker, QStringLiteral("set %1 = 0").arg(QLatin1String(setting)));
+    const QStringList mary = psqlLogin(attacker, QStringLiteral("MARY"), QStringLiteral("PW3"));
+    QCOMPARE(mary.value(0), QStringLiteral("LOGGEDIN"));
+    QString code;
+    valueOn(attacker, QStringLiteral("begin"), &code);
+    valueOn(attacker,
+            QStringLiteral("select r_outcome from tiravo_sell('%1', 1, current_date + 1, 4, "
+                           "'EVENING', 1, 1, array['K'], array[6], 0, 'held', 1000)")
+                .arg(mary.value(1)),
+            &code);
+    QCOMPARE(code, QString());
+    valueOn(attacker,
+            QStringLiteral("select r_outcome from tiravo_login('ADMIN', '\\x00'::bytea, "
+                           "'\\x00'::bytea, 'x', 0, '')"),
+            &code);
+    QCOMPARE(code, QString());
+
+    // Meanwhile ADMIN logs in and sells at a counter.
+    QCOMPARE(LogIn(AdminUser, TestDb::AdminPassword).check, LoginCheck::LoggedIn);
+    const SaleResult sold = Sell(goldSeats({QStringLiteral("K6")}));
+    QVERIFY2(sold.outcome == SaleOutcome::Booked, qPrintable(sold.error.reason));
+    // The session that sat on the lock was ended: its sale never happened.
+    valueOn(attacker, QStringLiteral("select 1"), &code);
+    QVERIFY(!code.isEmpty());
+    QCOMPARE(ownerRows(QStringLiteral("select count(*) from bookinghdr where saleid = 'held'")),
+             QStringList{QStringLiteral("0")});
+    attacker.close();
+    attacker = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("attacker"));
+    QVERIFY(LogOut(1));
+    QCOMPARE(runAs(Owner, Database, {QStringLiteral("update admin set status='OUT'")}), QString());
+}
+
+void TestCounterRole::guessingIsCountedAndSlowed()
+{
+    // Seven wrong passwords of JOHN: the first and the fifth are entered,
+    // every one counted; from the sixth on each waits before its answer.
+    const QString mark = lastAuditEntry();
+    for (int guess = 0; guess < 7; ++guess)
+        QCOMPARE(LogIn(QStringLiteral("JOHN"), QStringLiteral("GUESS%1").arg(guess)).check,
+                 LoginCheck::WrongPassword);
+    QCOMPARE(auditAfter(mark).filter(QStringLiteral("LOGIN REFUSED")).size(), 2);
+    QCOMPARE(
+        ownerRows(QStringLiteral("select failures from loginfailure where userid = %1").arg(john_)),
+        QStringList{QStringLiteral("7")});
+    // The right password still logs in, and the count starts again.
+    QCOMPARE(LogIn(QStringLiteral("JOHN"), QStringLiteral("PW1")).check, LoginCheck::LoggedIn);
+    QCOMPARE(
+        ownerRows(QStringLiteral("select count(*) from loginfailure where userid = %1").arg(john_)),
+        QStringList{QStringLiteral("0")});
+    // ADMIN's password, asked before sessions are ended, needs a session of
+    // the asker; its refusals are entered.
+    {
+        QSqlDatabase pc2 = connectAs(QStringLiteral("pc2"), Pc2);
+        QString code;
+        valueOn(pc2,
+                QStringLiteral("select tiravo_check_admin_password('x', '\\x00'::bytea, "
+                               "'\\x00'::bytea)"),
+                &code);
+        QCOMPARE(code, QStringLiteral("28000"));
+        pc2.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pc2"));
+    const QString before = lastAuditEntry();
+    QVERIFY(!CheckAdminPassword(QStringLiteral("GUESS")));
+    QVERIFY(CheckAdminPassword(TestDb::AdminPassword));
+    QCOMPARE(auditAfter(before), QStringList{QStringLiteral("ADMIN PASSWORD REFUSED|JOHN|1")});
+    QVERIFY(LogOut(john_));
+}
+
+void TestCounterRole::tokensEndWithTheirUser()
+{
+    // JOHN works at PC 2 while ADMIN gives him a new password: his session
+    // there ends. ADMIN's own second session ends when ADMIN logs off.
+    QSqlDatabase pc2 = connectAs(QStringLiteral("pc2"), Pc2);
+    const QStringList john = psqlLogin(pc2, QStringLiteral("JOHN"), QStringLiteral("PW1"));
+    QCOMPARE(john.value(0), QStringLiteral("LOGGEDIN"));
+    const QString use = QStringLiteral("select tiravo_cancel_reservation('%1', 999999)");
+    QString code;
+    QCOMPARE(valueOn(pc2, use.arg(john.value(1)), &code).toString(), QStringLiteral("CHANGED"));
+    QCOMPARE(LogIn(AdminUser, TestDb::AdminPassword).check, LoginCheck::LoggedIn);
+    QVERIFY(UpdateUser(john_, QStringLiteral("JOHN"), QStringLiteral("PW1")));
+    valueOn(pc2, use.arg(john.value(1)), &code);
+    QCOMPARE(code, QStringLiteral("28000"));
+
+    const QStringList admin = psqlLogin(pc2, AdminUser, TestDb::AdminPassword);
+    QCOMPARE(admin.value(0), QStringLiteral("LOGGEDIN"));
+    QVERIFY(LogOut(1));
+    valueOn(pc2, use.arg(admin.value(1)), &code);
+    QCOMPARE(code, QStringLiteral("28000"));
+    pc2.close();
+    pc2 = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("pc2"));
+    QCOMPARE(runAs(Owner, Database, {QStringLiteral("update admin set status='OUT'")}), QString());
+}
+
 void TestCounterRole::missingRightIsNamed()
 {
     // A right taken away is named at the start.
@@ -628,14 +1020,88 @@ void TestCounterRole::missingRightIsNamed()
     QCOMPARE(runAs(Owner, Database,
                    {QStringLiteral("revoke execute on function tiravo_sell from ") + Counter}),
              QString());
-    const OpenResult opened = open(Counter);
+    const OpenResult opened = open(Pc1);
     QVERIFY(!opened.ok);
     QVERIFY2(opened.error.contains(QStringLiteral("the role %1 lacks these rights: EXECUTE on "
                                                   "function tiravo_sell; grant them as "
                                                   "docs/postgresql.md shows")
-                                       .arg(Counter)),
+                                       .arg(Pc1)),
              qPrintable(opened.error));
     QVERIFY(messenger_.shown.isEmpty());
+}
+
+void TestCounterRole::retiredPcLogsInNoMore()
+{
+    // The retired PC's connections end, and its role logs in no more; the
+    // other PC goes on.
+    CloseDatabase();
+    const QList<QStringList> blocks = documentedBlocks();
+    QCOMPARE(runAs(superuser(), Database, blocks.at(Block::RetirePc)), QString());
+    QVERIFY(!open(Pc1).ok);
+    CloseDatabase();
+    QString code;
+    QCOMPARE(runAs(Pc2, Database, {QStringLiteral("select count(*) from hall")}, &code), QString());
+}
+
+void TestCounterRole::sharedRoleUpgraded()
+{
+    // A cinema of the previous release: one login role for every PC, with
+    // the rights of that release's guide, on a database of layout version 5.
+    const QString shared = QStringLiteral("t_counterrole_shared");
+    const QString sharedPc1 = shared + QStringLiteral("_pc1");
+    const QString old = Database + QStringLiteral("_v5");
+    auto cleanUp = [&] {
+        CloseDatabase();
+        runAs(superuser(), server().path().mid(1),
+              {QStringLiteral("drop database if exists ") + old,
+               QStringLiteral("drop role if exists ") + sharedPc1,
+               QStringLiteral("drop role if exists ") + shared});
+    };
+    cleanUp();
+    QCOMPARE(runAs(superuser(), server().path().mid(1),
+                   {QStringLiteral("create role %1 login").arg(shared),
+                    QStringLiteral("alter role %1 set lock_timeout = '10s'").arg(shared),
+                    QStringLiteral("create database %1 owner %2").arg(old, Owner)}),
+             QString());
+    QCOMPARE(
+        runAs(superuser(), old,
+              {QStringLiteral("alter schema public owner to ") + Owner,
+               QStringLiteral("revoke create on schema public from public"),
+               QStringLiteral("grant usage on schema public to %1, %2").arg(shared, Telephone)}),
+        QString());
+    QFile dump(QStringLiteral(TIRAVO_SOURCE_DIR "/tests/support/version5.sql"));
+    QVERIFY(dump.open(QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(runAs(Owner, old, SplitSqlStatements(QString::fromUtf8(dump.readAll()))), QString());
+    QCOMPARE(
+        runAs(Owner, old,
+              {QStringLiteral("grant select on all tables in schema public to ") + shared,
+               QStringLiteral("grant insert, update, delete on hall, class, seat, "
+                              "distributor, movie, moviedetail to ") +
+                   shared,
+               QStringLiteral("grant execute on all functions in schema public to ") + shared}),
+        QString());
+    QCOMPARE(runAs(shared, old, {QStringLiteral("select count(*) from admin")}), QString());
+
+    // The steps of the page: the shared role becomes the group, each PC gets
+    // its own, the owner's start upgrades, step 5 runs again.
+    const QList<QStringList> blocks = documentedBlocks(shared, old);
+    QCOMPARE(runAs(superuser(), old, blocks.at(Block::SharedRoleUpgrade)), QString());
+    QCOMPARE(runAs(superuser(), old, blocks.at(Block::Pc)), QString());
+    OpenResult opened = open(Owner, old);
+    QVERIFY2(opened.ok, qPrintable(opened.error));
+    QCOMPARE(*StoredSchemaVersion(), CurrentSchemaVersion);
+    CloseDatabase();
+    QCOMPARE(runAs(Owner, old, blocks.at(Block::CounterRights)), QString());
+
+    // The PC's own role sells from it; ADMIN's password of before logs in;
+    // the shared role logs in no more.
+    opened = open(sharedPc1, old);
+    QVERIFY2(opened.ok, qPrintable(opened.error));
+    QCOMPARE(LogIn(AdminUser, TestDb::AdminPassword).check, LoginCheck::LoggedIn);
+    QVERIFY(LogOut(1));
+    CloseDatabase();
+    QVERIFY(!open(shared, old).ok);
+    cleanUp();
 }
 
 QTEST_GUILESS_MAIN(TestCounterRole)
