@@ -1,5 +1,6 @@
 -- A database of layout version 5 as the previous release's first start made it on
 -- PostgreSQL (pg_dump --inserts --no-owner --no-privileges): ADMIN's password is SECRET.
+SET check_function_bodies = false;
 CREATE FUNCTION public.tiravo_add_user(p_token text, p_name text, p_hash text) RETURNS integer
     LANGUAGE plpgsql SECURITY DEFINER
     SET search_path TO 'pg_catalog', 'public'

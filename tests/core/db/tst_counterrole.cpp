@@ -41,6 +41,9 @@ const QString Counter = QStringLiteral("t_counterrole_counter"); // the group ro
 // The login roles of two counter PCs.
 const QString Pc1 = QStringLiteral("t_counterrole_counter_pc1");
 const QString Pc2 = QStringLiteral("t_counterrole_counter_pc2");
+// A cinema of the previous release: one login role shared by every PC.
+const QString Shared = QStringLiteral("t_counterrole_shared");
+const QString OldDatabase = QStringLiteral("t_counterrole_db_v5");
 const QString Telephone = QStringLiteral("t_counterrole_telephone");
 const QString Database = QStringLiteral("t_counterrole_db");
 
@@ -164,6 +167,9 @@ void dropAll()
     CloseDatabase();
     runAs(superuser(), server().path().mid(1),
           {QStringLiteral("drop database if exists ") + Database,
+           QStringLiteral("drop database if exists ") + OldDatabase,
+           QStringLiteral("drop role if exists ") + Shared + QStringLiteral("_pc1"),
+           QStringLiteral("drop role if exists ") + Shared,
            QStringLiteral("drop role if exists ") + Pc1,
            QStringLiteral("drop role if exists ") + Pc2,
            QStringLiteral("drop role if exists ") + Counter,
@@ -345,7 +351,7 @@ void TestCounterRole::counterRoleOfTheGuide()
     QVERIFY2(opened.error.contains(QStringLiteral("the role %1 may not create them: the "
                                                   "database's owner must start the program "
                                                   "once to create them")
-                                       .arg(Counter)),
+                                       .arg(Pc1)),
              qPrintable(opened.error));
 
     // The owner made the tables with the first release; the counters have
@@ -1047,9 +1053,9 @@ void TestCounterRole::sharedRoleUpgraded()
 {
     // A cinema of the previous release: one login role for every PC, with
     // the rights of that release's guide, on a database of layout version 5.
-    const QString shared = QStringLiteral("t_counterrole_shared");
+    const QString& shared = Shared;
     const QString sharedPc1 = shared + QStringLiteral("_pc1");
-    const QString old = Database + QStringLiteral("_v5");
+    const QString& old = OldDatabase;
     auto cleanUp = [&] {
         CloseDatabase();
         runAs(superuser(), server().path().mid(1),
