@@ -468,6 +468,10 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
         <source>The sale of %1 (%2, %3) that a lost connection cut off went through: Ticket No %4. It was not printed: print it with Ctrl+P on a booking screen.</source>
         <translation>Der Verkauf von %1 (%2, %3), den eine abgerissene Verbindung unterbrochen hat, ist zustande gekommen: Ticket Nr. %4. Es wurde nicht gedruckt: drucken Sie es mit Strg+P in einem Buchungsfenster.</translation>
     </message>
+    <message>
+        <source>This show is not on sale now: nothing was sold.</source>
+        <translation>Diese Vorstellung ist jetzt nicht im Verkauf: Es wurde nichts verkauft.</translation>
+    </message>
 </context>
 <context>
     <name>Database</name>
@@ -642,6 +646,18 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     <message>
         <source>the cancellation answered %1</source>
         <translation>die Stornierung antwortete %1</translation>
+    </message>
+    <message>
+        <source>a ticket needs its seats</source>
+        <translation>ein Ticket braucht seine Plätze</translation>
+    </message>
+    <message>
+        <source>a seat is named twice</source>
+        <translation>ein Platz ist doppelt angegeben</translation>
+    </message>
+    <message>
+        <source>the class has no such seat</source>
+        <translation>die Klasse hat keinen solchen Platz</translation>
     </message>
 </context>
 <context>

@@ -919,7 +919,8 @@ void TestCounterRole::replayedProofAndCopiedToken()
 void TestCounterRole::heldLocksEndSoon()
 {
     // A cashier's psql on PC 2 switches its timeouts off, begins its own
-    // sale and a log-in of ADMIN with a made-up proof, and then says nothing.
+    // sale, locks the masters, begins a log-in of ADMIN with a made-up proof,
+    // and then says nothing.
     QSqlDatabase attacker = connectAs(QStringLiteral("attacker"), Pc2);
     for (const char* setting :
          {"idle_in_transaction_session_timeout", "statement_timeout", "lock_timeout"})
@@ -933,6 +934,10 @@ void TestCounterRole::heldLocksEndSoon()
                            "'EVENING', 1, 1, array['K'], array[6], 0, 'held', 1000)")
                 .arg(mary.value(1)),
             &code);
+    QCOMPARE(code, QString());
+    // The masters' write grant allows every lock mode: the seats and the
+    // classes that each sale reads are locked as well.
+    valueOn(attacker, QStringLiteral("lock table seat, class in access exclusive mode"), &code);
     QCOMPARE(code, QString());
     valueOn(attacker,
             QStringLiteral("select r_outcome from tiravo_login('ADMIN', '\\x00'::bytea, "

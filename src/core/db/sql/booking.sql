@@ -41,21 +41,31 @@ begin
     if (select count(*) from (select distinct * from unnest(p_rows, p_seatnos)) x) <> seats then
         raise exception 'a seat is named twice' using errcode = '22023';
     end if;
-    select c.charge, c.tax, c.surcharge into fare from class c
-    where c.classid = p_classid and c.hallid = p_hallid;
-    if not found then
-        raise exception 'the hall has no such class' using errcode = '22023';
-    end if;
-    if exists (select 1 from unnest(p_rows, p_seatnos) w(r, s) where not exists (
-                   select 1 from seat t where t.hallid = p_hallid and t.classid = p_classid
-                      and t.row = w.r and t.seatno = w.s)) then
-        raise exception 'the class has no such seat' using errcode = '22023';
-    end if;
-    select m.movid into run_id from movie m
-    where m.hallid = p_hallid and m.dtfrom <= p_showdt and (m.dtto is null or m.dtto >= p_showdt)
-    order by m.dtfrom desc, m.movid desc limit 1;
-    select d.showid, d.showname, d.timefrom into shown from moviedetail d
-    where d.movid = run_id and d.showname = p_showname order by d.showid limit 1;
+    -- A session that locked the masters and sits idle is ended as one that
+    -- sits on the booking lock is.
+    perform set_config('lock_timeout', '1000', true);
+    begin
+        select c.charge, c.tax, c.surcharge into fare from class c
+        where c.classid = p_classid and c.hallid = p_hallid;
+        if not found then
+            raise exception 'the hall has no such class' using errcode = '22023';
+        end if;
+        if exists (select 1 from unnest(p_rows, p_seatnos) w(r, s) where not exists (
+                       select 1 from seat t where t.hallid = p_hallid and t.classid = p_classid
+                          and t.row = w.r and t.seatno = w.s)) then
+            raise exception 'the class has no such seat' using errcode = '22023';
+        end if;
+        select m.movid into run_id from movie m
+        where m.hallid = p_hallid and m.dtfrom <= p_showdt
+          and (m.dtto is null or m.dtto >= p_showdt)
+        order by m.dtfrom desc, m.movid desc limit 1;
+        select d.showid, d.showname, d.timefrom into shown from moviedetail d
+        where d.movid = run_id and d.showname = p_showname order by d.showid limit 1;
+    exception when lock_not_available then
+        perform tiravo_end_idle_holders(t) from unnest(array['class', 'seat', 'movie',
+            'moviedetail']::regclass[]) t;
+        raise;
+    end;
     start_hour := tiravo_start_hour(shown.timefrom);
     if run_id is null or shown.showid is null or start_hour is null
        or tiravo_clock() >= p_showdt + make_interval(hours => start_hour + 2) then
