@@ -271,7 +271,7 @@ SchemaResult CreateSchema(const QString& adminPasswordHash)
         return failed(status.error());
 
     for (const QString& statement : SchemaStatements(SqlDialect().engine())) {
-        if (!(status = ExecuteSql(statement)))
+        if (!(status = ExecuteScript(statement)))
             return failed(status.error());
     }
     const QList<int> colors = ClassColors();
@@ -379,7 +379,7 @@ UpgradeResult UpgradeSchema()
     int done = 0;
     for (int from = result.found; from < CurrentSchemaVersion; ++from) {
         for (const QString& statement : UpgradeStatements(from, engine)) {
-            if (!(status = ExecuteSql(statement)))
+            if (!(status = ExecuteScript(statement)))
                 return failed(status.error());
             reachUpgradeStep(QStringLiteral("step %1").arg(++done));
         }

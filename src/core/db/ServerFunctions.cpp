@@ -16,8 +16,8 @@ namespace {
 QString sessionToken;
 
 // The files of the owner's functions, in the order that they build on each
-// other; every statement in them may run again, so that the creation and each
-// upgrade run the same files.
+// other, each run as one script; every statement in them may run again, so
+// that the creation and each upgrade run the same files.
 const char* const SqlFiles[] = {"objects",  "helpers", "audit",     "masters",
                                 "sessions", "booking", "telephone", "rights"};
 
@@ -114,7 +114,7 @@ QStringList ServerObjectStatements(bool postgres)
                                   .arg(QLatin1String(name)));
             continue;
         }
-        statements += SplitSqlStatements(QString::fromUtf8(file.readAll()));
+        statements.append(QString::fromUtf8(file.readAll()));
     }
     return statements;
 }

@@ -337,6 +337,7 @@ std::optional<QByteArray> parameterText(const QVariant& v)
         QByteArray text("{");
         for (int i = 0; i < items.size(); ++i) {
             QString item = items.at(i);
+            item.remove(QChar(u'\0'));
             item.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
             item.replace(QLatin1Char('"'), QStringLiteral("\\\""));
             if (i > 0)
@@ -362,8 +363,13 @@ std::optional<QByteArray> parameterText(const QVariant& v)
             items.append(item.toString());
         return arrayOf(items);
     }
-    default:
-        return v.toString().toUtf8();
+    default: {
+        // Dropped as the bound values of every other statement drop it: libpq
+        // ends a parameter at the first NUL.
+        QString text = v.toString();
+        text.remove(QChar(u'\0'));
+        return text.toUtf8();
+    }
     }
 }
 
@@ -453,6 +459,25 @@ Recordset CallServer(const QString& query, const QVariantList& values)
     }
     rs.ok_ = true;
     return rs;
+}
+
+DbStatus ExecuteScript(const QString& script)
+{
+    PGconn* conn = PostgresConnection(DbConnection());
+    if (!conn)
+        return ExecuteSql(script);
+    const CallBound bound = boundCall();
+    const std::unique_ptr<PGresult, decltype(&PQclear)> result(
+        PQexec(conn, script.toUtf8().constData()), &PQclear);
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+        return {};
+    const char* state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+    const char* primary =
+        result ? PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    return failureOf(
+        QSqlError(QString(), QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).trimmed(),
+                  QSqlError::StatementError, QString::fromLatin1(state ? state : "")));
 }
 
 bool Recordset::Requery()

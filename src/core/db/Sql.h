@@ -189,6 +189,11 @@ DbStatus ForEachRowWhile(const QString& query, const QVariantList& values,
 // bytea come back as such.
 Recordset CallServer(const QString& query, const QVariantList& values = {});
 
+// Runs statements that carry no values: one, or on PostgreSQL several at once
+// (its simple protocol), for the layout's statements and the owner's SQL
+// files, which are run as they stand.
+DbStatus ExecuteScript(const QString& script);
+
 // The same two for the few statements that run on every sale: each is
 // prepared once on the connection and kept, saving the engine's parsing and,
 // on PostgreSQL, two round trips per statement.

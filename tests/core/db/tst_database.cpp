@@ -62,7 +62,7 @@ bool createOldDatabase(const DataSource& source, int version)
     Transaction t;
     for (int from = 1; from < version; ++from) {
         for (const QString& statement : UpgradeStatements(from, source.engine)) {
-            if (!ExecuteSql(statement))
+            if (!ExecuteScript(statement))
                 return false;
         }
     }

@@ -80,36 +80,47 @@ create constraint trigger telebookhdr_audit after insert or update or delete on 
     deferrable initially deferred for each row execute function tiravo_audit_row();
 
 -- Seat rows changed apart from their ticket: a seat added to a ticket of
--- another transaction, changed or removed.
-create or replace function tiravo_audit_seat() returns trigger
+-- another transaction, changed or removed. Once a statement, from its
+-- transition tables: a ticket of many seats costs one query.
+create or replace function tiravo_audit_seats() returns trigger
     language plpgsql security definer set search_path = pg_catalog, public
     set timezone from current as $fn$
 declare
     header text := case tg_table_name when 'bookingdtl' then 'bookinghdr' else 'telebookhdr' end;
-    k integer := coalesce(to_jsonb(new), to_jsonb(old)) ->> 'ticketno';
-    same boolean;
 begin
     if tg_op = 'INSERT' then
-        execute format('select xmin = pg_current_xact_id()::xid from %I where ticketno = $1',
-                       header) into same using k;
-        if coalesce(same, false) then
-            return null;
-        end if;
+        execute format('select tiravo_audit(''SEATS ADDED'', %L, a.ticketno::text, null, '
+                       'to_jsonb(a)) from added a where not exists (select 1 from %I h where '
+                       'h.ticketno = a.ticketno and h.xmin = pg_current_xact_id()::xid)',
+                       tg_table_name, header);
+    elsif tg_op = 'UPDATE' then
+        execute format('select tiravo_audit(''SEATS CHANGED'', %L, o.ticketno::text, '
+                       'to_jsonb(o), null) from removed o', tg_table_name);
+    else
+        execute format('select tiravo_audit(''SEATS REMOVED'', %L, o.ticketno::text, '
+                       'to_jsonb(o), null) from removed o', tg_table_name);
     end if;
-    perform tiravo_audit('SEATS ' || case tg_op when 'INSERT' then 'ADDED'
-                         when 'UPDATE' then 'CHANGED' else 'REMOVED' end,
-                         tg_table_name, k::text,
-                         case when tg_op <> 'INSERT' then to_jsonb(old) end,
-                         case when tg_op <> 'DELETE' then to_jsonb(new) end);
     return null;
 end $fn$;
 
-drop trigger if exists bookingdtl_audit on bookingdtl;
-create trigger bookingdtl_audit after insert or update or delete on bookingdtl
-    for each row execute function tiravo_audit_seat();
-drop trigger if exists telebookdtl_audit on telebookdtl;
-create trigger telebookdtl_audit after insert or update or delete on telebookdtl
-    for each row execute function tiravo_audit_seat();
+drop trigger if exists bookingdtl_added on bookingdtl;
+create trigger bookingdtl_added after insert on bookingdtl referencing new table as added
+    for each statement execute function tiravo_audit_seats();
+drop trigger if exists bookingdtl_changed on bookingdtl;
+create trigger bookingdtl_changed after update on bookingdtl referencing old table as removed
+    for each statement execute function tiravo_audit_seats();
+drop trigger if exists bookingdtl_removed on bookingdtl;
+create trigger bookingdtl_removed after delete on bookingdtl referencing old table as removed
+    for each statement execute function tiravo_audit_seats();
+drop trigger if exists telebookdtl_added on telebookdtl;
+create trigger telebookdtl_added after insert on telebookdtl referencing new table as added
+    for each statement execute function tiravo_audit_seats();
+drop trigger if exists telebookdtl_changed on telebookdtl;
+create trigger telebookdtl_changed after update on telebookdtl
+    referencing old table as removed for each statement execute function tiravo_audit_seats();
+drop trigger if exists telebookdtl_removed on telebookdtl;
+create trigger telebookdtl_removed after delete on telebookdtl
+    referencing old table as removed for each statement execute function tiravo_audit_seats();
 
 -- Append-only, for the owner's functions too; TRUNCATE fires no row trigger.
 create or replace function tiravo_audit_kept() returns trigger

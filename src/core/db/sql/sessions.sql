@@ -45,12 +45,15 @@ begin
     if not found then
         return false;
     end if;
-    begin
-        started := nullif(p_started, '')::timestamptz;
-    exception when others then
+    if actual is null or coalesce(p_started, '') = '' then
         return true;
+    end if;
+    begin
+        started := p_started::timestamptz;
+    exception when others then
+        return false; -- not a start that this server wrote: another session's
     end;
-    return actual is null or started is null or actual = started;
+    return actual = started;
 end $fn$;
 
 create or replace function tiravo_login(p_user text, p_nonce bytea, p_proof bytea, p_host text,
