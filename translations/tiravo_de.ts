@@ -74,8 +74,8 @@
         <translation>Tiravo-Sicherungen (*.db);;Alle Dateien (*)</translation>
     </message>
     <message>
-        <source>The database is kept by the PostgreSQL server %1. It is backed up and restored on the server with pg_dump and pg_restore: docs/postgresql.md gives the nightly backup and the restore, step by step.</source>
-        <translation>Die Datenbank liegt auf dem PostgreSQL-Server %1. Sie wird auf dem Server mit pg_dump und pg_restore gesichert und zurückgespielt: docs/postgresql.md beschreibt die nächtliche Sicherung und das Zurückspielen Schritt für Schritt.</translation>
+        <source>The database is kept by the PostgreSQL server %1. It is backed up and restored on the server with pg_dump and pg_restore: %2 gives the nightly backup and the restore, step by step.</source>
+        <translation>Die Datenbank liegt auf dem PostgreSQL-Server %1. Sie wird auf dem Server mit pg_dump und pg_restore gesichert und zurückgespielt: %2 beschreibt die nächtliche Sicherung und das Zurückspielen Schritt für Schritt.</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -480,12 +480,12 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
         <translation>ihre Tabellen haben den Aufbau einer neueren Version (Version %1; dieses Programm kennt bis Version %2): starten Sie stattdessen diese Version</translation>
     </message>
     <message>
-        <source>its tables have the layout of an earlier release (version %1), and the role %2 may not change them: the database&apos;s owner must start this release once to upgrade them (see docs/postgresql.md); nothing was changed</source>
-        <translation>ihre Tabellen haben den Aufbau einer älteren Version (Version %1), und die Rolle %2 darf sie nicht ändern: der Eigentümer der Datenbank muss diese Version einmal starten, um sie zu aktualisieren (siehe docs/postgresql.md); es wurde nichts geändert</translation>
+        <source>its tables have the layout of an earlier release (version %1), and the role %2 may not change them: the database&apos;s owner must start this release once to upgrade them (see %3); nothing was changed</source>
+        <translation>ihre Tabellen haben den Aufbau einer älteren Version (Version %1), und die Rolle %2 darf sie nicht ändern: der Eigentümer der Datenbank muss diese Version einmal starten, um sie zu aktualisieren (siehe %3); es wurde nichts geändert</translation>
     </message>
     <message>
-        <source>the role %1 may not read the layout version of its tables (%2); grant the rights as docs/postgresql.md shows</source>
-        <translation>die Rolle %1 darf die Aufbauversion ihrer Tabellen nicht lesen (%2); vergeben Sie die Rechte wie in docs/postgresql.md gezeigt</translation>
+        <source>the role %1 may not read the layout version of its tables (%2); grant the rights as %3 shows</source>
+        <translation>die Rolle %1 darf die Aufbauversion ihrer Tabellen nicht lesen (%2); vergeben Sie die Rechte wie in %3 gezeigt</translation>
     </message>
     <message>
         <source>the layout version of its tables cannot be read: </source>
@@ -516,8 +516,8 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
         <translation>der PostgreSQL-Treiber ist nicht verfügbar oder die Adresse ist ungültig</translation>
     </message>
     <message>
-        <source>it holds no tables yet, and the role %1 may not create them: the database&apos;s owner must start the program once to create them (see docs/postgresql.md)</source>
-        <translation>sie enthält noch keine Tabellen, und die Rolle %1 darf sie nicht anlegen: der Eigentümer der Datenbank muss das Programm einmal starten, um sie anzulegen (siehe docs/postgresql.md)</translation>
+        <source>it holds no tables yet, and the role %1 may not create them: the database&apos;s owner must start the program once to create them (see %2)</source>
+        <translation>sie enthält noch keine Tabellen, und die Rolle %1 darf sie nicht anlegen: der Eigentümer der Datenbank muss das Programm einmal starten, um sie anzulegen (siehe %2)</translation>
     </message>
     <message>
         <source>The database %1 was not created: no administrator password was given.</source>
@@ -532,8 +532,8 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
         <translation>die Tabellen konnten nicht angelegt werden: </translation>
     </message>
     <message>
-        <source>the role %1 lacks these rights: %2; grant them as docs/postgresql.md shows</source>
-        <translation>der Rolle %1 fehlen diese Rechte: %2; vergeben Sie sie wie in docs/postgresql.md gezeigt</translation>
+        <source>the role %1 lacks these rights: %2; grant them as %3 shows</source>
+        <translation>der Rolle %1 fehlen diese Rechte: %2; vergeben Sie sie wie in %3 gezeigt</translation>
     </message>
     <message>
         <source>its tables have the layout of an earlier release (version %1), and another program is using them, so they could not be upgraded; nothing was changed. Close the counters and the telephone program, then start again</source>

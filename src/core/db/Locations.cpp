@@ -12,6 +12,9 @@
 #ifndef TIRAVO_DATA_FROM_BIN
 #define TIRAVO_DATA_FROM_BIN "../share/tiravo"
 #endif
+#ifndef TIRAVO_DOC_FROM_BIN
+#define TIRAVO_DOC_FROM_BIN "../share/doc/tiravo"
+#endif
 
 namespace tiravo {
 
@@ -45,6 +48,15 @@ QString DataFolder()
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(dataDir);
     return dataDir;
+}
+
+QString DocPage(const QString& name)
+{
+    const QString installed = QDir::cleanPath(
+        QDir(programDir()).filePath(QStringLiteral(TIRAVO_DOC_FROM_BIN "/") + name));
+    if (QFileInfo::exists(installed))
+        return QDir::toNativeSeparators(installed);
+    return QStringLiteral("docs/") + name;
 }
 
 QString TemplatePath(const QString& name)

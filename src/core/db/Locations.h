@@ -20,6 +20,11 @@ QString DataFolder();
 // holds it, so that a message names the usual place.
 QString TemplatePath(const QString& name);
 
+// The page of the documentation that a message names ("postgresql.md"): its
+// path in an installation that holds it (PREFIX/share/doc/tiravo), else its
+// place in the source folder (docs/postgresql.md).
+QString DocPage(const QString& name);
+
 // The database in use as a person may see it: the SQLite file, or the
 // PostgreSQL server's address without any password. Empty when none is open.
 QString DatabaseInUse();
