@@ -144,6 +144,13 @@ int ShowIdOf(const QString& showName)
     return 0;
 }
 
+QTime DefaultShowTime(int slot)
+{
+    if (slot < 0 || slot >= ShowSlots)
+        return {};
+    return QTime(10 + 3 * slot, 0);
+}
+
 std::optional<std::pair<int, int>> ThreeHourClash(const QList<ShowTime>& shows)
 {
     QList<ShowTime> ordered = shows;

@@ -112,10 +112,9 @@ FrmMovie::FrmMovie(QWidget* parent)
             HlId = CmbHall->itemData(index).toLongLong();
     });
 
-    const QDateTime now = Now();
-    DTP->setDate(now.date());
+    DTP->setDate(Now().date());
     for (int slot = 0; slot < ShowSlots; ++slot) {
-        DtpTime.at(slot)->setTime(QTime(now.time().hour(), now.time().minute()));
+        DtpTime.at(slot)->setTime(DefaultShowTime(slot));
         ChkShow.at(slot)->setChecked(true);
     }
     LblNoOfShows->setText(QStringLiteral("5"));
