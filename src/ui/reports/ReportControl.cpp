@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
@@ -199,7 +200,7 @@ bool ReportControl::PrintReport()
         return false;
     // The report's rows hold all that the pages need.
     data = {};
-    return output(report, loaded.report.name);
+    return output(report, printName_.isEmpty() ? loaded.report.name : printName_);
 }
 
 template <typename Load, typename Render>
@@ -222,7 +223,8 @@ bool ReportControl::printLoaded(const QString& reading, const QString& layingOut
     }
     if (!step(10, layingOut))
         return false;
-    return output(render(loaded.report, data), loaded.report.name);
+    return output(render(loaded.report, data),
+                  printName_.isEmpty() ? loaded.report.name : printName_);
 }
 
 bool ReportControl::PrintShift(const ShiftFilter& shift)
@@ -321,11 +323,32 @@ bool ReportControl::output(const RenderedReport& report, const QString& name)
     return false;
 }
 
+QLabel* MakePrintedLabel()
+{
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("LblPrinted"));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->hide();
+    return label;
+}
+
+void ShowWherePrinted(QLabel* label, const ReportControl& control)
+{
+    const QString file = control.lastPrintFile();
+    label->setText(file.isEmpty()
+                       ? QString()
+                       : ReportControl::tr("Printed to %1").arg(QDir::toNativeSeparators(file)));
+    label->setVisible(!file.isEmpty());
+}
+
 void ResetReport(ReportControl& control)
 {
     control.setKind(ReportControl::Kind::Report);
     control.setConnect(QStringLiteral("dsn=") + DataSourceName);
     control.setSelectionFormula(QString());
+    control.setPrintName(QString());
     for (int slot = 0; slot < 8; ++slot)
         control.setFormulas(slot, QString());
 }

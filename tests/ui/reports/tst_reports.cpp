@@ -204,10 +204,18 @@ void TestReports::reportPrintsToPdf()
     QVERIFY(screen);
     screen->DTPFrom->setDate(from);
     screen->DTPTo->setDate(FixtureTo);
+    QVERIFY(screen->LblPrinted->isHidden());
     QTest::mouseClick(screen->CmdPrint, Qt::LeftButton);
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
     const QString file = main_->CryRep->lastPrintFile();
     QVERIFY(QFile::exists(file));
+    // Named after the report chosen, though four share a template, and the
+    // screen says where it went.
+    QVERIFY2(QFileInfo(file).fileName().startsWith(entry + QLatin1Char('-')), qPrintable(file));
+    QVERIFY(screen->LblPrinted->isVisibleTo(screen));
+    QCOMPARE(screen->LblPrinted->text(),
+             QStringLiteral("Printed to ") + QDir::toNativeSeparators(file));
+    QCOMPARE(screen->windowTitle(), QStringLiteral("Tiravo - ") + present.first());
     const QString text = pdfText(file);
     for (const QString& s : present)
         QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
@@ -481,7 +489,7 @@ void TestReports::kindSwitchesWhileOpen()
     main_->MnuRepWindow->trigger();
     auto* screen = main_->findChild<FrmReport*>();
     QVERIFY(screen);
-    QCOMPARE(screen->windowTitle(), QStringLiteral("Tiravo - Reports"));
+    QCOMPARE(screen->windowTitle(), QStringLiteral("Tiravo - Window Booking"));
     // The week up to the screen's today.
     QCOMPARE(screen->DTPFrom->date(), Today.addDays(-7));
     QCOMPARE(screen->DTPTo->date(), Today);
@@ -492,6 +500,7 @@ void TestReports::kindSwitchesWhileOpen()
     main_->MnuRepTele->trigger();
     QCOMPARE(main_->findChildren<FrmReport*>().size(), 1);
     QCOMPARE(main_->findChild<FrmReport*>(), screen);
+    QCOMPARE(screen->windowTitle(), QStringLiteral("Tiravo - Tele Booking"));
     QCOMPARE(screen->DTPFrom->date(), FixtureFrom);
     ReportControl& control = *main_->CryRep;
     control.setFormulas(3, QStringLiteral("stale"));
