@@ -25,6 +25,12 @@ tiravo_install() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
+    if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
+        echo "There is no sudo to install them with. As root, run" >&2
+        echo "    apt-get install --no-install-recommends ${missing[*]}" >&2
+        echo "then start this command again." >&2
+        return 1
+    fi
     tiravo_as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
     tiravo_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
