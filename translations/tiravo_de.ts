@@ -44,7 +44,7 @@
     </message>
     <message>
         <source>The file %1 cannot be restored: it was made by a later release of Tiravo (layout version %2; this program knows up to version %3).</source>
-        <translation>Die Datei %1 kann nicht zurückgespielt werden: sie stammt von einer neueren Version von Tiravo (Aufbau Version %2; dieses Programm kennt bis Version %3).</translation>
+        <translation>Die Datei %1 kann nicht zurückgespielt werden: sie stammt aus einer neueren Tiravo-Version (Aufbauversion %2; dieses Programm kennt Aufbauversionen bis %3).</translation>
     </message>
     <message>
         <source>the database in use could not be kept as %1: %2</source>
@@ -83,7 +83,7 @@
     </message>
     <message>
         <source>Stopping...</source>
-        <translation>Wird angehalten...</translation>
+        <translation>Wird abgebrochen...</translation>
     </message>
     <message>
         <source>Back Up Database</source>
@@ -286,7 +286,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>Selling for the %1 show of %2 ended at %3: nothing was sold.</source>
-        <translation>Der Verkauf für die Vorstellung %1 am %2 endete um %3: nichts wurde verkauft.</translation>
+        <translation>Der Verkauf für die Vorstellung %1 am %2 endete um %3: es wurde nichts verkauft.</translation>
     </message>
     <message>
         <source>Booking</source>
@@ -302,11 +302,11 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>The other counters are busy booking. Please try again.</source>
-        <translation>Die anderen Kassen buchen gerade. Bitte versuchen Sie es noch einmal.</translation>
+        <translation>Die anderen Kassen verkaufen gerade. Bitte versuchen Sie es noch einmal.</translation>
     </message>
     <message>
         <source>The reservation was changed meanwhile: nothing was sold.</source>
-        <translation>Die Reservierung wurde inzwischen geändert: nichts wurde verkauft.</translation>
+        <translation>Die Reservierung wurde inzwischen geändert: es wurde nichts verkauft.</translation>
     </message>
     <message>
         <source>The connection to the database was lost during the sale. Tiravo connects again and then tells whether the ticket was sold.</source>
@@ -314,7 +314,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>Seats Booked </source>
-        <translation>Plätze gebucht </translation>
+        <translation>Plätze verkauft </translation>
     </message>
     <message>
         <source> Ticket No is </source>
@@ -326,15 +326,15 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>Ticket No %1 booked.</source>
-        <translation>Ticket Nr. %1 gebucht.</translation>
+        <translation>Ticket Nr. %1 verkauft.</translation>
     </message>
     <message>
         <source>Ticket No %1 booked: reservation %2 picked up.</source>
-        <translation>Ticket Nr. %1 gebucht: Reservierung %2 abgeholt.</translation>
+        <translation>Ticket Nr. %1 verkauft: Reservierung %2 abgeholt.</translation>
     </message>
     <message>
         <source>The sale did not go through: nothing was written. The seats are still selected.</source>
-        <translation>Der Verkauf ist nicht zustande gekommen: nichts wurde geschrieben. Die Plätze sind weiter ausgewählt.</translation>
+        <translation>Der Verkauf ist nicht zustande gekommen: es wurde nichts gespeichert. Die Plätze sind weiter ausgewählt.</translation>
     </message>
     <message>
         <source>No telephone reservation of this seat was found for this show!</source>
@@ -342,7 +342,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>CANCEL</source>
-        <translation>STORNO</translation>
+        <translation>Telefonreservierung</translation>
     </message>
     <message>
         <source>This seat is reserved for </source>
@@ -362,7 +362,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source> Sell its seats (%1 %2, amount %3), cancel the reservation, or leave it?</source>
-        <translation> Ihre Plätze verkaufen (%1 %2, Betrag %3), die Reservierung stornieren oder sie lassen?</translation>
+        <translation> Die Plätze der Reservierung verkaufen (%1 %2, Betrag %3), die Reservierung stornieren oder unverändert lassen?</translation>
     </message>
     <message>
         <source>&amp;Sell Seats</source>
@@ -374,7 +374,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>&amp;Leave</source>
-        <translation>&amp;Lassen</translation>
+        <translation>Unverändert &amp;lassen</translation>
     </message>
     <message>
         <source>Reservation %1 cancelled.</source>
@@ -382,7 +382,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>The reservation was changed meanwhile; nothing was cancelled.</source>
-        <translation>Die Reservierung wurde inzwischen geändert; nichts wurde storniert.</translation>
+        <translation>Die Reservierung wurde inzwischen geändert; es wurde nichts storniert.</translation>
     </message>
     <message>
         <source>Invalid ticket no!</source>
@@ -398,7 +398,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>Ticket time has expired!</source>
-        <translation>Die Zeit für das Ticket ist abgelaufen!</translation>
+        <translation>Die Stornofrist für dieses Ticket ist abgelaufen!</translation>
     </message>
     <message>
         <source>Cancel Ticket No %1?<byte value="xd"/>%2, %3<byte value="xd"/>%4 %5 on %6<byte value="xd"/>%7 %8<byte value="xd"/>Refund: %9</source>
@@ -462,7 +462,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>The sale of %1 (%2, %3) that a lost connection cut off did not go through: nothing was written.</source>
-        <translation>Der Verkauf von %1 (%2, %3), den eine abgerissene Verbindung unterbrochen hat, ist nicht zustande gekommen: nichts wurde geschrieben.</translation>
+        <translation>Der Verkauf von %1 (%2, %3), den eine abgerissene Verbindung unterbrochen hat, ist nicht zustande gekommen: es wurde nichts gespeichert.</translation>
     </message>
     <message>
         <source>The sale of %1 (%2, %3) that a lost connection cut off went through: Ticket No %4. It was not printed: print it with Ctrl+P on a booking screen.</source>
@@ -660,7 +660,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>booked by the telephone program</source>
-        <translation>vom Telefonprogramm gebucht</translation>
+        <translation>über das Telefonprogramm verkauft</translation>
     </message>
     <message>
         <source>Ticket No %1 (%2), %3: %4, total %5</source>
@@ -745,7 +745,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
 The session is open on %1</source>
         <translation>
 
-Die Sitzung ist offen auf %1</translation>
+Die Sitzung läuft auf %1</translation>
     </message>
     <message>
         <source> since %1 %2</source>
@@ -777,7 +777,7 @@ ADMIN kann sie unter Verwaltung &gt; Sitzung beenden schließen.</translation>
     </message>
     <message>
         <source>Total Cash</source>
-        <translation>Kasse gesamt</translation>
+        <translation>Einnahmen gesamt</translation>
     </message>
     <message>
         <source> Total Seats</source>
@@ -793,7 +793,7 @@ ADMIN kann sie unter Verwaltung &gt; Sitzung beenden schließen.</translation>
     </message>
     <message>
         <source> Total Cash</source>
-        <translation> Kasse gesamt</translation>
+        <translation> Einnahmen gesamt</translation>
     </message>
     <message>
         <source>%1 colour</source>
@@ -805,7 +805,7 @@ ADMIN kann sie unter Verwaltung &gt; Sitzung beenden schließen.</translation>
     </message>
     <message>
         <source>%1 cash</source>
-        <translation>%1 Kasse</translation>
+        <translation>%1 Einnahmen</translation>
     </message>
 </context>
 <context>
@@ -927,7 +927,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>The span ends just before this time</source>
-        <translation>Der Zeitraum endet kurz vor dieser Zeit</translation>
+        <translation>Der Zeitraum endet unmittelbar vor dieser Uhrzeit (sie selbst gehört nicht mehr dazu)</translation>
     </message>
     <message>
         <source>&amp;User</source>
@@ -1030,7 +1030,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>Enter your old password!</source>
-        <translation>Geben Sie Ihr altes Passwort ein!</translation>
+        <translation>Geben Sie das alte Passwort ein!</translation>
     </message>
     <message>
         <source>Enter the new password!</source>
@@ -1374,7 +1374,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>  State</source>
-        <translation>  Land</translation>
+        <translation>  Bundesland</translation>
     </message>
     <message>
         <source>  Phone (Res)</source>
@@ -1398,7 +1398,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>Distributors</source>
-        <translation>Verleiher</translation>
+        <translation>Verleihe</translation>
     </message>
     <message>
         <source>Name</source>
@@ -1504,8 +1504,8 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
         <translation>Jeder Schritt ist erledigt: die Säle stehen im Menü Plätze buchen.</translation>
     </message>
     <message>
-        <source>Help &gt; User Guide (F1) tells each step in detail.</source>
-        <translation>Hilfe &gt; Benutzerhandbuch (F1) beschreibt jeden Schritt genau.</translation>
+        <source>Tiravo Help &gt; User Guide (F1) tells each step in detail.</source>
+        <translation>Tiravo-Hilfe &gt; Benutzerhandbuch (F1) beschreibt jeden Schritt genau.</translation>
     </message>
 </context>
 <context>
@@ -1634,7 +1634,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>  Starting From</source>
-        <translation>  Ab</translation>
+        <translation>  Startdatum</translation>
     </message>
     <message>
         <source>  Timings</source>
@@ -1670,7 +1670,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>Date From</source>
-        <translation>Datum von</translation>
+        <translation>Startdatum</translation>
     </message>
     <message>
         <source>C&amp;lear (F2)</source>
@@ -1884,7 +1884,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>The seats are already booked in this row!</source>
-        <translation>Die Plätze in dieser Reihe sind bereits verkauft!</translation>
+        <translation>In dieser Reihe hat eine andere Klasse an diesen Stellen bereits Plätze!</translation>
     </message>
     <message>
         <source>Redundancy</source>
@@ -2046,7 +2046,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>The shift ends just before this time</source>
-        <translation>Die Schicht endet kurz vor dieser Zeit</translation>
+        <translation>Die Schicht endet unmittelbar vor dieser Uhrzeit (sie selbst gehört nicht mehr dazu)</translation>
     </message>
     <message>
         <source>C&amp;ashier</source>
@@ -2201,7 +2201,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>Ticket No %1 is booked but was not printed. Press Ctrl+P on this booking screen to print it again.</source>
-        <translation>Ticket Nr. %1 ist gebucht, wurde aber nicht gedruckt. Drücken Sie Strg+P in diesem Buchungsfenster, um es erneut zu drucken.</translation>
+        <translation>Ticket Nr. %1 ist verkauft, wurde aber nicht gedruckt. Drücken Sie Strg+P in diesem Buchungsfenster, um es erneut zu drucken.</translation>
     </message>
     <message>
         <source>Confirmed</source>
@@ -2536,7 +2536,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>&amp;Stop Printing</source>
-        <translation>Drucken &amp;anhalten</translation>
+        <translation>Drucken &amp;abbrechen</translation>
     </message>
     <message>
         <source>Printing page %1 of %2...</source>
@@ -2694,7 +2694,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>Invalid Username, try again!</source>
-        <translation>Ungültiger Benutzername, bitte erneut versuchen!</translation>
+        <translation>Ungültiger Benutzername. Bitte versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Login</source>
@@ -2702,7 +2702,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>Invalid Password, try again!</source>
-        <translation>Ungültiges Passwort, bitte erneut versuchen!</translation>
+        <translation>Ungültiges Passwort. Bitte versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Log Off </source>
