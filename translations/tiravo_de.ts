@@ -1216,7 +1216,11 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>&amp;Ok</source>
-        <translation>&amp;Ok</translation>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Terminate</source>
+        <translation>Sitzung b&amp;eenden</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
@@ -1227,8 +1231,8 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
         <translation>  Admin-Passwort</translation>
     </message>
     <message>
-        <source>Ok, terminate</source>
-        <translation>Ok, beenden</translation>
+        <source>Terminate the session</source>
+        <translation>Sitzung beenden</translation>
     </message>
     <message>
         <source>ALL</source>
