@@ -484,8 +484,8 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
         <translation>ihre Tabellen haben den Aufbau einer älteren Version (Version %1), und die Rolle %2 darf sie nicht ändern: der Eigentümer der Datenbank muss diese Version einmal starten, um sie zu aktualisieren (siehe %3); es wurde nichts geändert</translation>
     </message>
     <message>
-        <source>the role %1 may not read the layout version of its tables (%2); grant the rights as %3 shows</source>
-        <translation>die Rolle %1 darf die Aufbauversion ihrer Tabellen nicht lesen (%2); vergeben Sie die Rechte wie in %3 gezeigt</translation>
+        <source>the role %1 may not read the layout version of its tables (%2); grant the rights as %3 shows in step 5</source>
+        <translation>die Rolle %1 darf die Aufbauversion ihrer Tabellen nicht lesen (%2); vergeben Sie die Rechte wie in Schritt 5 von %3 gezeigt</translation>
     </message>
     <message>
         <source>the layout version of its tables cannot be read: </source>
@@ -532,8 +532,8 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
         <translation>die Tabellen konnten nicht angelegt werden: </translation>
     </message>
     <message>
-        <source>the role %1 lacks these rights: %2; grant them as %3 shows</source>
-        <translation>der Rolle %1 fehlen diese Rechte: %2; vergeben Sie sie wie in %3 gezeigt</translation>
+        <source>the role %1 lacks these rights: %2; grant them as %3 shows in step 5</source>
+        <translation>der Rolle %1 fehlen diese Rechte: %2; vergeben Sie sie wie in Schritt 5 von %3 gezeigt</translation>
     </message>
     <message>
         <source>its tables have the layout of an earlier release (version %1), and another program is using them, so they could not be upgraded; nothing was changed. Close the counters and the telephone program, then start again</source>
@@ -2678,7 +2678,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     <name>tiravo::frmLogin</name>
     <message>
         <source>Please Login here to enter the Tiravo</source>
-        <translation>Bitte melden Sie sich hier an, um Tiravo zu betreten</translation>
+        <translation>Bei Tiravo anmelden</translation>
     </message>
     <message>
         <source>  &amp;User Name:</source>

@@ -307,6 +307,15 @@ CounterOutcome Counter::typeCount(const QString& text)
             got == 0 ? Tr::tr("No %1seat is free.").arg(name)
                      : Tr::tr("Only %1 %2seat(s) are free: all are selected. ").arg(got).arg(name) +
                            fareLine();
+    } else if (!selection_.together()) {
+        // Selected all the same, but the customer should hear it first.
+        const ClassInfo* seatClass = plan_.classOf(selection_.classId());
+        const QString name = seatClass ? seatClass->name + QLatin1Char(' ') : QString();
+        outcome.line =
+            Tr::tr("%1 %2seats are not free side by side: the selected ones are apart. ")
+                .arg(got)
+                .arg(name) +
+            fareLine();
     }
     return outcome;
 }

@@ -150,7 +150,7 @@ QString upgradeProblem()
     }
     if (upgrade.found == 0 && SqlDialect().isPermissionDenied(upgrade.error.code))
         return Tr::tr("the role %1 may not read the layout version of its tables (%2); "
-                      "grant the rights as %3 shows")
+                      "grant the rights as %3 shows in step 5")
             .arg(ConnectedRole(), upgrade.error.reason, DocPage(QStringLiteral("postgresql.md")));
     if (upgrade.found == 0)
         return Tr::tr("the layout version of its tables cannot be read: ") + upgrade.error.reason;
@@ -444,7 +444,7 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
             return fail(queried.error().reason);
         if (!missing.isEmpty())
             return fail(Tr::tr("the role %1 lacks these rights: %2; grant them as "
-                               "%3 shows")
+                               "%3 shows in step 5")
                             .arg(ConnectedRole(), missing.join(QStringLiteral(", ")),
                                  DocPage(QStringLiteral("postgresql.md"))));
     }

@@ -26,7 +26,8 @@ QString TemplatePath(const QString& name);
 QString DocPage(const QString& name);
 
 // The database in use as a person may see it: the SQLite file, or the
-// PostgreSQL server's address without any password. Empty when none is open.
+// PostgreSQL server's address (user, host, port, database) without any
+// password or connect option. Empty when none is open.
 QString DatabaseInUse();
 
 } // namespace tiravo

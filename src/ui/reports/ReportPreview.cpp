@@ -247,6 +247,10 @@ ReportPreview::ReportPreview(const RenderedReport& report, ReportPages& pages, Q
     layout->addWidget(tools_);
     layout->addWidget(view_, 1);
     layout->addLayout(printing);
+    // A ticket, or any print of one page, is seen whole; longer reports are
+    // read at the width of their pages.
+    if (pages.count() == 1)
+        view_->setFit(ReportPageView::Fit::Page);
     view_->setFocus();
 }
 

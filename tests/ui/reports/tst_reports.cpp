@@ -87,6 +87,7 @@ private Q_SLOTS:
     void previewShowsNoProgress_data();
     void previewShowsNoProgress();
     void previewPaintsOnlyThePagesInView();
+    void onePageIsPreviewedWhole();
     void ticketCutShortIsNotPrinted();
     void ticketPrintsOnTicketPage();
     void queryFailurePrintsNothing();
@@ -415,6 +416,45 @@ void TestReports::previewPaintsOnlyThePagesInView()
     QVERIFY2(paintedAtEnd <= paintedAtFirst + 3, qPrintable(QString::number(paintedAtEnd)));
     QCOMPARE(lastShown, QString::number(pages));
     QCOMPARE(messenger_.texts(), QStringList());
+}
+
+void TestReports::onePageIsPreviewedWhole()
+{
+    // A ticket, or a report of one page, opens seen whole, not cut at the
+    // width of the window.
+    qunsetenv("TIRAVO_PRINT_DIR");
+    const auto restore =
+        qScopeGuard([this] { qputenv("TIRAVO_PRINT_DIR", printDir_.path().toLocal8Bit()); });
+    main_->resize(1366, 700);
+    ReportControl& control = *main_->CryRep;
+    control.setDestination(ReportControl::Destination::Window);
+    bool seen = false;
+    QSize page;
+    QSize room;
+    QTimer watch;
+    watch.setInterval(20);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto* preview = main_->findChild<ReportPreview*>();
+        if (!preview || !preview->isVisible())
+            return;
+        seen = preview->view()->fit() == ReportPageView::Fit::Page;
+        page = preview->view()->pageSize();
+        room = preview->view()->viewport()->size();
+        preview->reject();
+    });
+    watch.start();
+    ResetReport(control);
+    control.setSelectionFormula(ReportFormulaFor(QStringLiteral("WINDOW"), FixtureFrom, FixtureTo));
+    control.setReportFileName(QCoreApplication::applicationDirPath() +
+                              QStringLiteral("/general.rpt"));
+    QVERIFY(control.PrintReport());
+    QVERIFY(seen);
+    QVERIFY2(page.width() <= room.width() && page.height() <= room.height(),
+             qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                            .arg(page.width())
+                            .arg(page.height())
+                            .arg(room.width())
+                            .arg(room.height())));
 }
 
 void TestReports::ticketCutShortIsNotPrinted()
