@@ -49,6 +49,18 @@ QString DataFolder()
     return dataDir;
 }
 
+QString TemplatePathFor(const QString& name, const QString& language)
+{
+    if (!language.isEmpty() && language != QLatin1String("en")) {
+        QString localized = name;
+        localized.insert(localized.lastIndexOf(QLatin1Char('.')), QLatin1Char('_') + language);
+        const QString path = TemplatePath(localized);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return TemplatePath(name);
+}
+
 QString DocPage(const QString& name)
 {
     const QString installed = QDir::cleanPath(

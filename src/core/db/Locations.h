@@ -25,6 +25,10 @@ QString TemplatePath(const QString& name);
 // place in the source folder (docs/postgresql.md).
 QString DocPage(const QString& name);
 
+// The template of a print in a language: "ticket_de.rpt" for "ticket.rpt" in
+// German where it exists, else the template itself (TemplatePath).
+QString TemplatePathFor(const QString& name, const QString& language);
+
 // The database in use as a person may see it: the SQLite file, or the
 // PostgreSQL server's address (user, host, port, database) without any
 // password or connect option. Empty when none is open.

@@ -1,3 +1,5 @@
+#include "core/db/Language.h"
+#include "core/db/Locations.h"
 #include "core/db/Sql.h"
 #include "core/reports/ReportFormula.h"
 #include "support/ReportFixture.h"
@@ -89,6 +91,7 @@ private Q_SLOTS:
     void previewPaintsOnlyThePagesInView();
     void onePageIsPreviewedWhole();
     void ticketCutShortIsNotPrinted();
+    void ticketPrintsOnTicketPage_data();
     void ticketPrintsOnTicketPage();
     void queryFailurePrintsNothing();
     void kindSwitchesWhileOpen();
@@ -479,22 +482,45 @@ void TestReports::ticketCutShortIsNotPrinted()
     QCOMPARE(QDir(printDir_.path()).entryList(QDir::Files), printed);
 }
 
+void TestReports::ticketPrintsOnTicketPage_data()
+{
+    // The customer's ticket in the counter's language; the stored data as stored.
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("templateFile");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("English") << "en" << "ticket.rpt"
+                             << QStringList{"Date", "(Fri)", "Show", "EVENING 18:45", "Seats (3)",
+                                            "Total", "Ticket No 2", "Sold by ANITA"};
+    QTest::newRow("German") << "de" << "ticket_de.rpt"
+                            << QStringList{"Datum", "(Fr.)", "Vorstellung", "ABEND 18:45",
+                                           "Plätze (3)", "Summe", "Ticket Nr. 2",
+                                           "Verkauft von ANITA"};
+}
+
 void TestReports::ticketPrintsOnTicketPage()
 {
+    QFETCH(QString, language);
+    QFETCH(QString, templateFile);
+    QFETCH(QStringList, captions);
+    QCOMPARE(InstallTranslations(language), language);
+    const auto english = qScopeGuard([] { InstallTranslations(QStringLiteral("en")); });
+    const QString path = TemplatePathFor(QStringLiteral("ticket.rpt"), language);
+    QCOMPARE(QFileInfo(path).fileName(), templateFile);
     const QString file =
-        print(QStringLiteral("{BookingHdr.TicketNo}=2"), QStringLiteral("/ticket.rpt"));
+        print(QStringLiteral("{BookingHdr.TicketNo}=2"), QLatin1Char('/') + templateFile);
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
     // Named after the template, the time, the computer and the process.
-    QVERIFY(QFileInfo(file).fileName().startsWith(QLatin1String("ticket-")));
+    QVERIFY(QFileInfo(file).fileName().startsWith(QFileInfo(path).completeBaseName() + '-'));
     QVERIFY2(QFileInfo(file).fileName().contains(QRegularExpression(
                  QStringLiteral("-%1(-\\d+)?\\.pdf$").arg(QCoreApplication::applicationPid()))),
              qPrintable(file));
     const QString text = pdfText(file);
-    for (const char* s :
-         {"TIRAVO MULTIPLEX", "SCREEN 1", "O'NEIL & SONS <2>", "07/03/2003", "EVENING 18:45",
-          "GOLD", "A7 A8 A9", "300.00", "60.00", "15.00", "375.00", "Ticket No 2", "Sold by ANITA"})
-        QVERIFY2(text.contains(QLatin1String(s)),
-                 qPrintable(QLatin1String(s) + QStringLiteral(" missing in:\n") + text));
+    for (const QString& s :
+         captions + QStringList{"TIRAVO MULTIPLEX", "SCREEN 1", "O'NEIL & SONS <2>", "07/03/2003",
+                                "GOLD", "A7 A8 A9", "300.00", "60.00", "15.00", "375.00"})
+        QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
+    if (language != QLatin1String("en"))
+        return; // the page and the code are the template's own, shown once
     const QString info = run(QStringLiteral("pdfinfo"), {file});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages: +1\n"))), qPrintable(info));
     // 80 x 150 mm
