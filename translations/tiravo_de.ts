@@ -24,7 +24,7 @@
     </message>
     <message>
         <source>the copy could not be named %1</source>
-        <translation>die Kopie konnte nicht %1 genannt werden</translation>
+        <translation>die Kopie konnte nicht in %1 umbenannt werden</translation>
     </message>
     <message>
         <source>there is no such file</source>
@@ -186,7 +186,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>Sorry</source>
-        <translation>Leider</translation>
+        <translation>Kein Sitzplan</translation>
     </message>
     <message>
         <source>No movie is scheduled for today!</source>
@@ -194,7 +194,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>%1 is past: its shows are no longer sold.</source>
-        <translation>%1 ist vorbei: seine Vorstellungen werden nicht mehr verkauft.</translation>
+        <translation>%1 ist vorbei: für seine Vorstellungen werden keine Tickets mehr verkauft.</translation>
     </message>
     <message>
         <source>Selling for the %1 show ended at %2.</source>
@@ -262,7 +262,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>The seat map could not be refreshed: </source>
-        <translation>Der Sitzplan konnte nicht aufgefrischt werden: </translation>
+        <translation>Der Sitzplan konnte nicht aktualisiert werden: </translation>
     </message>
     <message>
         <source>Sold meanwhile at another counter: </source>
@@ -274,7 +274,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>Book Seat(s) = </source>
-        <translation>Plätze buchen = </translation>
+        <translation>Anzahl Plätze = </translation>
     </message>
     <message>
         <source>Amount = </source>
@@ -318,7 +318,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source> Ticket No is </source>
-        <translation> Ticketnummer ist </translation>
+        <translation> Ticketnummer: </translation>
     </message>
     <message>
         <source>Confirmed</source>
@@ -414,7 +414,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>Ticket No %1 of %2 cancelled.</source>
-        <translation>Ticket Nr. %1 von %2 storniert.</translation>
+        <translation>Ticket Nr. %1 (%2) storniert.</translation>
     </message>
     <message>
         <source>Ticket No %1 is cancelled: it is not printed again.</source>
@@ -430,7 +430,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>The booking lock is set, but no counter is selling: a program that stopped while it held the lock left it set. Nothing was sold.</source>
-        <translation>Die Buchungssperre ist gesetzt, aber keine Kasse verkauft: ein Programm, das beendet wurde, während es die Sperre hielt, hat sie gesetzt gelassen. Es wurde nichts verkauft.</translation>
+        <translation>Die Buchungssperre ist gesetzt, aber keine Kasse verkauft: ein Programm, das beendet wurde, während es die Sperre hielt, hat sie nicht wieder freigegeben. Es wurde nichts verkauft.</translation>
     </message>
     <message>
         <source> Ask ADMIN to release the lock.</source>
@@ -477,7 +477,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>its tables have the layout of a later release (version %1; this program knows up to version %2): start that release instead</source>
-        <translation>ihre Tabellen haben den Aufbau einer neueren Version (Version %1; dieses Programm kennt bis Version %2): starten Sie stattdessen diese Version</translation>
+        <translation>ihre Tabellen haben den Aufbau einer neueren Version (Aufbauversion %1; dieses Programm kennt Aufbauversionen bis %2): starten Sie stattdessen die neuere Version</translation>
     </message>
     <message>
         <source>its tables have the layout of an earlier release (version %1), and the role %2 may not change them: the database&apos;s owner must start this release once to upgrade them (see %3); nothing was changed</source>
@@ -505,7 +505,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>the address carries a password, which others can read in the process list; keep it in libpq&apos;s password file ~/.pgpass instead</source>
-        <translation>die Adresse enthält ein Passwort, das andere in der Prozessliste lesen können; legen Sie es stattdessen in die Passwortdatei von libpq, ~/.pgpass</translation>
+        <translation>die Adresse enthält ein Passwort, das andere in der Prozessliste lesen können; hinterlegen Sie es stattdessen in der Passwortdatei von libpq (~/.pgpass)</translation>
     </message>
     <message>
         <source>the SQLite driver is not available</source>
@@ -575,7 +575,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>&lt;p&gt;The demo cinema could not be written into %1: %2.&lt;/p&gt;&lt;p&gt;The database is there without it. Note the password of ADMIN now; it is shown only this once:&lt;/p&gt;%3</source>
-        <translation>&lt;p&gt;Das Demo-Kino konnte nicht in %1 geschrieben werden: %2.&lt;/p&gt;&lt;p&gt;Die Datenbank ist ohne es vorhanden. Notieren Sie jetzt das Passwort von ADMIN; es wird nur dieses eine Mal angezeigt:&lt;/p&gt;%3</translation>
+        <translation>&lt;p&gt;Das Demo-Kino konnte nicht in %1 geschrieben werden: %2.&lt;/p&gt;&lt;p&gt;Die Datenbank wurde ohne Demo-Kino angelegt. Notieren Sie jetzt das Passwort von ADMIN; es wird nur dieses eine Mal angezeigt:&lt;/p&gt;%3</translation>
     </message>
     <message>
         <source>&lt;p&gt;The demo cinema is ready in&lt;br&gt;%1&lt;/p&gt;&lt;p&gt;Log in as one of these users. Note the passwords now: they are shown only this once.&lt;/p&gt;%2&lt;p&gt;Today&apos;s shows are partly sold. To sell a ticket: &lt;b&gt;Book Seats&lt;/b&gt;, &lt;b&gt;SCREEN 1 - Window Booking&lt;/b&gt;; choose a show, click free seats, then &lt;b&gt;Book Seats&lt;/b&gt;.&lt;/p&gt;</source>
@@ -586,7 +586,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     <name>FormHelpers</name>
     <message>
         <source>Error :</source>
-        <translation>Fehler :</translation>
+        <translation>Fehler:</translation>
     </message>
 </context>
 <context>
@@ -600,7 +600,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     <name>Masters</name>
     <message>
         <source>no colour is defined for slot %1</source>
-        <translation>für den Farbplatz %1 ist keine Farbe festgelegt</translation>
+        <translation>für die Farbnummer %1 ist keine Farbe festgelegt</translation>
     </message>
 </context>
 <context>
@@ -637,11 +637,11 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>the sale answered %1</source>
-        <translation>der Verkauf antwortete %1</translation>
+        <translation>die Datenbank meldete beim Verkauf %1</translation>
     </message>
     <message>
         <source>the cancellation answered %1</source>
-        <translation>die Stornierung antwortete %1</translation>
+        <translation>die Datenbank meldete bei der Stornierung %1</translation>
     </message>
 </context>
 <context>
@@ -935,7 +935,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>&amp;Show</source>
-        <translation>&amp;Anzeigen</translation>
+        <translation>&amp;Auswahl</translation>
     </message>
     <message>
         <source>&amp;Day</source>
@@ -1046,7 +1046,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>Old password does not match!</source>
-        <translation>Das alte Passwort stimmt nicht!</translation>
+        <translation>Das alte Passwort ist falsch!</translation>
     </message>
     <message>
         <source>Select any user!</source>
@@ -1161,7 +1161,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>Record is deleted!!</source>
-        <translation>Datensatz ist gelöscht!!</translation>
+        <translation>Datensatz wurde gelöscht.</translation>
     </message>
     <message>
         <source>Confirmed</source>
@@ -1244,7 +1244,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>The program of this session has ended without logging off; the session is released when the user logs in again.</source>
-        <translation>Das Programm dieser Sitzung wurde ohne Abmeldung beendet; die Sitzung wird frei, wenn sich der Benutzer wieder anmeldet.</translation>
+        <translation>Das Programm dieser Sitzung wurde ohne Abmeldung beendet; die Sitzung wird freigegeben, wenn sich der Benutzer wieder anmeldet.</translation>
     </message>
     <message>
         <source>not recorded</source>
@@ -1260,7 +1260,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>Password does not match!</source>
-        <translation>Das Passwort stimmt nicht!</translation>
+        <translation>Das Passwort ist falsch!</translation>
     </message>
     <message>
         <source>Session Terminated!</source>
@@ -1426,7 +1426,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>Wrong email!</source>
-        <translation>Falsche E-Mail-Adresse!</translation>
+        <translation>Ungültige E-Mail-Adresse!</translation>
     </message>
     <message>
         <source>Error</source>
@@ -1446,7 +1446,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>Record is deleted!!</source>
-        <translation>Datensatz ist gelöscht!!</translation>
+        <translation>Datensatz wurde gelöscht.</translation>
     </message>
     <message>
         <source>Confirmed</source>
@@ -1568,7 +1568,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>Record is deleted!!</source>
-        <translation>Datensatz ist gelöscht!!</translation>
+        <translation>Datensatz wurde gelöscht.</translation>
     </message>
     <message>
         <source>Confirmed</source>
@@ -1650,7 +1650,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>  No of Shows</source>
-        <translation>  Anzahl Vorst.</translation>
+        <translation>  Anzahl Vorstellungen</translation>
     </message>
     <message>
         <source>Movie runs</source>
@@ -2336,7 +2336,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>USER :</source>
-        <translation>BENUTZER :</translation>
+        <translation>BENUTZER:</translation>
     </message>
     <message>
         <source>DATABASE : </source>
@@ -2368,11 +2368,11 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>The database server cannot be reached: reconnecting...</source>
-        <translation>Der Datenbankserver ist nicht erreichbar: neue Verbindung...</translation>
+        <translation>Der Datenbankserver ist nicht erreichbar: Verbindung wird wiederhergestellt...</translation>
     </message>
     <message>
         <source>Do you really want to exit from application</source>
-        <translation>Möchten Sie das Programm wirklich beenden</translation>
+        <translation>Möchten Sie das Programm wirklich beenden?</translation>
     </message>
     <message>
         <source>Exit Application</source>
