@@ -175,7 +175,8 @@ QString Counter::whyNotSelling() const
     const QDateTime ends = SellingEnds(date_, show->start);
     if (ends.date() < now().date())
         return past;
-    return Tr::tr("Selling for the %1 show ended at %2.").arg(ShowCaption(show->showName), TimeKey(ends.time()));
+    return Tr::tr("Selling for the %1 show ended at %2.")
+        .arg(ShowCaption(show->showName), TimeKey(ends.time()));
 }
 
 QString Counter::fareLine() const
@@ -312,11 +313,10 @@ CounterOutcome Counter::typeCount(const QString& text)
         // Selected all the same, but the customer should hear it first.
         const ClassInfo* seatClass = plan_.classOf(selection_.classId());
         const QString name = seatClass ? seatClass->name + QLatin1Char(' ') : QString();
-        outcome.line =
-            Tr::tr("%1 %2seats are not free side by side: the selected ones are apart. ")
-                .arg(got)
-                .arg(name) +
-            fareLine();
+        outcome.line = Tr::tr("%1 %2seats are not free side by side: the selected ones are apart. ")
+                           .arg(got)
+                           .arg(name) +
+                       fareLine();
     }
     return outcome;
 }
@@ -440,12 +440,12 @@ CounterOutcome Counter::sell(const LockWait& wait)
     // The answer may come long after the question.
     const QDateTime at = now();
     if (!CheckTime(asked.start.hour(), asked.request.show.date, at).bookingAllowed) {
-        CounterOutcome outcome =
-            refusedBox(Tr::tr("Selling for the %1 show of %2 ended at %3: nothing was "
-                              "sold.")
-                           .arg(ShowCaption(asked.request.show.showName), FormatDate(asked.request.show.date),
-                                TimeKey(SellingEnds(asked.request.show.date, asked.start).time())),
-                       Tr::tr("Booking"), MsgIcon::Information);
+        CounterOutcome outcome = refusedBox(
+            Tr::tr("Selling for the %1 show of %2 ended at %3: nothing was "
+                   "sold.")
+                .arg(ShowCaption(asked.request.show.showName), FormatDate(asked.request.show.date),
+                     TimeKey(SellingEnds(asked.request.show.date, asked.start).time())),
+            Tr::tr("Booking"), MsgIcon::Information);
         return outcome;
     }
     SaleRequest request = asked.request;
@@ -708,9 +708,9 @@ CounterOutcome Counter::askCancel(qint64 ticketNo)
     outcome.kind = CounterOutcome::Kind::Ask;
     outcome.box = Tr::tr("Cancel Ticket No %1?\r%2, %3\r%4 %5 on %6\r%7 %8\rRefund: %9")
                       .arg(ticketNo)
-                      .arg(ticket.hallName, ticket.movie, ShowCaption(ticket.showName), TimeKey(ticket.start),
-                           FormatDate(ticket.date), ticket.className, seatList(ticket.seats),
-                           NumberText(RefundOf(ticket)));
+                      .arg(ticket.hallName, ticket.movie, ShowCaption(ticket.showName),
+                           TimeKey(ticket.start), FormatDate(ticket.date), ticket.className,
+                           seatList(ticket.seats), NumberText(RefundOf(ticket)));
     outcome.title = Tr::tr("Cancel Ticket");
     outcome.icon = MsgIcon::Question;
     return outcome;

@@ -418,11 +418,12 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
         // a password that could not be used.
         DbStatus queried;
         if (!MayCreateTables(&queried))
-            return fail(queried ? Tr::tr("it holds no tables yet, and the role %1 may not "
-                                         "create them: the database's owner must start "
-                                         "the program once to create them (see %2)")
-                                      .arg(ConnectedRole(), DocPage(QStringLiteral("postgresql.md")))
-                                : queried.error().reason);
+            return fail(queried
+                            ? Tr::tr("it holds no tables yet, and the role %1 may not "
+                                     "create them: the database's owner must start "
+                                     "the program once to create them (see %2)")
+                                  .arg(ConnectedRole(), DocPage(QStringLiteral("postgresql.md")))
+                            : queried.error().reason);
         if (!password)
             password = askPassword ? askPassword() : std::nullopt;
         if (!password || password->isEmpty())

@@ -19,11 +19,10 @@ struct Tr
     Q_DECLARE_TR_FUNCTIONS(Schedule)
 };
 
-const char* const showNames[ShowSlots] = {QT_TRANSLATE_NOOP("Schedule", "MORNING"),
-                                          QT_TRANSLATE_NOOP("Schedule", "NOON"),
-                                          QT_TRANSLATE_NOOP("Schedule", "MATINEE"),
-                                          QT_TRANSLATE_NOOP("Schedule", "EVENING"),
-                                          QT_TRANSLATE_NOOP("Schedule", "NIGHT")};
+const char* const showNames[ShowSlots] = {
+    QT_TRANSLATE_NOOP("Schedule", "MORNING"), QT_TRANSLATE_NOOP("Schedule", "NOON"),
+    QT_TRANSLATE_NOOP("Schedule", "MATINEE"), QT_TRANSLATE_NOOP("Schedule", "EVENING"),
+    QT_TRANSLATE_NOOP("Schedule", "NIGHT")};
 
 // The first of the shows (in their order) that is also a show of another open
 // run of the hall starting on the date; -1 when none is.

@@ -742,10 +742,10 @@ mstch::data ticketData(const ReportTicket& t, bool withQr = true, DateTexts* dat
     put(d, "show", mstch::data(utf8(t.showName)));
     put(d, "localshow", mstch::data(utf8(ShowCaption(t.showName))));
     put(d, "localweekday",
-        mstch::data(t.showDate.isValid() ? utf8(QLocale(InstalledLanguage())
-                                                     .dayName(t.showDate.dayOfWeek(),
-                                                              QLocale::ShortFormat))
-                                         : std::string()));
+        mstch::data(t.showDate.isValid()
+                        ? utf8(QLocale(InstalledLanguage())
+                                   .dayName(t.showDate.dayOfWeek(), QLocale::ShortFormat))
+                        : std::string()));
     put(d, "start", mstch::data(utf8(t.start)));
     put(d, "class", mstch::data(utf8(t.className)));
     put(d, "seats", mstch::data(std::to_string(t.seats)));

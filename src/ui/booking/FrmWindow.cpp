@@ -478,8 +478,7 @@ bool FrmWindow::PrintTicket(qint64 ticketNo)
     report->setSelectionFormula(QStringLiteral("{BookingHdr.TicketNo}=") +
                                 QString::number(ticketNo));
     // The customer's ticket speaks the counter's language.
-    report->setReportFileName(
-        TemplatePathFor(QStringLiteral("ticket.rpt"), InstalledLanguage()));
+    report->setReportFileName(TemplatePathFor(QStringLiteral("ticket.rpt"), InstalledLanguage()));
     report->setConnect(QStringLiteral("dsn=tiravo;uid=admin"));
     if (!report->PrintReport())
         return false;

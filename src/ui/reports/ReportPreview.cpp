@@ -310,7 +310,8 @@ void ReportPreview::saveAsPdf()
 {
     QDir().mkpath(DefaultPrintFolder());
     const QString suggested =
-        QDir(DefaultPrintFolder()).filePath(SafeFileName(report_.title.simplified()) + QStringLiteral(".pdf"));
+        QDir(DefaultPrintFolder())
+            .filePath(SafeFileName(report_.title.simplified()) + QStringLiteral(".pdf"));
     QString file =
         QFileDialog::getSaveFileName(this, tr("Save as PDF"), suggested, tr("PDF files (*.pdf)"));
     if (file.isEmpty())

@@ -207,8 +207,7 @@ void MDIMain::buildStatusBar()
     // middle gives way, and the tooltip keeps it whole.
     QLabel* database = panels_.last();
     database->setToolTip(database->text());
-    database->setText(
-        database->fontMetrics().elidedText(database->text(), Qt::ElideMiddle, 480));
+    database->setText(database->fontMetrics().elidedText(database->text(), Qt::ElideMiddle, 480));
     // A dropped database server is said once, in the program's panel, until
     // the connection is back.
     connect(&ConnectionKeeper::instance(), &ConnectionKeeper::lost, this, [this] {

@@ -291,8 +291,9 @@ void TestDemoCinema::shiftsOfTheCashiers()
     }
     // Every counter ticket is in one of the two shifts, numbered in the order
     // it was sold.
-    QCOMPARE(qint64(sold.size()), count(QStringLiteral("select count(*) from bookinghdr where bookedby "
-                                               "like 'CASHIER%'")));
+    QCOMPARE(qint64(sold.size()),
+             count(QStringLiteral("select count(*) from bookinghdr where bookedby "
+                                  "like 'CASHIER%'")));
     std::sort(sold.begin(), sold.end(),
               [](const ReportTicket& a, const ReportTicket& b) { return a.ticketNo < b.ticketNo; });
     for (qsizetype i = 1; i < sold.size(); ++i)

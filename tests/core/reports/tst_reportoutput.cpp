@@ -128,8 +128,8 @@ void TestReportOutput::safeFileNames_data()
                                   << "Cashier Shift_ CASHIER1";
     QTest::newRow("path and wildcards") << "a/b\\c*d?e\"f<g>h|i"
                                         << "a_b_c_d_e_f_g_h_i";
-    QTest::newRow("control characters") << QString::fromUtf8("Tab\there\nnew\x7f")
-                                        << "Tab_here_new_";
+    QTest::newRow("control characters")
+        << QString::fromUtf8("Tab\there\nnew\x7f") << "Tab_here_new_";
     QTest::newRow("trailing dots and spaces") << "Audit Trail. . "
                                               << "Audit Trail";
     QTest::newRow("German letters stay") << QString::fromUtf8("Kassenschicht Bär 13.12.2026")

@@ -488,13 +488,15 @@ void TestReports::ticketPrintsOnTicketPage_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("templateFile");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("English") << "en" << "ticket.rpt"
-                             << QStringList{"Date", "(Fri)", "Show", "EVENING 18:45", "Seats (3)",
-                                            "Total", "Ticket No 2", "Sold by ANITA"};
-    QTest::newRow("German") << "de" << "ticket_de.rpt"
-                            << QStringList{"Datum", "(Fr.)", "Vorstellung", "ABEND 18:45",
-                                           "Plätze (3)", "Summe", "Ticket Nr. 2",
-                                           "Verkauft von ANITA"};
+    QTest::newRow("English") << "en"
+                             << "ticket.rpt"
+                             << QStringList{"Date",      "(Fri)", "Show",        "EVENING 18:45",
+                                            "Seats (3)", "Total", "Ticket No 2", "Sold by ANITA"};
+    QTest::newRow("German") << "de"
+                            << "ticket_de.rpt" << QStringList{"Datum",        "(Fr.)",
+                                                              "Vorstellung",  "ABEND 18:45",
+                                                              "Plätze (3)",   "Summe",
+                                                              "Ticket Nr. 2", "Verkauft von ANITA"};
 }
 
 void TestReports::ticketPrintsOnTicketPage()
