@@ -468,6 +468,10 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
         <source>The sale of %1 (%2, %3) that a lost connection cut off went through: Ticket No %4. It was not printed: print it with Ctrl+P on a booking screen.</source>
         <translation>Der Verkauf von %1 (%2, %3), den eine abgerissene Verbindung unterbrochen hat, ist zustande gekommen: Ticket Nr. %4. Es wurde nicht gedruckt: drucken Sie es mit Strg+P in einem Buchungsfenster.</translation>
     </message>
+    <message>
+        <source>%1 %2seats are not free side by side: the selected ones are apart. </source>
+        <translation>%1 %2Plätze nebeneinander sind nicht frei: die ausgewählten liegen auseinander. </translation>
+    </message>
 </context>
 <context>
     <name>Database</name>
@@ -588,6 +592,14 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
         <source>Error :</source>
         <translation>Fehler:</translation>
     </message>
+    <message>
+        <source>
+
+The database role of this counter lacks this right: grant the rights as %1 shows in step 5.</source>
+        <translation>
+
+Der Datenbankrolle dieser Kasse fehlt dieses Recht: vergeben Sie die Rechte wie in Schritt 5 von %1 gezeigt.</translation>
+    </message>
 </context>
 <context>
     <name>Language</name>
@@ -645,6 +657,29 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
 </context>
 <context>
+    <name>Schedule</name>
+    <message>
+        <source>MORNING</source>
+        <translation>VORMITTAG</translation>
+    </message>
+    <message>
+        <source>NOON</source>
+        <translation>MITTAG</translation>
+    </message>
+    <message>
+        <source>MATINEE</source>
+        <translation>NACHMITTAG</translation>
+    </message>
+    <message>
+        <source>EVENING</source>
+        <translation>ABEND</translation>
+    </message>
+    <message>
+        <source>NIGHT</source>
+        <translation>NACHT</translation>
+    </message>
+</context>
+<context>
     <name>SeatMap</name>
     <message>
         <source>Reservation No %1 (%2)</source>
@@ -665,6 +700,26 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     <message>
         <source>Ticket No %1 (%2), %3: %4, total %5</source>
         <translation>Ticket Nr. %1 (%2), %3: %4, Summe %5</translation>
+    </message>
+    <message>
+        <source>ONLINE</source>
+        <translation>Kasse</translation>
+    </message>
+    <message>
+        <source>TELE</source>
+        <translation>Telefon</translation>
+    </message>
+    <message>
+        <source>COMPLIMENT</source>
+        <translation>Freikarte</translation>
+    </message>
+    <message>
+        <source>RESERVE</source>
+        <translation>reserviert</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>storniert</translation>
     </message>
 </context>
 <context>
@@ -1760,10 +1815,6 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
 <context>
     <name>tiravo::FrmReport</name>
     <message>
-        <source>Tiravo - Reports</source>
-        <translation>Tiravo - Berichte</translation>
-    </message>
-    <message>
         <source>Date From</source>
         <translation>Datum von</translation>
     </message>
@@ -1818,6 +1869,30 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     <message>
         <source>%1 ticket(s) saved in %2</source>
         <translation>%1 Ticket(s) gespeichert in %2</translation>
+    </message>
+    <message>
+        <source>General Report</source>
+        <translation>Gesamtbericht</translation>
+    </message>
+    <message>
+        <source>Window Booking</source>
+        <translation>Kassenverkauf</translation>
+    </message>
+    <message>
+        <source>Tele Booking</source>
+        <translation>Telefonbuchungen</translation>
+    </message>
+    <message>
+        <source>Compliment Booking</source>
+        <translation>Freikarten</translation>
+    </message>
+    <message>
+        <source>Cancelled Tickets</source>
+        <translation>Stornierte Tickets</translation>
+    </message>
+    <message>
+        <source>Reports</source>
+        <translation>Berichte</translation>
     </message>
 </context>
 <context>
@@ -2217,7 +2292,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source> Printed to %1</source>
-        <translation> Gedruckt nach %1</translation>
+        <translation> Gespeichert als %1</translation>
     </message>
     <message>
         <source>Ticket No %1 printed again.</source>
@@ -2487,6 +2562,10 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     <message>
         <source>Laying out the audit trail...</source>
         <translation>Das Prüfprotokoll wird gesetzt...</translation>
+    </message>
+    <message>
+        <source>Printed to %1</source>
+        <translation>Gespeichert als %1</translation>
     </message>
 </context>
 <context>

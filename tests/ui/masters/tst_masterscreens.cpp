@@ -777,7 +777,7 @@ void TestMasterScreens::movieChecks()
         QCOMPARE(messenger_.shown.last().icon, MsgIcon::Information);
         const QStringList saved = shows.isEmpty()
                                       ? QStringList{"10:00", "13:00", "16:00", "19:00", "22:00"}
-                                      : shows.split(QLatin1Char(' ')).filter(QLatin1Char(':'));
+                                      : shows.split(QLatin1Char(' ')).filter(QStringLiteral(":"));
         const Recordset rows =
             OpenRecordset(QStringLiteral("select timefrom from moviedetail order by showid"));
         QVERIFY(rows.ok());

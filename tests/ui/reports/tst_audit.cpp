@@ -112,12 +112,12 @@ void TestAudit::printsAndSavesTheDay()
     QVERIFY(dialog.LblPrinted->isHidden());
     QTest::mouseClick(dialog.CmdPrint, Qt::LeftButton);
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
-    const QString file = main_->CryRep->lastPrintFile();
-    QVERIFY(QFileInfo(file).fileName().startsWith(QLatin1String("audit-")));
+    const QString printed = main_->CryRep->lastPrintFile();
+    QVERIFY(QFileInfo(printed).fileName().startsWith(QLatin1String("audit-")));
     QCOMPARE(dialog.LblPrinted->text(),
-             QStringLiteral("Printed to ") + QDir::toNativeSeparators(file));
+             QStringLiteral("Printed to ") + QDir::toNativeSeparators(printed));
     QVERIFY(dialog.LblPrinted->isVisibleTo(&dialog));
-    const QString text = pdfText(file);
+    const QString text = pdfText(printed);
     for (const QString& s :
          {QStringLiteral("Audit Trail: All users"), QStringLiteral("All entries from"),
           QStringLiteral("LOGIN"), QStringLiteral("SALE"), QStringLiteral("CANCELLATION"),
