@@ -2415,7 +2415,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>DATABASE : </source>
-        <translation>DATENBANK : </translation>
+        <translation>DATENBANK: </translation>
     </message>
     <message>
         <source>Date</source>

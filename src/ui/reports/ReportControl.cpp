@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
@@ -327,7 +328,6 @@ QLabel* MakePrintedLabel()
 {
     auto* label = new QLabel;
     label->setObjectName(QStringLiteral("LblPrinted"));
-    label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->hide();
@@ -341,6 +341,14 @@ void ShowWherePrinted(QLabel* label, const ReportControl& control)
                        ? QString()
                        : ReportControl::tr("Printed to %1").arg(QDir::toNativeSeparators(file)));
     label->setVisible(!file.isEmpty());
+    // The dialog, or the screen's window in the main window, grows to show
+    // the path whole.
+    for (QWidget* w = label->parentWidget(); w; w = w->parentWidget()) {
+        if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w)) {
+            w->resize(w->size().expandedTo(w->sizeHint()));
+            break;
+        }
+    }
 }
 
 void ResetReport(ReportControl& control)

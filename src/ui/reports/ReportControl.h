@@ -156,7 +156,8 @@ QString DefaultPrintFolder();
 
 // The line of a print dialog that says where its last print went: made
 // hidden, and shown by ShowWherePrinted with the path of a print to a PDF
-// file (the text can be selected and copied). Any other print hides it.
+// file (the text can be selected and copied), the dialog grown to show it
+// whole. Any other print hides it.
 QLabel* MakePrintedLabel();
 void ShowWherePrinted(QLabel* label, const ReportControl& control);
 

@@ -219,6 +219,7 @@ void TestReports::reportPrintsToPdf()
     QVERIFY(screen->LblPrinted->isVisibleTo(screen));
     QCOMPARE(screen->LblPrinted->text(),
              QStringLiteral("Printed to ") + QDir::toNativeSeparators(file));
+    QVERIFY(screen->LblPrinted->width() >= screen->LblPrinted->sizeHint().width()); // whole
     QCOMPARE(screen->windowTitle(), QStringLiteral("Tiravo - ") + present.first());
     const QString text = pdfText(file);
     for (const QString& s : present)

@@ -114,6 +114,7 @@ void TestShift::printsTheShiftToPdf()
     QCOMPARE(dialog.LblPrinted->text(),
              QStringLiteral("Printed to ") + QDir::toNativeSeparators(file));
     QVERIFY(dialog.LblPrinted->isVisibleTo(&dialog));
+    QVERIFY(dialog.LblPrinted->width() >= dialog.LblPrinted->sizeHint().width()); // whole
     const QString text = pdfText(file);
     for (const char* s : {"Cashier Shift: JOHN",
                           "07/03/2003 14:00 to 07/03/2003 22:00",
