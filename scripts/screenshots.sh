@@ -128,7 +128,7 @@ step 2
 shot "$work/firststeps.png"
 
 ticket=$(ls "$work"/prints/ticket-*.pdf)
-report=$(ls "$work"/prints/general-*.pdf)
+report=$(ls "$work"/prints/window-*.pdf)
 pdftoppm -r 150 -png -singlefile "$ticket" "$work/ticket"
 pdftoppm -r 80 -f 1 -l 1 -png -singlefile "$report" "$work/report"
 
