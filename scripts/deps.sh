@@ -12,7 +12,7 @@ TIRAVO_RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core qt6-translations-l10n)
 # libpq5 carries libpq's own translations: tst_badnetwork_de runs under
 # LANGUAGE=de with the C.UTF-8 locale of libc (gettext ignores LANGUAGE under C).
 TIRAVO_TEST_PACKAGES=(postgresql postgresql-client poppler-utils zbar-tools
-    desktop-file-utils appstream clang libclang-rt-14-dev libpq5)
+    desktop-file-utils appstream clang libclang-rt-14-dev libpq5 openssl)
 
 tiravo_as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -25,6 +25,12 @@ tiravo_install() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
+    if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
+        echo "There is no sudo to install them with. As root, run" >&2
+        echo "    apt-get install --no-install-recommends ${missing[*]}" >&2
+        echo "then start this command again." >&2
+        return 1
+    fi
     tiravo_as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
     tiravo_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }

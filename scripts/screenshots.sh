@@ -12,11 +12,12 @@
 # xdotool, and turns the printed PDF files into pictures with pdftoppm. The
 # clicks assume the 1280x800 display and the fonts of a Debian machine: look
 # at every picture before committing it.
+# TIRAVO_SHOTS_LANGUAGE=de makes the German guide's pictures, into docs/guide/de.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 tiravo_install "${TIRAVO_BUILD_PACKAGES[@]}" "${TIRAVO_RUN_PACKAGES[@]}" \
-    xvfb xauth xdotool imagemagick poppler-utils
+    xvfb xauth xdotool imagemagick poppler-utils x11-utils
 tiravo_build build/release tiravo -DCMAKE_BUILD_TYPE=Release
 
 work=$(mktemp -d)
@@ -28,16 +29,23 @@ cleanup() {
     [ -n "${TIRAVO_SHOTS_KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
-out=docs/guide
+# What differs between the languages: the folder, the login's title, where
+# the Masters and Reports menus sit, the Print Report key.
+language=${TIRAVO_SHOTS_LANGUAGE:-en}
+case "$language" in
+de) out=docs/guide/de login="Bei Tiravo anmelden" masters=130 reports=308 print=alt+d ;;
+*) out=docs/guide login="Please Login" masters=86 reports=228 print=alt+p ;;
+esac
 
 display=:$((150 + RANDOM % 100))
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-sleep 1
 export DISPLAY=$display
+# Up when it answers; a busy machine takes longer than a second.
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.2; done
 # Settings, data and prints of this run only; every print goes to a PDF file.
-# The pictures show the English texts, whatever the desktop speaks.
-export LANGUAGE=en
+# The pictures show the texts of their language, whatever the desktop speaks.
+export LANGUAGE=$language
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data TIRAVO_PRINT_DIR=$work/prints
 # The demo's cashiers get passwords of their own; ADMIN takes this one.
 letters=ABCDEFGHJKMNPQRSTUVWXYZ
@@ -51,9 +59,9 @@ step() { sleep "${2:-1}"; }
 click() { xdotool mousemove "$1" "$2" click 1; step "${3:-1}"; }
 shot() { xdotool mousemove 640 795; step 0.5; import -window root "$1"; }
 
-xdotool search --sync --name "Tiravo - Demo Cinema" >/dev/null
+xdotool search --sync --name "Tiravo - Demo" >/dev/null
 xdotool key Return
-xdotool search --sync --name "Please Login" >/dev/null
+xdotool search --sync --name "$login" >/dev/null
 step 1
 xdotool type ADMIN
 xdotool key Tab
@@ -83,8 +91,8 @@ step 1
 click 1206 91 # Exit
 
 # The seat plan designer: SCREEN 2, class SILVER.
-click 86 8 0.7
-click 100 73 2
+click "$masters" 8 0.7
+click $((masters + 14)) 73 2
 click 218 61 0.5
 xdotool key Down Return
 step 1
@@ -103,9 +111,9 @@ xdotool key F8
 step 1
 
 # The Window Booking report of the last seven days, printed.
-click 228 8 0.7
-click 280 53 2
-xdotool key alt+p
+click "$reports" 8 0.7
+click $((reports + 52)) 53 2
+xdotool key "$print"
 step 8
 
 kill "$app"
@@ -116,7 +124,7 @@ app=
 TIRAVO_ADMIN_PASSWORD=$password build/release/bin/tiravo --database "$work/new.db" --create \
     >>"$work/tiravo.log" 2>&1 &
 app=$!
-xdotool search --sync --name "Please Login" >/dev/null
+xdotool search --sync --name "$login" >/dev/null
 step 1
 xdotool type ADMIN
 xdotool key Tab
@@ -127,8 +135,8 @@ xdotool key Return # Currently no hall configured!
 step 2
 shot "$work/firststeps.png"
 
-ticket=$(ls "$work"/prints/ticket-*.pdf)
-report=$(ls "$work"/prints/general-*.pdf)
+ticket=$(ls "$work"/prints/ticket*.pdf)
+report=$(ls "$work"/prints/window-*.pdf)
 pdftoppm -r 150 -png -singlefile "$ticket" "$work/ticket"
 pdftoppm -r 80 -f 1 -l 1 -png -singlefile "$report" "$work/report"
 

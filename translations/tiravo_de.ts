@@ -24,7 +24,7 @@
     </message>
     <message>
         <source>the copy could not be named %1</source>
-        <translation>die Kopie konnte nicht %1 genannt werden</translation>
+        <translation>die Kopie konnte nicht in %1 umbenannt werden</translation>
     </message>
     <message>
         <source>there is no such file</source>
@@ -44,7 +44,7 @@
     </message>
     <message>
         <source>The file %1 cannot be restored: it was made by a later release of Tiravo (layout version %2; this program knows up to version %3).</source>
-        <translation>Die Datei %1 kann nicht zurückgespielt werden: sie stammt von einer neueren Version von Tiravo (Aufbau Version %2; dieses Programm kennt bis Version %3).</translation>
+        <translation>Die Datei %1 kann nicht zurückgespielt werden: sie stammt aus einer neueren Tiravo-Version (Aufbauversion %2; dieses Programm kennt Aufbauversionen bis %3).</translation>
     </message>
     <message>
         <source>the database in use could not be kept as %1: %2</source>
@@ -74,8 +74,8 @@
         <translation>Tiravo-Sicherungen (*.db);;Alle Dateien (*)</translation>
     </message>
     <message>
-        <source>The database is kept by the PostgreSQL server %1. It is backed up and restored on the server with pg_dump and pg_restore: docs/postgresql.md gives the nightly backup and the restore, step by step.</source>
-        <translation>Die Datenbank liegt auf dem PostgreSQL-Server %1. Sie wird auf dem Server mit pg_dump und pg_restore gesichert und zurückgespielt: docs/postgresql.md beschreibt die nächtliche Sicherung und das Zurückspielen Schritt für Schritt.</translation>
+        <source>The database is kept by the PostgreSQL server %1. It is backed up and restored on the server with pg_dump and pg_restore: %2 gives the nightly backup and the restore, step by step.</source>
+        <translation>Die Datenbank liegt auf dem PostgreSQL-Server %1. Sie wird auf dem Server mit pg_dump und pg_restore gesichert und zurückgespielt: %2 beschreibt die nächtliche Sicherung und das Zurückspielen Schritt für Schritt.</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -83,7 +83,7 @@
     </message>
     <message>
         <source>Stopping...</source>
-        <translation>Wird angehalten...</translation>
+        <translation>Wird abgebrochen...</translation>
     </message>
     <message>
         <source>Back Up Database</source>
@@ -186,7 +186,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>Sorry</source>
-        <translation>Leider</translation>
+        <translation>Kein Sitzplan</translation>
     </message>
     <message>
         <source>No movie is scheduled for today!</source>
@@ -194,7 +194,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>%1 is past: its shows are no longer sold.</source>
-        <translation>%1 ist vorbei: seine Vorstellungen werden nicht mehr verkauft.</translation>
+        <translation>%1 ist vorbei: für seine Vorstellungen werden keine Tickets mehr verkauft.</translation>
     </message>
     <message>
         <source>Selling for the %1 show ended at %2.</source>
@@ -262,7 +262,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>The seat map could not be refreshed: </source>
-        <translation>Der Sitzplan konnte nicht aufgefrischt werden: </translation>
+        <translation>Der Sitzplan konnte nicht aktualisiert werden: </translation>
     </message>
     <message>
         <source>Sold meanwhile at another counter: </source>
@@ -274,7 +274,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>Book Seat(s) = </source>
-        <translation>Plätze buchen = </translation>
+        <translation>Anzahl Plätze = </translation>
     </message>
     <message>
         <source>Amount = </source>
@@ -286,7 +286,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>Selling for the %1 show of %2 ended at %3: nothing was sold.</source>
-        <translation>Der Verkauf für die Vorstellung %1 am %2 endete um %3: nichts wurde verkauft.</translation>
+        <translation>Der Verkauf für die Vorstellung %1 am %2 endete um %3: es wurde nichts verkauft.</translation>
     </message>
     <message>
         <source>Booking</source>
@@ -302,11 +302,11 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>The other counters are busy booking. Please try again.</source>
-        <translation>Die anderen Kassen buchen gerade. Bitte versuchen Sie es noch einmal.</translation>
+        <translation>Die anderen Kassen verkaufen gerade. Bitte versuchen Sie es noch einmal.</translation>
     </message>
     <message>
         <source>The reservation was changed meanwhile: nothing was sold.</source>
-        <translation>Die Reservierung wurde inzwischen geändert: nichts wurde verkauft.</translation>
+        <translation>Die Reservierung wurde inzwischen geändert: es wurde nichts verkauft.</translation>
     </message>
     <message>
         <source>The connection to the database was lost during the sale. Tiravo connects again and then tells whether the ticket was sold.</source>
@@ -314,11 +314,11 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>Seats Booked </source>
-        <translation>Plätze gebucht </translation>
+        <translation>Plätze verkauft </translation>
     </message>
     <message>
         <source> Ticket No is </source>
-        <translation> Ticketnummer ist </translation>
+        <translation> Ticketnummer: </translation>
     </message>
     <message>
         <source>Confirmed</source>
@@ -326,15 +326,15 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>Ticket No %1 booked.</source>
-        <translation>Ticket Nr. %1 gebucht.</translation>
+        <translation>Ticket Nr. %1 verkauft.</translation>
     </message>
     <message>
         <source>Ticket No %1 booked: reservation %2 picked up.</source>
-        <translation>Ticket Nr. %1 gebucht: Reservierung %2 abgeholt.</translation>
+        <translation>Ticket Nr. %1 verkauft: Reservierung %2 abgeholt.</translation>
     </message>
     <message>
         <source>The sale did not go through: nothing was written. The seats are still selected.</source>
-        <translation>Der Verkauf ist nicht zustande gekommen: nichts wurde geschrieben. Die Plätze sind weiter ausgewählt.</translation>
+        <translation>Der Verkauf ist nicht zustande gekommen: es wurde nichts gespeichert. Die Plätze sind weiter ausgewählt.</translation>
     </message>
     <message>
         <source>No telephone reservation of this seat was found for this show!</source>
@@ -342,7 +342,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>CANCEL</source>
-        <translation>STORNO</translation>
+        <translation>Telefonreservierung</translation>
     </message>
     <message>
         <source>This seat is reserved for </source>
@@ -362,7 +362,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source> Sell its seats (%1 %2, amount %3), cancel the reservation, or leave it?</source>
-        <translation> Ihre Plätze verkaufen (%1 %2, Betrag %3), die Reservierung stornieren oder sie lassen?</translation>
+        <translation> Die Plätze der Reservierung verkaufen (%1 %2, Betrag %3), die Reservierung stornieren oder unverändert lassen?</translation>
     </message>
     <message>
         <source>&amp;Sell Seats</source>
@@ -374,7 +374,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>&amp;Leave</source>
-        <translation>&amp;Lassen</translation>
+        <translation>Unverändert &amp;lassen</translation>
     </message>
     <message>
         <source>Reservation %1 cancelled.</source>
@@ -382,7 +382,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>The reservation was changed meanwhile; nothing was cancelled.</source>
-        <translation>Die Reservierung wurde inzwischen geändert; nichts wurde storniert.</translation>
+        <translation>Die Reservierung wurde inzwischen geändert; es wurde nichts storniert.</translation>
     </message>
     <message>
         <source>Invalid ticket no!</source>
@@ -398,7 +398,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>Ticket time has expired!</source>
-        <translation>Die Zeit für das Ticket ist abgelaufen!</translation>
+        <translation>Die Stornofrist für dieses Ticket ist abgelaufen!</translation>
     </message>
     <message>
         <source>Cancel Ticket No %1?<byte value="xd"/>%2, %3<byte value="xd"/>%4 %5 on %6<byte value="xd"/>%7 %8<byte value="xd"/>Refund: %9</source>
@@ -414,7 +414,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>Ticket No %1 of %2 cancelled.</source>
-        <translation>Ticket Nr. %1 von %2 storniert.</translation>
+        <translation>Ticket Nr. %1 (%2) storniert.</translation>
     </message>
     <message>
         <source>Ticket No %1 is cancelled: it is not printed again.</source>
@@ -430,7 +430,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>The booking lock is set, but no counter is selling: a program that stopped while it held the lock left it set. Nothing was sold.</source>
-        <translation>Die Buchungssperre ist gesetzt, aber keine Kasse verkauft: ein Programm, das beendet wurde, während es die Sperre hielt, hat sie gesetzt gelassen. Es wurde nichts verkauft.</translation>
+        <translation>Die Buchungssperre ist gesetzt, aber keine Kasse verkauft: ein Programm, das beendet wurde, während es die Sperre hielt, hat sie nicht wieder freigegeben. Es wurde nichts verkauft.</translation>
     </message>
     <message>
         <source> Ask ADMIN to release the lock.</source>
@@ -462,7 +462,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>The sale of %1 (%2, %3) that a lost connection cut off did not go through: nothing was written.</source>
-        <translation>Der Verkauf von %1 (%2, %3), den eine abgerissene Verbindung unterbrochen hat, ist nicht zustande gekommen: nichts wurde geschrieben.</translation>
+        <translation>Der Verkauf von %1 (%2, %3), den eine abgerissene Verbindung unterbrochen hat, ist nicht zustande gekommen: es wurde nichts gespeichert.</translation>
     </message>
     <message>
         <source>The sale of %1 (%2, %3) that a lost connection cut off went through: Ticket No %4. It was not printed: print it with Ctrl+P on a booking screen.</source>
@@ -470,7 +470,11 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>This show is not on sale now: nothing was sold.</source>
-        <translation>Diese Vorstellung ist jetzt nicht im Verkauf: Es wurde nichts verkauft.</translation>
+        <translation>Diese Vorstellung ist jetzt nicht im Verkauf: es wurde nichts verkauft.</translation>
+    </message>
+    <message>
+        <source>%1 %2seats are not free side by side: the selected ones are apart. </source>
+        <translation>%1 %2Plätze nebeneinander sind nicht frei: die ausgewählten liegen auseinander. </translation>
     </message>
 </context>
 <context>
@@ -481,15 +485,15 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>its tables have the layout of a later release (version %1; this program knows up to version %2): start that release instead</source>
-        <translation>ihre Tabellen haben den Aufbau einer neueren Version (Version %1; dieses Programm kennt bis Version %2): starten Sie stattdessen diese Version</translation>
+        <translation>ihre Tabellen haben den Aufbau einer neueren Version (Aufbauversion %1; dieses Programm kennt Aufbauversionen bis %2): starten Sie stattdessen die neuere Version</translation>
     </message>
     <message>
-        <source>its tables have the layout of an earlier release (version %1), and the role %2 may not change them: the database&apos;s owner must start this release once to upgrade them (see docs/postgresql.md); nothing was changed</source>
-        <translation>ihre Tabellen haben den Aufbau einer älteren Version (Version %1), und die Rolle %2 darf sie nicht ändern: der Eigentümer der Datenbank muss diese Version einmal starten, um sie zu aktualisieren (siehe docs/postgresql.md); es wurde nichts geändert</translation>
+        <source>its tables have the layout of an earlier release (version %1), and the role %2 may not change them: the database&apos;s owner must start this release once to upgrade them (see %3); nothing was changed</source>
+        <translation>ihre Tabellen haben den Aufbau einer älteren Version (Version %1), und die Rolle %2 darf sie nicht ändern: der Eigentümer der Datenbank muss diese Version einmal starten, um sie zu aktualisieren (siehe %3); es wurde nichts geändert</translation>
     </message>
     <message>
-        <source>the role %1 may not read the layout version of its tables (%2); grant the rights as docs/postgresql.md shows</source>
-        <translation>die Rolle %1 darf die Aufbauversion ihrer Tabellen nicht lesen (%2); vergeben Sie die Rechte wie in docs/postgresql.md gezeigt</translation>
+        <source>the role %1 may not read the layout version of its tables (%2); grant the rights as %3 shows in step 5</source>
+        <translation>die Rolle %1 darf die Aufbauversion ihrer Tabellen nicht lesen (%2); vergeben Sie die Rechte wie in Schritt 5 von %3 gezeigt</translation>
     </message>
     <message>
         <source>the layout version of its tables cannot be read: </source>
@@ -509,7 +513,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>the address carries a password, which others can read in the process list; keep it in libpq&apos;s password file ~/.pgpass instead</source>
-        <translation>die Adresse enthält ein Passwort, das andere in der Prozessliste lesen können; legen Sie es stattdessen in die Passwortdatei von libpq, ~/.pgpass</translation>
+        <translation>die Adresse enthält ein Passwort, das andere in der Prozessliste lesen können; hinterlegen Sie es stattdessen in der Passwortdatei von libpq (~/.pgpass)</translation>
     </message>
     <message>
         <source>the SQLite driver is not available</source>
@@ -520,8 +524,8 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
         <translation>der PostgreSQL-Treiber ist nicht verfügbar oder die Adresse ist ungültig</translation>
     </message>
     <message>
-        <source>it holds no tables yet, and the role %1 may not create them: the database&apos;s owner must start the program once to create them (see docs/postgresql.md)</source>
-        <translation>sie enthält noch keine Tabellen, und die Rolle %1 darf sie nicht anlegen: der Eigentümer der Datenbank muss das Programm einmal starten, um sie anzulegen (siehe docs/postgresql.md)</translation>
+        <source>it holds no tables yet, and the role %1 may not create them: the database&apos;s owner must start the program once to create them (see %2)</source>
+        <translation>sie enthält noch keine Tabellen, und die Rolle %1 darf sie nicht anlegen: der Eigentümer der Datenbank muss das Programm einmal starten, um sie anzulegen (siehe %2)</translation>
     </message>
     <message>
         <source>The database %1 was not created: no administrator password was given.</source>
@@ -536,8 +540,8 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
         <translation>die Tabellen konnten nicht angelegt werden: </translation>
     </message>
     <message>
-        <source>the role %1 lacks these rights: %2; grant them as docs/postgresql.md shows</source>
-        <translation>der Rolle %1 fehlen diese Rechte: %2; vergeben Sie sie wie in docs/postgresql.md gezeigt</translation>
+        <source>the role %1 lacks these rights: %2; grant them as %3 shows in step 5</source>
+        <translation>der Rolle %1 fehlen diese Rechte: %2; vergeben Sie sie wie in Schritt 5 von %3 gezeigt</translation>
     </message>
     <message>
         <source>its tables have the layout of an earlier release (version %1), and another program is using them, so they could not be upgraded; nothing was changed. Close the counters and the telephone program, then start again</source>
@@ -579,7 +583,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>&lt;p&gt;The demo cinema could not be written into %1: %2.&lt;/p&gt;&lt;p&gt;The database is there without it. Note the password of ADMIN now; it is shown only this once:&lt;/p&gt;%3</source>
-        <translation>&lt;p&gt;Das Demo-Kino konnte nicht in %1 geschrieben werden: %2.&lt;/p&gt;&lt;p&gt;Die Datenbank ist ohne es vorhanden. Notieren Sie jetzt das Passwort von ADMIN; es wird nur dieses eine Mal angezeigt:&lt;/p&gt;%3</translation>
+        <translation>&lt;p&gt;Das Demo-Kino konnte nicht in %1 geschrieben werden: %2.&lt;/p&gt;&lt;p&gt;Die Datenbank wurde ohne Demo-Kino angelegt. Notieren Sie jetzt das Passwort von ADMIN; es wird nur dieses eine Mal angezeigt:&lt;/p&gt;%3</translation>
     </message>
     <message>
         <source>&lt;p&gt;The demo cinema is ready in&lt;br&gt;%1&lt;/p&gt;&lt;p&gt;Log in as one of these users. Note the passwords now: they are shown only this once.&lt;/p&gt;%2&lt;p&gt;Today&apos;s shows are partly sold. To sell a ticket: &lt;b&gt;Book Seats&lt;/b&gt;, &lt;b&gt;SCREEN 1 - Window Booking&lt;/b&gt;; choose a show, click free seats, then &lt;b&gt;Book Seats&lt;/b&gt;.&lt;/p&gt;</source>
@@ -590,7 +594,15 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     <name>FormHelpers</name>
     <message>
         <source>Error :</source>
-        <translation>Fehler :</translation>
+        <translation>Fehler:</translation>
+    </message>
+    <message>
+        <source>
+
+The database role of this counter lacks this right: grant the rights as %1 shows in step 5.</source>
+        <translation>
+
+Der Datenbankrolle dieser Kasse fehlt dieses Recht: vergeben Sie die Rechte wie in Schritt 5 von %1 gezeigt.</translation>
     </message>
 </context>
 <context>
@@ -604,7 +616,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     <name>Masters</name>
     <message>
         <source>no colour is defined for slot %1</source>
-        <translation>für den Farbplatz %1 ist keine Farbe festgelegt</translation>
+        <translation>für die Farbnummer %1 ist keine Farbe festgelegt</translation>
     </message>
 </context>
 <context>
@@ -641,11 +653,34 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>the sale answered %1</source>
-        <translation>der Verkauf antwortete %1</translation>
+        <translation>die Datenbank meldete beim Verkauf %1</translation>
     </message>
     <message>
         <source>the cancellation answered %1</source>
-        <translation>die Stornierung antwortete %1</translation>
+        <translation>die Datenbank meldete bei der Stornierung %1</translation>
+    </message>
+</context>
+<context>
+    <name>Schedule</name>
+    <message>
+        <source>MORNING</source>
+        <translation>VORMITTAG</translation>
+    </message>
+    <message>
+        <source>NOON</source>
+        <translation>MITTAG</translation>
+    </message>
+    <message>
+        <source>MATINEE</source>
+        <translation>NACHMITTAG</translation>
+    </message>
+    <message>
+        <source>EVENING</source>
+        <translation>ABEND</translation>
+    </message>
+    <message>
+        <source>NIGHT</source>
+        <translation>NACHT</translation>
     </message>
     <message>
         <source>a ticket needs its seats</source>
@@ -676,11 +711,31 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     </message>
     <message>
         <source>booked by the telephone program</source>
-        <translation>vom Telefonprogramm gebucht</translation>
+        <translation>über das Telefonprogramm verkauft</translation>
     </message>
     <message>
         <source>Ticket No %1 (%2), %3: %4, total %5</source>
         <translation>Ticket Nr. %1 (%2), %3: %4, Summe %5</translation>
+    </message>
+    <message>
+        <source>ONLINE</source>
+        <translation>Kasse</translation>
+    </message>
+    <message>
+        <source>TELE</source>
+        <translation>Telefon</translation>
+    </message>
+    <message>
+        <source>COMPLIMENT</source>
+        <translation>Freikarte</translation>
+    </message>
+    <message>
+        <source>RESERVE</source>
+        <translation>reserviert</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>storniert</translation>
     </message>
 </context>
 <context>
@@ -761,7 +816,7 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
 The session is open on %1</source>
         <translation>
 
-Die Sitzung ist offen auf %1</translation>
+Die Sitzung läuft auf %1</translation>
     </message>
     <message>
         <source> since %1 %2</source>
@@ -793,7 +848,7 @@ ADMIN kann sie unter Verwaltung &gt; Sitzung beenden schließen.</translation>
     </message>
     <message>
         <source>Total Cash</source>
-        <translation>Kasse gesamt</translation>
+        <translation>Einnahmen gesamt</translation>
     </message>
     <message>
         <source> Total Seats</source>
@@ -809,7 +864,7 @@ ADMIN kann sie unter Verwaltung &gt; Sitzung beenden schließen.</translation>
     </message>
     <message>
         <source> Total Cash</source>
-        <translation> Kasse gesamt</translation>
+        <translation> Einnahmen gesamt</translation>
     </message>
     <message>
         <source>%1 colour</source>
@@ -821,7 +876,7 @@ ADMIN kann sie unter Verwaltung &gt; Sitzung beenden schließen.</translation>
     </message>
     <message>
         <source>%1 cash</source>
-        <translation>%1 Kasse</translation>
+        <translation>%1 Einnahmen</translation>
     </message>
 </context>
 <context>
@@ -943,7 +998,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>The span ends just before this time</source>
-        <translation>Der Zeitraum endet kurz vor dieser Zeit</translation>
+        <translation>Der Zeitraum endet unmittelbar vor dieser Uhrzeit (sie selbst gehört nicht mehr dazu)</translation>
     </message>
     <message>
         <source>&amp;User</source>
@@ -951,7 +1006,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>&amp;Show</source>
-        <translation>&amp;Anzeigen</translation>
+        <translation>&amp;Auswahl</translation>
     </message>
     <message>
         <source>&amp;Day</source>
@@ -1046,7 +1101,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>Enter your old password!</source>
-        <translation>Geben Sie Ihr altes Passwort ein!</translation>
+        <translation>Geben Sie das alte Passwort ein!</translation>
     </message>
     <message>
         <source>Enter the new password!</source>
@@ -1062,7 +1117,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>Old password does not match!</source>
-        <translation>Das alte Passwort stimmt nicht!</translation>
+        <translation>Das alte Passwort ist falsch!</translation>
     </message>
     <message>
         <source>Select any user!</source>
@@ -1177,7 +1232,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>Record is deleted!!</source>
-        <translation>Datensatz ist gelöscht!!</translation>
+        <translation>Datensatz wurde gelöscht.</translation>
     </message>
     <message>
         <source>Confirmed</source>
@@ -1232,7 +1287,11 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>&amp;Ok</source>
-        <translation>&amp;Ok</translation>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Terminate</source>
+        <translation>Sitzung b&amp;eenden</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
@@ -1243,8 +1302,8 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
         <translation>  Admin-Passwort</translation>
     </message>
     <message>
-        <source>Ok, terminate</source>
-        <translation>Ok, beenden</translation>
+        <source>Terminate the session</source>
+        <translation>Sitzung beenden</translation>
     </message>
     <message>
         <source>ALL</source>
@@ -1256,7 +1315,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>The program of this session has ended without logging off; the session is released when the user logs in again.</source>
-        <translation>Das Programm dieser Sitzung wurde ohne Abmeldung beendet; die Sitzung wird frei, wenn sich der Benutzer wieder anmeldet.</translation>
+        <translation>Das Programm dieser Sitzung wurde ohne Abmeldung beendet; die Sitzung wird freigegeben, wenn sich der Benutzer wieder anmeldet.</translation>
     </message>
     <message>
         <source>not recorded</source>
@@ -1272,7 +1331,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>Password does not match!</source>
-        <translation>Das Passwort stimmt nicht!</translation>
+        <translation>Das Passwort ist falsch!</translation>
     </message>
     <message>
         <source>Session Terminated!</source>
@@ -1390,7 +1449,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>  State</source>
-        <translation>  Land</translation>
+        <translation>  Bundesland</translation>
     </message>
     <message>
         <source>  Phone (Res)</source>
@@ -1414,7 +1473,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>Distributors</source>
-        <translation>Verleiher</translation>
+        <translation>Verleihe</translation>
     </message>
     <message>
         <source>Name</source>
@@ -1438,7 +1497,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>Wrong email!</source>
-        <translation>Falsche E-Mail-Adresse!</translation>
+        <translation>Ungültige E-Mail-Adresse!</translation>
     </message>
     <message>
         <source>Error</source>
@@ -1458,7 +1517,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>Record is deleted!!</source>
-        <translation>Datensatz ist gelöscht!!</translation>
+        <translation>Datensatz wurde gelöscht.</translation>
     </message>
     <message>
         <source>Confirmed</source>
@@ -1520,8 +1579,8 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
         <translation>Jeder Schritt ist erledigt: die Säle stehen im Menü Plätze buchen.</translation>
     </message>
     <message>
-        <source>Help &gt; User Guide (F1) tells each step in detail.</source>
-        <translation>Hilfe &gt; Benutzerhandbuch (F1) beschreibt jeden Schritt genau.</translation>
+        <source>Tiravo Help &gt; User Guide (F1) tells each step in detail.</source>
+        <translation>Tiravo-Hilfe &gt; Benutzerhandbuch (F1) beschreibt jeden Schritt genau.</translation>
     </message>
 </context>
 <context>
@@ -1580,7 +1639,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>Record is deleted!!</source>
-        <translation>Datensatz ist gelöscht!!</translation>
+        <translation>Datensatz wurde gelöscht.</translation>
     </message>
     <message>
         <source>Confirmed</source>
@@ -1650,7 +1709,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>  Starting From</source>
-        <translation>  Ab</translation>
+        <translation>  Startdatum</translation>
     </message>
     <message>
         <source>  Timings</source>
@@ -1662,7 +1721,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>  No of Shows</source>
-        <translation>  Anzahl Vorst.</translation>
+        <translation>  Anzahl Vorstellungen</translation>
     </message>
     <message>
         <source>Movie runs</source>
@@ -1686,7 +1745,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>Date From</source>
-        <translation>Datum von</translation>
+        <translation>Startdatum</translation>
     </message>
     <message>
         <source>C&amp;lear (F2)</source>
@@ -1772,10 +1831,6 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
 <context>
     <name>tiravo::FrmReport</name>
     <message>
-        <source>Tiravo - Reports</source>
-        <translation>Tiravo - Berichte</translation>
-    </message>
-    <message>
         <source>Date From</source>
         <translation>Datum von</translation>
     </message>
@@ -1830,6 +1885,30 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     <message>
         <source>%1 ticket(s) saved in %2</source>
         <translation>%1 Ticket(s) gespeichert in %2</translation>
+    </message>
+    <message>
+        <source>General Report</source>
+        <translation>Gesamtbericht</translation>
+    </message>
+    <message>
+        <source>Window Booking</source>
+        <translation>Kassenverkauf</translation>
+    </message>
+    <message>
+        <source>Tele Booking</source>
+        <translation>Telefonbuchungen</translation>
+    </message>
+    <message>
+        <source>Compliment Booking</source>
+        <translation>Freikarten</translation>
+    </message>
+    <message>
+        <source>Cancelled Tickets</source>
+        <translation>Stornierte Tickets</translation>
+    </message>
+    <message>
+        <source>Reports</source>
+        <translation>Berichte</translation>
     </message>
 </context>
 <context>
@@ -1900,7 +1979,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
     </message>
     <message>
         <source>The seats are already booked in this row!</source>
-        <translation>Die Plätze in dieser Reihe sind bereits verkauft!</translation>
+        <translation>In dieser Reihe hat eine andere Klasse an diesen Stellen bereits Plätze!</translation>
     </message>
     <message>
         <source>Redundancy</source>
@@ -2062,7 +2141,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>The shift ends just before this time</source>
-        <translation>Die Schicht endet kurz vor dieser Zeit</translation>
+        <translation>Die Schicht endet unmittelbar vor dieser Uhrzeit (sie selbst gehört nicht mehr dazu)</translation>
     </message>
     <message>
         <source>C&amp;ashier</source>
@@ -2217,7 +2296,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>Ticket No %1 is booked but was not printed. Press Ctrl+P on this booking screen to print it again.</source>
-        <translation>Ticket Nr. %1 ist gebucht, wurde aber nicht gedruckt. Drücken Sie Strg+P in diesem Buchungsfenster, um es erneut zu drucken.</translation>
+        <translation>Ticket Nr. %1 ist verkauft, wurde aber nicht gedruckt. Drücken Sie Strg+P in diesem Buchungsfenster, um es erneut zu drucken.</translation>
     </message>
     <message>
         <source>Confirmed</source>
@@ -2229,7 +2308,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source> Printed to %1</source>
-        <translation> Gedruckt nach %1</translation>
+        <translation> Gespeichert als %1</translation>
     </message>
     <message>
         <source>Ticket No %1 printed again.</source>
@@ -2348,11 +2427,11 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>USER :</source>
-        <translation>BENUTZER :</translation>
+        <translation>BENUTZER:</translation>
     </message>
     <message>
         <source>DATABASE : </source>
-        <translation>DATENBANK : </translation>
+        <translation>DATENBANK: </translation>
     </message>
     <message>
         <source>Date</source>
@@ -2380,11 +2459,11 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>The database server cannot be reached: reconnecting...</source>
-        <translation>Der Datenbankserver ist nicht erreichbar: neue Verbindung...</translation>
+        <translation>Der Datenbankserver ist nicht erreichbar: Verbindung wird wiederhergestellt...</translation>
     </message>
     <message>
         <source>Do you really want to exit from application</source>
-        <translation>Möchten Sie das Programm wirklich beenden</translation>
+        <translation>Möchten Sie das Programm wirklich beenden?</translation>
     </message>
     <message>
         <source>Exit Application</source>
@@ -2500,6 +2579,10 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
         <source>Laying out the audit trail...</source>
         <translation>Das Prüfprotokoll wird gesetzt...</translation>
     </message>
+    <message>
+        <source>Printed to %1</source>
+        <translation>Gespeichert als %1</translation>
+    </message>
 </context>
 <context>
     <name>tiravo::ReportPageView</name>
@@ -2552,7 +2635,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>&amp;Stop Printing</source>
-        <translation>Drucken &amp;anhalten</translation>
+        <translation>Drucken &amp;abbrechen</translation>
     </message>
     <message>
         <source>Printing page %1 of %2...</source>
@@ -2690,7 +2773,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     <name>tiravo::frmLogin</name>
     <message>
         <source>Please Login here to enter the Tiravo</source>
-        <translation>Bitte melden Sie sich hier an, um Tiravo zu betreten</translation>
+        <translation>Bei Tiravo anmelden</translation>
     </message>
     <message>
         <source>  &amp;User Name:</source>
@@ -2710,7 +2793,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>Invalid Username, try again!</source>
-        <translation>Ungültiger Benutzername, bitte erneut versuchen!</translation>
+        <translation>Ungültiger Benutzername. Bitte versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Login</source>
@@ -2718,7 +2801,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
     <message>
         <source>Invalid Password, try again!</source>
-        <translation>Ungültiges Passwort, bitte erneut versuchen!</translation>
+        <translation>Ungültiges Passwort. Bitte versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Log Off </source>

@@ -25,7 +25,8 @@ appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
 for file in bin/tiravo share/tiravo/ticket.rpt share/tiravo/general.rpt \
     share/tiravo/cancel.rpt share/tiravo/shift.rpt share/icons/hicolor/scalable/apps/$id.svg \
     share/icons/hicolor/16x16/apps/$id.png share/icons/hicolor/48x48/apps/$id.png \
-    share/icons/hicolor/256x256/apps/$id.png; do
+    share/icons/hicolor/256x256/apps/$id.png share/doc/tiravo/postgresql.md \
+    share/doc/tiravo/telephone-interface.md share/doc/tiravo/README.md; do
     [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 
@@ -51,4 +52,20 @@ env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" LANGU
 set -e
 grep -q "kann nicht geöffnet werden: sie existiert nicht" "$root/german.txt" ||
     { echo "not German on a German desktop:"; cat "$root/german.txt"; exit 1; }
+# A message that names a page names the installed one: a counter's role on a
+# database without tables is told to see the PostgreSQL page.
+[ -n "${TIRAVO_TEST_PG:-}" ] || { echo "TIRAVO_TEST_PG is not set: run the tests through ./test"; exit 1; }
+counter=$(sed 's|//[^@]*@|//t_install_counter@|; s|/[^/]*$|/t_install_docs|' <<<"$TIRAVO_TEST_PG")
+psql -X -q -d "$TIRAVO_TEST_PG" -v ON_ERROR_STOP=1 \
+    -c 'drop database if exists t_install_docs' -c 'drop role if exists t_install_counter' \
+    -c 'create role t_install_counter login' -c 'create database t_install_docs' >/dev/null
+set +e
+env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" LANGUAGE=en \
+    QT_QPA_PLATFORM=offscreen timeout 10 "$prefix/bin/tiravo" \
+    --database "$counter" 2>"$root/docs.txt"
+set -e
+psql -X -q -d "$TIRAVO_TEST_PG" -c 'drop database t_install_docs' -c 'drop role t_install_counter' >/dev/null
+page=$prefix/share/doc/tiravo/postgresql.md
+grep -qF "(see $page)" "$root/docs.txt" && [ -f "$page" ] ||
+    { echo "the message names no installed page:"; cat "$root/docs.txt"; exit 1; }
 echo "The install tree passed."

@@ -5,6 +5,7 @@
 #include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Sql.h"
+#include "core/masters/Schedule.h"
 #include "core/sessions/Sessions.h"
 
 #include <QCoreApplication>
@@ -150,8 +151,8 @@ ShowKey Counter::showKey() const
 QString Counter::ShowText(const ShowOfDay& show)
 {
     if (!show.start.isValid())
-        return show.showName;
-    return show.showName + QLatin1Char(' ') + TimeKey(show.start);
+        return ShowCaption(show.showName);
+    return ShowCaption(show.showName) + QLatin1Char(' ') + TimeKey(show.start);
 }
 
 bool Counter::anyShowSelling() const
@@ -174,7 +175,8 @@ QString Counter::whyNotSelling() const
     const QDateTime ends = SellingEnds(date_, show->start);
     if (ends.date() < now().date())
         return past;
-    return Tr::tr("Selling for the %1 show ended at %2.").arg(show->showName, TimeKey(ends.time()));
+    return Tr::tr("Selling for the %1 show ended at %2.")
+        .arg(ShowCaption(show->showName), TimeKey(ends.time()));
 }
 
 QString Counter::fareLine() const
@@ -307,6 +309,14 @@ CounterOutcome Counter::typeCount(const QString& text)
             got == 0 ? Tr::tr("No %1seat is free.").arg(name)
                      : Tr::tr("Only %1 %2seat(s) are free: all are selected. ").arg(got).arg(name) +
                            fareLine();
+    } else if (!selection_.together()) {
+        // Selected all the same, but the customer should hear it first.
+        const ClassInfo* seatClass = plan_.classOf(selection_.classId());
+        const QString name = seatClass ? seatClass->name + QLatin1Char(' ') : QString();
+        outcome.line = Tr::tr("%1 %2seats are not free side by side: the selected ones are apart. ")
+                           .arg(got)
+                           .arg(name) +
+                       fareLine();
     }
     return outcome;
 }
@@ -430,12 +440,12 @@ CounterOutcome Counter::sell(const LockWait& wait)
     // The answer may come long after the question.
     const QDateTime at = now();
     if (!CheckTime(asked.start.hour(), asked.request.show.date, at).bookingAllowed) {
-        CounterOutcome outcome =
-            refusedBox(Tr::tr("Selling for the %1 show of %2 ended at %3: nothing was "
-                              "sold.")
-                           .arg(asked.request.show.showName, FormatDate(asked.request.show.date),
-                                TimeKey(SellingEnds(asked.request.show.date, asked.start).time())),
-                       Tr::tr("Booking"), MsgIcon::Information);
+        CounterOutcome outcome = refusedBox(
+            Tr::tr("Selling for the %1 show of %2 ended at %3: nothing was "
+                   "sold.")
+                .arg(ShowCaption(asked.request.show.showName), FormatDate(asked.request.show.date),
+                     TimeKey(SellingEnds(asked.request.show.date, asked.start).time())),
+            Tr::tr("Booking"), MsgIcon::Information);
         return outcome;
     }
     SaleRequest request = asked.request;
@@ -664,7 +674,7 @@ CounterOutcome Counter::answerReservation(int choice, const LockWait& wait)
     if (!CheckTime(asked.start.hour(), asked.show.date, now()).bookingAllowed)
         return refusedBox(Tr::tr("Selling for the %1 show of %2 ended at %3: nothing was "
                                  "sold.")
-                              .arg(asked.show.showName, FormatDate(asked.show.date),
+                              .arg(ShowCaption(asked.show.showName), FormatDate(asked.show.date),
                                    TimeKey(SellingEnds(asked.show.date, asked.start).time())),
                           Tr::tr("Booking"), MsgIcon::Information);
     SaleRequest request;
@@ -703,9 +713,9 @@ CounterOutcome Counter::askCancel(qint64 ticketNo)
     outcome.kind = CounterOutcome::Kind::Ask;
     outcome.box = Tr::tr("Cancel Ticket No %1?\r%2, %3\r%4 %5 on %6\r%7 %8\rRefund: %9")
                       .arg(ticketNo)
-                      .arg(ticket.hallName, ticket.movie, ticket.showName, TimeKey(ticket.start),
-                           FormatDate(ticket.date), ticket.className, seatList(ticket.seats),
-                           NumberText(RefundOf(ticket)));
+                      .arg(ticket.hallName, ticket.movie, ShowCaption(ticket.showName),
+                           TimeKey(ticket.start), FormatDate(ticket.date), ticket.className,
+                           seatList(ticket.seats), NumberText(RefundOf(ticket)));
     outcome.title = Tr::tr("Cancel Ticket");
     outcome.icon = MsgIcon::Question;
     return outcome;
@@ -778,10 +788,10 @@ QString CutOffSaleText(const SaleRequest& request, qint64 ticketNo)
     if (ticketNo == 0)
         return Tr::tr("The sale of %1 (%2, %3) that a lost connection cut off did not go "
                       "through: nothing was written.")
-            .arg(seats, request.show.showName, date);
+            .arg(seats, ShowCaption(request.show.showName), date);
     return Tr::tr("The sale of %1 (%2, %3) that a lost connection cut off went through: "
                   "Ticket No %4. It was not printed: print it with Ctrl+P on a booking screen.")
-        .arg(seats, request.show.showName, date, QString::number(ticketNo));
+        .arg(seats, ShowCaption(request.show.showName), date, QString::number(ticketNo));
 }
 
 CounterOutcome Counter::tick()

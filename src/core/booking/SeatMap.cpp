@@ -183,6 +183,19 @@ SeatMapFigures ComputeFigures(const HallPlan& plan, const ShowBookings& bookings
     return figures;
 }
 
+QString StatusCaption(const QString& status)
+{
+    static const char* const codes[] = {
+        QT_TRANSLATE_NOOP("SeatMap", "ONLINE"), QT_TRANSLATE_NOOP("SeatMap", "TELE"),
+        QT_TRANSLATE_NOOP("SeatMap", "COMPLIMENT"), QT_TRANSLATE_NOOP("SeatMap", "RESERVE"),
+        QT_TRANSLATE_NOOP("SeatMap", "CANCEL")};
+    for (const char* code : codes) {
+        if (status == QLatin1String(code))
+            return Tr::tr(code);
+    }
+    return status;
+}
+
 QString SeatOwnerText(const ShowBookings& bookings, int row)
 {
     if (row < 0 || row >= bookings.seats.size())
@@ -196,7 +209,8 @@ QString SeatOwnerText(const ShowBookings& bookings, int row)
     const TicketInfo* ticket = bookings.ticketOf(seat);
     const QString seatList = seats.join(QStringLiteral(", "));
     if (seat.telephone) {
-        QString text = Tr::tr("Reservation No %1 (%2)").arg(seat.ticketNo).arg(seat.status);
+        QString text =
+            Tr::tr("Reservation No %1 (%2)").arg(seat.ticketNo).arg(StatusCaption(seat.status));
         if (ticket && !ticket->callerName.isEmpty())
             text += Tr::tr(" for %1, %2").arg(ticket->callerName, ticket->callerPhone);
         return text + QStringLiteral(": ") + seatList;
@@ -206,7 +220,7 @@ QString SeatOwnerText(const ShowBookings& bookings, int row)
                            : Tr::tr("booked by the telephone program");
     return Tr::tr("Ticket No %1 (%2), %3: %4, total %5")
         .arg(seat.ticketNo)
-        .arg(seat.status, by, seatList, NumberText(ticket ? ticket->total : 0));
+        .arg(StatusCaption(seat.status), by, seatList, NumberText(ticket ? ticket->total : 0));
 }
 
 QString NumberText(double value)

@@ -115,6 +115,10 @@ SeatMapFigures ComputeFigures(const HallPlan& plan, const ShowBookings& bookings
 // and total; for a telephone reservation, the caller's name and phone.
 QString SeatOwnerText(const ShowBookings& bookings, int row);
 
+// A ticket's or reservation's status as people read it, in the program's
+// language ("storniert" for "CANCEL" in German); the stored code stays.
+QString StatusCaption(const QString& status);
+
 // A text for a number, in its shortest decimal form (1650, 157.5).
 QString NumberText(double value);
 

@@ -78,6 +78,7 @@ Selection::Click Selection::click(const HallPlan& plan, SeatCells& cells, int ce
 int Selection::typeCount(const HallPlan& plan, SeatCells& cells, double n)
 {
     clear(cells);
+    together_ = true;
     if (!(n > 0))
         return 0;
     // 2.7 seats are three.
@@ -116,6 +117,7 @@ int Selection::typeCount(const HallPlan& plan, SeatCells& cells, double n)
         if (free(cell))
             add(cells, cell);
     }
+    together_ = count() < 2;
     return count();
 }
 

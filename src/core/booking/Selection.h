@@ -46,6 +46,8 @@ public:
     // (rows in cell order), else the first free seats in cell order. Returns
     // how many were selected.
     int typeCount(const HallPlan& plan, SeatCells& cells, double n);
+    // Whether the seats of the last typed count stand side by side.
+    bool together() const { return together_; }
     // Every selected cell back to Blank.
     void clear(SeatCells& cells);
     // Lays the selection again on freshly marked cells, dropping the seats
@@ -71,6 +73,7 @@ private:
 
     QList<int> cells_; // kept in cell order
     qint64 classId_ = 0;
+    bool together_ = true;
 };
 
 } // namespace tiravo

@@ -135,10 +135,10 @@ QString upgradeProblem()
     case UpgradeOutcome::NotAllowed:
         return Tr::tr("its tables have the layout of an earlier release (version %1), "
                       "and the role %2 may not change them: the database's owner must "
-                      "start this release once to upgrade them (see docs/postgresql.md); "
+                      "start this release once to upgrade them (see %3); "
                       "nothing was changed")
             .arg(upgrade.found)
-            .arg(ConnectedRole());
+            .arg(ConnectedRole(), DocPage(QStringLiteral("postgresql.md")));
     case UpgradeOutcome::Busy:
         return Tr::tr("its tables have the layout of an earlier release (version %1), "
                       "and another program is using them, so they could not be "
@@ -150,8 +150,8 @@ QString upgradeProblem()
     }
     if (upgrade.found == 0 && SqlDialect().isPermissionDenied(upgrade.error.code))
         return Tr::tr("the role %1 may not read the layout version of its tables (%2); "
-                      "grant the rights as docs/postgresql.md shows")
-            .arg(ConnectedRole(), upgrade.error.reason);
+                      "grant the rights as %3 shows in step 5")
+            .arg(ConnectedRole(), upgrade.error.reason, DocPage(QStringLiteral("postgresql.md")));
     if (upgrade.found == 0)
         return Tr::tr("the layout version of its tables cannot be read: ") + upgrade.error.reason;
     return Tr::tr("its tables could not be upgraded to the layout of this release, and "
@@ -418,12 +418,12 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
         // a password that could not be used.
         DbStatus queried;
         if (!MayCreateTables(&queried))
-            return fail(queried ? Tr::tr("it holds no tables yet, and the role %1 may not "
-                                         "create them: the database's owner must start "
-                                         "the program once to create them (see "
-                                         "docs/postgresql.md)")
-                                      .arg(ConnectedRole())
-                                : queried.error().reason);
+            return fail(queried
+                            ? Tr::tr("it holds no tables yet, and the role %1 may not "
+                                     "create them: the database's owner must start "
+                                     "the program once to create them (see %2)")
+                                  .arg(ConnectedRole(), DocPage(QStringLiteral("postgresql.md")))
+                            : queried.error().reason);
         if (!password)
             password = askPassword ? askPassword() : std::nullopt;
         if (!password || password->isEmpty())
@@ -445,8 +445,9 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
             return fail(queried.error().reason);
         if (!missing.isEmpty())
             return fail(Tr::tr("the role %1 lacks these rights: %2; grant them as "
-                               "docs/postgresql.md shows")
-                            .arg(ConnectedRole(), missing.join(QStringLiteral(", "))));
+                               "%3 shows in step 5")
+                            .arg(ConnectedRole(), missing.join(QStringLiteral(", ")),
+                                 DocPage(QStringLiteral("postgresql.md"))));
     }
     result.ok = true;
     return result;

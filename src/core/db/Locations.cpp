@@ -7,10 +7,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
-#include <QUrlQuery>
 
 #ifndef TIRAVO_DATA_FROM_BIN
 #define TIRAVO_DATA_FROM_BIN "../share/tiravo"
+#endif
+#ifndef TIRAVO_DOC_FROM_BIN
+#define TIRAVO_DOC_FROM_BIN "../share/doc/tiravo"
 #endif
 
 namespace tiravo {
@@ -47,6 +49,27 @@ QString DataFolder()
     return dataDir;
 }
 
+QString TemplatePathFor(const QString& name, const QString& language)
+{
+    if (!language.isEmpty() && language != QLatin1String("en")) {
+        QString localized = name;
+        localized.insert(localized.lastIndexOf(QLatin1Char('.')), QLatin1Char('_') + language);
+        const QString path = TemplatePath(localized);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return TemplatePath(name);
+}
+
+QString DocPage(const QString& name)
+{
+    const QString installed = QDir::cleanPath(
+        QDir(programDir()).filePath(QStringLiteral(TIRAVO_DOC_FROM_BIN "/") + name));
+    if (QFileInfo::exists(installed))
+        return QDir::toNativeSeparators(installed);
+    return QStringLiteral("docs/") + name;
+}
+
 QString TemplatePath(const QString& name)
 {
     QString file = name;
@@ -77,16 +100,8 @@ QString DatabaseInUse()
     if (db.port() > 0)
         url.setPort(db.port());
     url.setPath(QLatin1Char('/') + db.databaseName());
-    // The connect options are the address's own; a password never reaches
-    // them (such an address is refused), but none is shown all the same.
-    QUrlQuery query;
-    const QStringList options = db.connectOptions().split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (const QString& option : options) {
-        const QString key = option.section(QLatin1Char('='), 0, 0).trimmed();
-        if (key.compare(QLatin1String("password"), Qt::CaseInsensitive) != 0)
-            query.addQueryItem(key, option.section(QLatin1Char('='), 1));
-    }
-    url.setQuery(query);
+    // Who sells from where, as it was given: the connect options, most of
+    // them the program's own time-outs, say nothing to a cashier.
     return url.toString(QUrl::RemovePassword);
 }
 

@@ -20,8 +20,18 @@ QString DataFolder();
 // holds it, so that a message names the usual place.
 QString TemplatePath(const QString& name);
 
+// The page of the documentation that a message names ("postgresql.md"): its
+// path in an installation that holds it (PREFIX/share/doc/tiravo), else its
+// place in the source folder (docs/postgresql.md).
+QString DocPage(const QString& name);
+
+// The template of a print in a language: "ticket_de.rpt" for "ticket.rpt" in
+// German where it exists, else the template itself (TemplatePath).
+QString TemplatePathFor(const QString& name, const QString& language);
+
 // The database in use as a person may see it: the SQLite file, or the
-// PostgreSQL server's address without any password. Empty when none is open.
+// PostgreSQL server's address (user, host, port, database) without any
+// password or connect option. Empty when none is open.
 QString DatabaseInUse();
 
 } // namespace tiravo

@@ -1,5 +1,6 @@
 #include "core/demo/DemoCinema.h"
 
+#include "core/db/Dialect.h"
 #include "core/db/Locations.h"
 #include "core/db/Sql.h"
 #include "core/masters/Schedule.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QVariantList>
+#include <algorithm>
 #include <array>
 #include <random>
 #include <tuple>
@@ -192,8 +194,26 @@ struct Ticket
     int classIndex = 0;
     QString status;
     QString bookedBy;
+    QDateTime soldAt;      // a counter's sale; none for the telephone program's
+    QDateTime cancelledAt; // a counter's cancellation
+    QString cancelledBy;
     QList<Seat> seats;
 };
+
+// The counters open at nine, and the first cashier hands over to the next at
+// four: a ticket is sold by whoever sits at the counter at its sale time.
+constexpr int CountersOpen = 9 * 60;
+constexpr int ShiftChange = 16 * 60;
+
+QString cashierAt(const QStringList& cashiers, int minute)
+{
+    return cashiers.at(minute < ShiftChange ? 0 : cashiers.size() - 1);
+}
+
+QDateTime at(const QDate& day, int minute, int second)
+{
+    return QDateTime(day, QTime(minute / 60, minute % 60, second));
+}
 
 // The seats of a row, numbered per class from the left.
 struct RowSeats
@@ -215,11 +235,17 @@ QList<RowSeats> rowSeatsOf(const HallSpec& hall)
     return rows;
 }
 
-// Sells one show partly: groups of one to six neighbours in one row, most at
-// the counters, some by telephone, a few given away or cancelled.
-QList<Ticket> sellShow(const HallSpec& hall, int hallIndex, int slot, Dice& dice,
+// Sells one show of `day` partly: groups of one to six neighbours in one
+// row, most at the counters, some by telephone, a few given away or
+// cancelled. The counters sell from their opening until ten minutes before
+// the show; a cancellation follows its sale within the hour, before the show.
+QList<Ticket> sellShow(const HallSpec& hall, int hallIndex, int slot, const QDate& day, Dice& dice,
                        const QStringList& cashiers)
 {
+    const QTime startTime =
+        QTime::fromString(QString::fromLatin1(hall.times.at(std::size_t(slot))), u"H:mm");
+    const int starts = startTime.hour() * 60 + startTime.minute();
+    const int lastSale = std::max(CountersOpen, starts - 10);
     const QList<RowSeats> rows = rowSeatsOf(hall);
     int capacity = 0;
     QList<QList<bool>> taken;
@@ -267,11 +293,18 @@ QList<Ticket> sellShow(const HallSpec& hall, int hallIndex, int slot, Dice& dice
             ticket.status =
                 dice.below(6) == 0 ? QStringLiteral("CANCEL") : QStringLiteral("RESERVE");
         }
-        if (ticket.kind == Kind::Counter) {
-            ticket.bookedBy = ticket.status == QLatin1String("TELE") ||
-                                      ticket.status == QLatin1String("COMPLIMENT")
-                                  ? QStringLiteral("TELEPHONE")
-                                  : cashiers.at(dice.below(int(cashiers.size())));
+        if (ticket.status == QLatin1String("TELE") ||
+            ticket.status == QLatin1String("COMPLIMENT")) {
+            ticket.bookedBy = QStringLiteral("TELEPHONE");
+        } else if (ticket.kind == Kind::Counter) {
+            const int sold = CountersOpen + dice.below(lastSale - CountersOpen + 1);
+            ticket.soldAt = at(day, sold, dice.below(60));
+            ticket.bookedBy = cashierAt(cashiers, sold);
+            if (ticket.status == QLatin1String("CANCEL")) {
+                const int cancelled = std::min(sold + 1 + dice.below(60), starts - 1);
+                ticket.cancelledAt = at(day, cancelled, dice.below(60));
+                ticket.cancelledBy = cashierAt(cashiers, cancelled);
+            }
         }
         // A cancelled ticket or reservation leaves its seats free.
         if (ticket.status != QLatin1String("CANCEL")) {
@@ -422,11 +455,19 @@ public:
         const double amount = c.charge * n;
         const double tax = c.tax * n;
         const double surcharge = c.surcharge * n;
+        const auto stamp = [](const QDateTime& time) {
+            return time.isValid() ? Dialect::timestampValue(time) : QVariant();
+        };
+        const QString before =
+            t.cancelledAt.isValid() ? QStringLiteral("ONLINE") : QString(); // a sale, cancelled
         if (!exec("insert into bookinghdr (ticketno,showdt,showid,hallid,showname,classid,movid,"
-                  "noofseats,amount,tax,surcharge,total,status,bookedby) values "
-                  "(?,#?#,?,?,'?',?,?,?,?,?,?,?,'?','?')",
+                  "noofseats,amount,tax,surcharge,total,status,bookedby,soldat,cancelledat,"
+                  "cancelledby,cancelledstatus) values "
+                  "(?,#?#,?,?,'?',?,?,?,?,?,?,?,'?','?',?,?,?,?)",
                   {no, today_, t.slot + 1, hallId, ShowName(t.slot), classId, movid, n, amount, tax,
-                   surcharge, tax + amount + surcharge, t.status, t.bookedBy}))
+                   surcharge, tax + amount + surcharge, t.status, t.bookedBy, stamp(t.soldAt),
+                   stamp(t.cancelledAt), t.cancelledBy.isEmpty() ? QVariant() : t.cancelledBy,
+                   before.isEmpty() ? QVariant() : before}))
             return false;
         for (const Seat& seat : t.seats) {
             if (!exec("insert into bookingdtl (sno,ticketno,row,seatno) values (?,?,'?',?)",
@@ -541,14 +582,20 @@ DemoResult FillDemoCinema(const QDate& today, const QList<DemoUser>& users)
 
     Dice dice(today);
     const QStringList cashiers = DemoUserNames.mid(1);
+    QList<Ticket> tickets;
     for (int h = 0; h < halls.size(); ++h) {
-        for (int slot = 0; slot < ShowSlots; ++slot) {
-            const QList<Ticket> tickets = sellShow(halls.at(h), h, slot, dice, cashiers);
-            for (const Ticket& ticket : tickets) {
-                if (!writer.addTicket(ticket, halls.at(h)))
-                    return {DemoOutcome::Failed, writer.error()};
-            }
-        }
+        for (int slot = 0; slot < ShowSlots; ++slot)
+            tickets += sellShow(halls.at(h), h, slot, today, dice, cashiers);
+    }
+    // Numbered in the order they were sold, as the counters number them; the
+    // telephone program's come first.
+    std::stable_sort(tickets.begin(), tickets.end(), [](const Ticket& a, const Ticket& b) {
+        return a.soldAt.isValid() && b.soldAt.isValid() ? a.soldAt < b.soldAt
+                                                        : !a.soldAt.isValid() && b.soldAt.isValid();
+    });
+    for (const Ticket& ticket : tickets) {
+        if (!writer.addTicket(ticket, halls.at(ticket.hall)))
+            return {DemoOutcome::Failed, writer.error()};
     }
     if (const DbStatus committed = transaction.commit(); !committed)
         return {DemoOutcome::Failed, committed.error()};

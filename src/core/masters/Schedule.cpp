@@ -5,6 +5,7 @@
 #include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <algorithm>
 
@@ -12,7 +13,16 @@ namespace tiravo {
 
 namespace {
 
-const char* const showNames[ShowSlots] = {"MORNING", "NOON", "MATINEE", "EVENING", "NIGHT"};
+// This file's texts, translated under the context Schedule.
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(Schedule)
+};
+
+const char* const showNames[ShowSlots] = {
+    QT_TRANSLATE_NOOP("Schedule", "MORNING"), QT_TRANSLATE_NOOP("Schedule", "NOON"),
+    QT_TRANSLATE_NOOP("Schedule", "MATINEE"), QT_TRANSLATE_NOOP("Schedule", "EVENING"),
+    QT_TRANSLATE_NOOP("Schedule", "NIGHT")};
 
 // The first of the shows (in their order) that is also a show of another open
 // run of the hall starting on the date; -1 when none is.
@@ -135,6 +145,12 @@ QString ShowName(int slot)
     return QString::fromLatin1(showNames[slot]);
 }
 
+QString ShowCaption(const QString& showName)
+{
+    const int id = ShowIdOf(showName);
+    return id == 0 ? showName : Tr::tr(showNames[id - 1]);
+}
+
 int ShowIdOf(const QString& showName)
 {
     for (int slot = 0; slot < ShowSlots; ++slot) {
@@ -142,6 +158,13 @@ int ShowIdOf(const QString& showName)
             return slot + 1;
     }
     return 0;
+}
+
+QTime DefaultShowTime(int slot)
+{
+    if (slot < 0 || slot >= ShowSlots)
+        return {};
+    return QTime(10 + 3 * slot, 0);
 }
 
 std::optional<std::pair<int, int>> ThreeHourClash(const QList<ShowTime>& shows)

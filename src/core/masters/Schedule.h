@@ -16,6 +16,12 @@ namespace tiravo {
 inline constexpr int ShowSlots = 5;
 QString ShowName(int slot);            // "MORNING", "NOON", "MATINEE", "EVENING", "NIGHT"
 int ShowIdOf(const QString& showName); // 1 to 5; 0 for any other text
+// A show's name as people read it, in the program's language ("ABEND" for
+// "EVENING" in German); the stored name stays. Other texts come back as they are.
+QString ShowCaption(const QString& showName);
+// The time a new run offers for a slot: 10:00, 13:00, 16:00, 19:00, 22:00,
+// three hours apart, so that a run opened with every show saves as it stands.
+QTime DefaultShowTime(int slot);
 
 struct ShowTime
 {

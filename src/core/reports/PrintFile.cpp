@@ -21,6 +21,18 @@ QString hostPart()
 
 } // namespace
 
+QString SafeFileName(const QString& text)
+{
+    QString name = text;
+    for (QChar& c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || QStringView(u"/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    }
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    return name;
+}
+
 QString ReservePrintFile(const QString& folder, const QString& name, const QDateTime& at,
                          QString* error)
 {
@@ -28,8 +40,9 @@ QString ReservePrintFile(const QString& folder, const QString& name, const QDate
         *error = QStringLiteral("the folder %1 cannot be created").arg(folder);
         return {};
     }
+    const QString safe = SafeFileName(name);
     const QString stem = QStringLiteral("%1-%2-%3-%4")
-                             .arg(name.isEmpty() ? QStringLiteral("report") : name,
+                             .arg(safe.isEmpty() ? QStringLiteral("report") : safe,
                                   at.toString(QStringLiteral("yyyyMMdd-HHmmss")), hostPart())
                              .arg(QCoreApplication::applicationPid());
     const QDir dir(folder);

@@ -5,6 +5,12 @@
 
 namespace tiravo {
 
+// text made fit to be a file's name on any file system a print may go to
+// (a shared folder on another system too): the characters some refuse
+// (/ \ : * ? " < > | and control characters) become "_", and trailing dots
+// and spaces go. "Cashier Shift: CASHIER1" gives "Cashier Shift_ CASHIER1".
+QString SafeFileName(const QString& text);
+
 // Reserves a new PDF file in folder (made when missing) for a print of the
 // template name: name-yyyyMMdd-HHmmss-HOST-PID.pdf, with -2, -3 ... before
 // the extension when that name is taken. The file is created empty and only

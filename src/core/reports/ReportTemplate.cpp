@@ -1,6 +1,8 @@
 #include "core/reports/ReportTemplate.h"
 
 #include "core/db/Common.h"
+#include "core/db/Language.h"
+#include "core/masters/Schedule.h"
 #include "core/reports/AuditReport.h"
 #include "core/reports/ShiftReport.h"
 
@@ -738,6 +740,12 @@ mstch::data ticketData(const ReportTicket& t, bool withQr = true, DateTexts* dat
     put(d, "hall", mstch::data(utf8(t.hall)));
     put(d, "movie", mstch::data(utf8(t.movie)));
     put(d, "show", mstch::data(utf8(t.showName)));
+    put(d, "localshow", mstch::data(utf8(ShowCaption(t.showName))));
+    put(d, "localweekday",
+        mstch::data(t.showDate.isValid()
+                        ? utf8(QLocale(InstalledLanguage())
+                                   .dayName(t.showDate.dayOfWeek(), QLocale::ShortFormat))
+                        : std::string()));
     put(d, "start", mstch::data(utf8(t.start)));
     put(d, "class", mstch::data(utf8(t.className)));
     put(d, "seats", mstch::data(std::to_string(t.seats)));

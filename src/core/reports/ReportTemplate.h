@@ -52,7 +52,9 @@ namespace tiravo {
 // The [ticket] band and the detail rows see one ticket: ticketno showdate
 // weekday hall movie show start class seats seatlist amount tax surcharge
 // total status cashier qr cancelled soldat cancelledat cancelledby
-// cancelledstatus; the group rows see their date's values.
+// cancelledstatus, and localshow and localweekday: the show's name and the
+// weekday in the language the program speaks (a stored name and an English
+// weekday otherwise); the group rows see their date's values.
 //
 // A shift report (RenderShiftReport) groups its rows by section instead of
 // by show date and gives: theatre, title, cashier, range, printed, user,

@@ -3,6 +3,7 @@
 #include "core/booking/BookingWatcher.h"
 #include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
+#include "core/db/Language.h"
 #include "core/db/Locations.h"
 #include "core/db/Messages.h"
 #include "core/masters/Masters.h"
@@ -476,7 +477,8 @@ bool FrmWindow::PrintTicket(qint64 ticketNo)
     report->setKind(ReportControl::Kind::Ticket);
     report->setSelectionFormula(QStringLiteral("{BookingHdr.TicketNo}=") +
                                 QString::number(ticketNo));
-    report->setReportFileName(TemplatePath(QStringLiteral("ticket.rpt")));
+    // The customer's ticket speaks the counter's language.
+    report->setReportFileName(TemplatePathFor(QStringLiteral("ticket.rpt"), InstalledLanguage()));
     report->setConnect(QStringLiteral("dsn=tiravo;uid=admin"));
     if (!report->PrintReport())
         return false;

@@ -52,10 +52,11 @@ FrmMovie::FrmMovie(QWidget* parent)
     auto* timings = new QLabel(tr("  Timings"), this);
     shows->addWidget(timings, 0, 1);
     for (int slot = 0; slot < ShowSlots; ++slot) {
-        auto* box = new QCheckBox(ShowName(slot), this);
+        // Shown in the program's language; stored by its slot's name.
+        auto* box = new QCheckBox(ShowCaption(ShowName(slot)), this);
         auto* time = new QTimeEdit(this);
         time->setDisplayFormat(QStringLiteral("HH:mm"));
-        time->setAccessibleName(tr("%1 time").arg(ShowName(slot)));
+        time->setAccessibleName(tr("%1 time").arg(ShowCaption(ShowName(slot))));
         ChkShow.append(box);
         DtpTime.append(time);
         shows->addWidget(box, slot + 1, 0);
@@ -112,10 +113,9 @@ FrmMovie::FrmMovie(QWidget* parent)
             HlId = CmbHall->itemData(index).toLongLong();
     });
 
-    const QDateTime now = Now();
-    DTP->setDate(now.date());
+    DTP->setDate(Now().date());
     for (int slot = 0; slot < ShowSlots; ++slot) {
-        DtpTime.at(slot)->setTime(QTime(now.time().hour(), now.time().minute()));
+        DtpTime.at(slot)->setTime(DefaultShowTime(slot));
         ChkShow.at(slot)->setChecked(true);
     }
     LblNoOfShows->setText(QStringLiteral("5"));
@@ -154,7 +154,7 @@ void FrmMovie::LocalFetch()
     }
     for (const RunShow& show : shows.value_or(QList<RunShow>())) {
         for (int slot = 0; slot < ShowSlots; ++slot) {
-            if (ChkShow.at(slot)->text() != show.showName)
+            if (ShowName(slot) != show.showName)
                 continue;
             ChkShow.at(slot)->setChecked(true);
             const QTime time = ParseTimeKey(show.timeFrom);

@@ -99,6 +99,8 @@ FrmAudit::FrmAudit(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    LblPrinted = MakePrintedLabel();
+    layout->addWidget(LblPrinted);
 
     setTabOrder(CmbUser, CmbKind);
     setTabOrder(CmbKind, DTPDay);
@@ -161,6 +163,7 @@ void FrmAudit::CmdPrint_Click()
     report.setReportFileName(TemplatePath(QStringLiteral("audit.rpt")));
     report.setConnect(QStringLiteral("uid=admin"));
     report.PrintAudit(Filter());
+    ShowWherePrinted(LblPrinted, report);
 }
 
 void FrmAudit::CmdCsv_Click()

@@ -38,6 +38,8 @@ public:
     QPushButton* CmdPrint = nullptr;
     QPushButton* CmdCsv = nullptr;
     QPushButton* CmdExit = nullptr;
+    // Where the last print went, when it went to a PDF file.
+    QLabel* LblPrinted = nullptr;
 
     // The entries that the controls describe.
     AuditFilter Filter() const;

@@ -35,6 +35,13 @@ QDateEdit* datePicker(const QString& name)
 
 std::function<QDateTime()> clock;
 
+// The file names of a report's prints and CSV files: the five reports share
+// two templates, so they are named after the report chosen.
+QString fileStem(const QString& kind)
+{
+    return kind.toLower();
+}
+
 } // namespace
 
 void FrmReport::SetClock(std::function<QDateTime()> now)
@@ -49,7 +56,6 @@ QDateTime FrmReport::Now()
 
 FrmReport::FrmReport(QWidget* parent) : QWidget(parent)
 {
-    setWindowTitle(tr("Tiravo - Reports"));
 
     DTPFrom = datePicker(tr("Date From"));
     DTPTo = datePicker(tr("Date To"));
@@ -80,6 +86,8 @@ FrmReport::FrmReport(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    LblPrinted = MakePrintedLabel();
+    layout->addWidget(LblPrinted);
 
     setTabOrder(DTPFrom, DTPTo);
     setTabOrder(DTPTo, CmdPrint);
@@ -102,8 +110,24 @@ FrmReport::FrmReport(QWidget* parent) : QWidget(parent)
     ShowKind();
 }
 
+QString FrmReport::ReportName(const QString& kind)
+{
+    if (kind == QLatin1String("GENERAL"))
+        return tr("General Report");
+    if (kind == QLatin1String("WINDOW"))
+        return tr("Window Booking");
+    if (kind == QLatin1String("TELE"))
+        return tr("Tele Booking");
+    if (kind == QLatin1String("COMPLIMENT"))
+        return tr("Compliment Booking");
+    if (kind == QLatin1String("CANCEL"))
+        return tr("Cancelled Tickets");
+    return tr("Reports");
+}
+
 void FrmReport::ShowKind()
 {
+    setWindowTitle(AppTitle + QStringLiteral(" - ") + ReportName(ReportKind));
     // The dates keep their values for the next report that uses them.
     const bool dated = !ReportFormulaFor(ReportKind, DTPFrom->date(), DTPTo->date()).isEmpty() ||
                        ReportTemplateFor(ReportKind).isEmpty();
@@ -135,8 +159,10 @@ void FrmReport::CmdPrint_Click()
     if (!formula.isEmpty())
         report.setSelectionFormula(formula);
     report.setReportFileName(TemplatePath(templateName));
+    report.setPrintName(fileStem(ReportKind));
     report.setConnect(QStringLiteral("uid=admin"));
     report.setAction(1);
+    ShowWherePrinted(LblPrinted, report);
 }
 
 void FrmReport::CmdCsv_Click()
@@ -152,7 +178,7 @@ void FrmReport::CmdCsv_Click()
     if (!formula.ok)
         return;
 
-    QString name = kind.toLower();
+    QString name = fileStem(kind);
     if (!formula.filter.isEmpty())
         name += QLatin1Char('-') + from.toString(Qt::ISODate) + QLatin1Char('-') +
                 to.toString(Qt::ISODate);

@@ -31,11 +31,16 @@ public:
     QPushButton* CmdPrint = nullptr;
     QPushButton* CmdCsv = nullptr;
     QPushButton* CmdExit = nullptr;
+    // Where the last print went, when it went to a PDF file.
+    QLabel* LblPrinted = nullptr;
     // Beside the dates when the report named uses none (the General Report).
     QLabel* LblAllDates = nullptr;
 
-    // Shows whether the dates apply to the report that ReportKind names.
+    // Shows whether the dates apply to the report that ReportKind names,
+    // and names it in the title.
     void ShowKind();
+    // The report a ReportKind names, as its prints title it.
+    static QString ReportName(const QString& kind);
 
     // Asks where to save the CSV file, offering a name; empty cancels.
     // A file dialog; tests replace it.

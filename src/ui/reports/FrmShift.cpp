@@ -108,6 +108,8 @@ FrmShift::FrmShift(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    LblPrinted = MakePrintedLabel();
+    layout->addWidget(LblPrinted);
 
     setTabOrder(CmbCashier, DTPDay);
     setTabOrder(DTPDay, DTPFrom);
@@ -169,6 +171,7 @@ void FrmShift::CmdPrint_Click()
     report.setReportFileName(TemplatePath(QStringLiteral("shift.rpt")));
     report.setConnect(QStringLiteral("uid=admin"));
     report.PrintShift(Shift());
+    ShowWherePrinted(LblPrinted, report);
 }
 
 void FrmShift::CmdCsv_Click()

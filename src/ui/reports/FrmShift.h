@@ -41,6 +41,8 @@ public:
     QPushButton* CmdPrint = nullptr;
     QPushButton* CmdCsv = nullptr;
     QPushButton* CmdExit = nullptr;
+    // Where the last print went, when it went to a PDF file.
+    QLabel* LblPrinted = nullptr;
 
     // The shift that the controls describe.
     ShiftFilter Shift() const;

@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QMdiSubWindow>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
@@ -199,7 +201,7 @@ bool ReportControl::PrintReport()
         return false;
     // The report's rows hold all that the pages need.
     data = {};
-    return output(report, loaded.report.name);
+    return output(report, printName_.isEmpty() ? loaded.report.name : printName_);
 }
 
 template <typename Load, typename Render>
@@ -222,7 +224,8 @@ bool ReportControl::printLoaded(const QString& reading, const QString& layingOut
     }
     if (!step(10, layingOut))
         return false;
-    return output(render(loaded.report, data), loaded.report.name);
+    return output(render(loaded.report, data),
+                  printName_.isEmpty() ? loaded.report.name : printName_);
 }
 
 bool ReportControl::PrintShift(const ShiftFilter& shift)
@@ -321,11 +324,39 @@ bool ReportControl::output(const RenderedReport& report, const QString& name)
     return false;
 }
 
+QLabel* MakePrintedLabel()
+{
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("LblPrinted"));
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->hide();
+    return label;
+}
+
+void ShowWherePrinted(QLabel* label, const ReportControl& control)
+{
+    const QString file = control.lastPrintFile();
+    label->setText(file.isEmpty()
+                       ? QString()
+                       : ReportControl::tr("Printed to %1").arg(QDir::toNativeSeparators(file)));
+    label->setVisible(!file.isEmpty());
+    // The dialog, or the screen's window in the main window, grows to show
+    // the path whole.
+    for (QWidget* w = label->parentWidget(); w; w = w->parentWidget()) {
+        if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w)) {
+            w->resize(w->size().expandedTo(w->sizeHint()));
+            break;
+        }
+    }
+}
+
 void ResetReport(ReportControl& control)
 {
     control.setKind(ReportControl::Kind::Report);
     control.setConnect(QStringLiteral("dsn=") + DataSourceName);
     control.setSelectionFormula(QString());
+    control.setPrintName(QString());
     for (int slot = 0; slot < 8; ++slot)
         control.setFormulas(slot, QString());
 }

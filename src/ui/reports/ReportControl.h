@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 
+class QLabel;
 class QProgressDialog;
 class QWidget;
 
@@ -60,6 +61,11 @@ public:
     // Kept as given: the data always comes from the program's own connection.
     void setConnect(const QString& connect) { connect_ = connect; }
     const QString& connectText() const { return connect_; }
+    // What a PDF file of the next report is named after; empty names it
+    // after its template. Reports that share a template tell their files
+    // apart by it.
+    void setPrintName(const QString& name) { printName_ = name; }
+    const QString& printName() const { return printName_; }
     // Formula slots 0 to 7; other slots are ignored.
     void setFormulas(int slot, const QString& text);
     QString formulas(int slot) const;
@@ -128,6 +134,7 @@ private:
     QString reportFileName_;
     QString selectionFormula_;
     QString connect_;
+    QString printName_;
     std::array<QString, 8> formulas_;
     Kind kind_ = Kind::Report;
     Destination destination_ = Destination::Window;
@@ -147,8 +154,15 @@ private:
 // DataFolder.
 QString DefaultPrintFolder();
 
+// The line of a print dialog that says where its last print went: made
+// hidden, and shown by ShowWherePrinted with the path of a print to a PDF
+// file (the text can be selected and copied), the dialog grown to show it
+// whole. Any other print hides it.
+QLabel* MakePrintedLabel();
+void ShowWherePrinted(QLabel* label, const ReportControl& control);
+
 // Prepares the main window's report control for a new print: a placeholder
-// connect text, no selection formula, empty formula slots.
+// connect text, no selection formula, no print name, empty formula slots.
 void ResetReport();
 void ResetReport(ReportControl& control);
 

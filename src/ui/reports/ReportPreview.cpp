@@ -247,6 +247,10 @@ ReportPreview::ReportPreview(const RenderedReport& report, ReportPages& pages, Q
     layout->addWidget(tools_);
     layout->addWidget(view_, 1);
     layout->addLayout(printing);
+    // A ticket, or any print of one page, is seen whole; longer reports are
+    // read at the width of their pages.
+    if (pages.count() == 1)
+        view_->setFit(ReportPageView::Fit::Page);
     view_->setFocus();
 }
 
@@ -306,7 +310,8 @@ void ReportPreview::saveAsPdf()
 {
     QDir().mkpath(DefaultPrintFolder());
     const QString suggested =
-        QDir(DefaultPrintFolder()).filePath(report_.title.simplified() + QStringLiteral(".pdf"));
+        QDir(DefaultPrintFolder())
+            .filePath(SafeFileName(report_.title.simplified()) + QStringLiteral(".pdf"));
     QString file =
         QFileDialog::getSaveFileName(this, tr("Save as PDF"), suggested, tr("PDF files (*.pdf)"));
     if (file.isEmpty())

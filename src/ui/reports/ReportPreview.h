@@ -29,12 +29,14 @@ public:
 
     enum class Fit { Width, Page, None };
     void setFit(Fit fit);
+    Fit fit() const { return fit_; }
     // Screen pixels per millimetre of paper; sets Fit::None.
     void setZoom(qreal pixelsPerMm);
     qreal zoom() const { return pixelsPerMm_; }
     void zoomBy(qreal factor);
 
     int pageCount() const;
+    QSize pageSize() const; // on the screen, at the zoom
     // The page at the top of the view, from 0.
     int currentPage() const;
     void showPage(int page);
@@ -52,7 +54,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    QSize pageSize() const; // on the screen, at the zoom
     int pitch() const { return pageSize().height() + Gap; }
     void updateGeometry();
     const QImage& image(int page);

@@ -52,9 +52,9 @@ void serverBackupsNote()
 {
     MsgBox(Tr::tr("The database is kept by the PostgreSQL server %1. It is backed up and "
                   "restored on the server with pg_dump and pg_restore: "
-                  "docs/postgresql.md gives the nightly backup and the restore, step by "
+                  "%2 gives the nightly backup and the restore, step by "
                   "step.")
-               .arg(DatabaseInUse()),
+               .arg(DatabaseInUse(), DocPage(QStringLiteral("postgresql.md"))),
            AppTitle, MsgIcon::Information);
 }
 

@@ -50,8 +50,9 @@ FrmCloseSession::FrmCloseSession(QWidget* parent) : QWidget(parent)
     TxtPAss->setMaxLength(MaxPasswordLength);
     SelectAllOnFocus(TxtPAss);
     auto* passLabel = CaptionFor(tr("  Admin Password"), TxtPAss);
-    CmdOK1 = new QPushButton(tr("&Ok"));
-    CmdOK1->setAccessibleName(tr("Ok, terminate"));
+    // Its own letter: both buttons show at once.
+    CmdOK1 = new QPushButton(tr("&Terminate"));
+    CmdOK1->setAccessibleName(tr("Terminate the session"));
     auto* panel = new QHBoxLayout(FrAdmin);
     panel->addWidget(picture);
     panel->addWidget(passLabel);

@@ -102,7 +102,7 @@ void FrmFirstSteps::Refresh()
     }
     LblState->setText(steps->done()
                           ? tr("Every step is done: the halls are in the Book Seats menu.")
-                          : tr("Help > User Guide (F1) tells each step in detail."));
+                          : tr("Tiravo Help > User Guide (F1) tells each step in detail."));
 }
 
 void FrmFirstSteps::showEvent(QShowEvent* event)

@@ -203,6 +203,11 @@ void MDIMain::buildStatusBar()
         SBar->addWidget(panel, i == 2 ? 1 : 0);
         panels_.append(panel);
     }
+    // A long file path must not push the others off a 1366-pixel screen: its
+    // middle gives way, and the tooltip keeps it whole.
+    QLabel* database = panels_.last();
+    database->setToolTip(database->text());
+    database->setText(database->fontMetrics().elidedText(database->text(), Qt::ElideMiddle, 480));
     // A dropped database server is said once, in the program's panel, until
     // the connection is back.
     connect(&ConnectionKeeper::instance(), &ConnectionKeeper::lost, this, [this] {

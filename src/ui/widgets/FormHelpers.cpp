@@ -1,6 +1,8 @@
 #include "ui/widgets/FormHelpers.h"
 
 #include "core/db/Common.h"
+#include "core/db/Dialect.h"
+#include "core/db/Locations.h"
 #include "core/db/Messages.h"
 #include "core/db/Sql.h"
 
@@ -67,7 +69,13 @@ private:
 
 void ShowDbError(const DbError& error)
 {
-    MsgBox(Tr::tr("Error :") + error.reason, AppTitle, MsgIcon::None, MsgButtons::Ok);
+    QString text = Tr::tr("Error :") + error.reason;
+    // The server's words name the right; what to do about it is ours to say.
+    if (SqlDialect().isPermissionDenied(error.code))
+        text += Tr::tr("\n\nThe database role of this counter lacks this right: grant the "
+                       "rights as %1 shows in step 5.")
+                    .arg(DocPage(QStringLiteral("postgresql.md")));
+    MsgBox(text, AppTitle, MsgIcon::None, MsgButtons::Ok);
 }
 
 bool FillCombo(QComboBox* combo, const DbResult<Choices>& choices)

@@ -137,6 +137,11 @@ void TestCounter::refusalsSayWhy_data()
         << "type 25"
         << "Only 19 BALCONY seat(s) are free: all are selected. 19 seat(s) of BALCONY: amount "
            "2850, tax 475, surcharge 95, total 3420";
+    QTest::newRow("not side by side")
+        << "9:00" << 0 << "BALCONY every second"
+        << "type 2"
+        << "2 BALCONY seats are not free side by side: the selected ones are apart. 2 seat(s) "
+           "of BALCONY: amount 300, tax 50, surcharge 10, total 360";
     QTest::newRow("a second class") << "9:00" << 0 << ""
                                     << "click G1"
                                     << "One ticket holds seats of one class: book or deselect the "
@@ -167,9 +172,10 @@ void TestCounter::refusalsSayWhy()
         if (!action.startsWith(QLatin1String("click")))
             counter->click(balcony(1));
     }
-    if (meanwhile == QLatin1String("BALCONY")) {
+    if (meanwhile.startsWith(QLatin1String("BALCONY"))) {
+        const int step = meanwhile.endsWith(QLatin1String("every second")) ? 2 : 1;
         QStringList all;
-        for (int n = 1; n <= 20; ++n)
+        for (int n = 1; n <= 20; n += step)
             all.append(QStringLiteral("J%1").arg(n));
         QVERIFY(AddTicket(40, QStringLiteral("ONLINE"), F::Balcony, Today, Evening,
                           all.join(QLatin1Char(' '))));

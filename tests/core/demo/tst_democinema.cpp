@@ -2,12 +2,15 @@
 // tickets, and that it follows from the date alone.
 #include "core/db/Sql.h"
 #include "core/demo/DemoCinema.h"
+#include "core/reports/ShiftReport.h"
 #include "core/seatplan/SeatPlan.h"
 #include "support/TestDb.h"
 
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <algorithm>
+#include <tuple>
 
 using namespace tiravo;
 using namespace tiravo::test;
@@ -67,6 +70,7 @@ private Q_SLOTS:
     void cinemaOfTheWeek_data();
     void cinemaOfTheWeek();
     void usersAndPasswords();
+    void shiftsOfTheCashiers();
     void followsTheDate();
     void leavesAFilledDatabaseAlone();
 };
@@ -252,6 +256,48 @@ void TestDemoCinema::usersAndPasswords()
     QCOMPARE(TestDb::rows(QStringLiteral("select distinct bookedby from bookinghdr order by 1")),
              QStringList({QStringLiteral("CASHIER1"), QStringLiteral("CASHIER2"),
                           QStringLiteral("TELEPHONE")}));
+}
+
+void TestDemoCinema::shiftsOfTheCashiers()
+{
+    // The cashiers' shifts read as real ones: every counter ticket sold, and
+    // cancelled, by the cashier at the counter then, before its show.
+    const QDate day(2024, 3, 13);
+    QCOMPARE(FillDemoCinema(day, AdminOnly), DemoOutcome::Filled);
+    const QDateTime open(day, QTime(9, 0));
+    const QDateTime change(day, QTime(16, 0));
+    const QDateTime close(day.addDays(1), QTime(0, 0));
+    QList<ReportTicket> sold;
+    for (const auto& [cashier, from, to] :
+         {std::tuple(QStringLiteral("CASHIER1"), open, change),
+          std::tuple(QStringLiteral("CASHIER2"), change, close)}) {
+        const ShiftTickets shift = LoadShiftTickets({QDateTime(day, QTime(0, 0)), close, cashier});
+        QVERIFY2(shift.ok, qPrintable(shift.error.reason));
+        QVERIFY(shift.unstamped.isEmpty());
+        QVERIFY(shift.sales.size() > 20);
+        QVERIFY(!shift.cancellations.isEmpty());
+        for (const ReportTicket& t : shift.sales) {
+            QVERIFY2(t.soldAt >= from && t.soldAt < to, qPrintable(t.soldAt.toString()));
+            QVERIFY(t.soldAt < QDateTime(t.showDate, QTime::fromString(t.start, u"H:mm")));
+        }
+        for (const ReportTicket& t : shift.cancellations) {
+            QVERIFY2(t.cancelledAt >= from && t.cancelledAt < to,
+                     qPrintable(t.cancelledAt.toString()));
+            QVERIFY(t.cancelledAt > t.soldAt);
+            QVERIFY(t.cancelledAt < QDateTime(t.showDate, QTime::fromString(t.start, u"H:mm")));
+            QCOMPARE(t.cancelledStatus, QStringLiteral("ONLINE"));
+        }
+        sold += shift.sales;
+    }
+    // Every counter ticket is in one of the two shifts, numbered in the order
+    // it was sold.
+    QCOMPARE(qint64(sold.size()),
+             count(QStringLiteral("select count(*) from bookinghdr where bookedby "
+                                  "like 'CASHIER%'")));
+    std::sort(sold.begin(), sold.end(),
+              [](const ReportTicket& a, const ReportTicket& b) { return a.ticketNo < b.ticketNo; });
+    for (qsizetype i = 1; i < sold.size(); ++i)
+        QVERIFY(sold.at(i - 1).soldAt <= sold.at(i).soldAt);
 }
 
 void TestDemoCinema::followsTheDate()

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void csvCellsAreNoFormulas();
     void printFilesAreReserved();
     void printFolderRefused();
+    void safeFileNames_data();
+    void safeFileNames();
 
 private:
     QTemporaryDir dir_;
@@ -116,6 +118,38 @@ void TestReportOutput::printFolderRefused()
                              QDateTime::currentDateTime(), &error)
                 .isEmpty());
     QVERIFY2(error.contains(blocker.fileName()), qPrintable(error));
+}
+
+void TestReportOutput::safeFileNames_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("report title") << "Cashier Shift: CASHIER1"
+                                  << "Cashier Shift_ CASHIER1";
+    QTest::newRow("path and wildcards") << "a/b\\c*d?e\"f<g>h|i"
+                                        << "a_b_c_d_e_f_g_h_i";
+    QTest::newRow("control characters")
+        << QString::fromUtf8("Tab\there\nnew\x7f") << "Tab_here_new_";
+    QTest::newRow("trailing dots and spaces") << "Audit Trail. . "
+                                              << "Audit Trail";
+    QTest::newRow("German letters stay") << QString::fromUtf8("Kassenschicht Bär 13.12.2026")
+                                         << QString::fromUtf8("Kassenschicht Bär 13.12.2026");
+}
+
+void TestReportOutput::safeFileNames()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QCOMPARE(SafeFileName(text), name);
+
+    // The name really makes a file, and a print reserved under it lands in
+    // the folder asked for, not in one that a slash in the name would mean.
+    const QString folder = dir_.filePath(QStringLiteral("safe"));
+    QString error;
+    const QString file = ReservePrintFile(folder, text, QDateTime::currentDateTime(), &error);
+    QVERIFY2(!file.isEmpty(), qPrintable(error));
+    QCOMPARE(QFileInfo(file).absolutePath(), QDir(folder).absolutePath());
+    QVERIFY2(QFileInfo(file).fileName().startsWith(name + QLatin1Char('-')), qPrintable(file));
 }
 
 QTEST_GUILESS_MAIN(TestReportOutput)

@@ -123,7 +123,7 @@ std::unique_ptr<MasterScreen> makeScreen(const QString& kind)
     return std::make_unique<FrmMovie>();
 }
 
-// The movie screen's clock: a new run starts today, its shows at this minute.
+// The movie screen's clock: a new run starts today.
 const QDateTime Now(QDate(2026, 11, 20), QTime(15, 20, 42));
 
 } // namespace
@@ -740,6 +740,11 @@ void TestMasterScreens::movieChecks_data()
                                      << "Details Saved"
                                      << "Confirmed"
                                      << "";
+    // A new cinema's first run: every show as the screen offers it.
+    QTest::newRow("shows as the screen opens") << "FILM" << 0 << 0 << ""
+                                               << "Details Saved"
+                                               << "Confirmed"
+                                               << "";
 }
 
 void TestMasterScreens::movieChecks()
@@ -758,12 +763,11 @@ void TestMasterScreens::movieChecks()
     showActive(&screen);
     QCOMPARE(screen.LblNoOfShows->text(), QStringLiteral("5"));
     QCOMPARE(screen.DTP->date(), Now.date());
-    for (const QTimeEdit* time : std::as_const(screen.DtpTime))
-        QCOMPARE(time->time(), QTime(15, 20));
     screen.TxtMovie->setText(name);
     screen.CmbDistributor->setCurrentIndex(distributor);
     screen.CmbHall->setCurrentIndex(hall);
-    setShows(screen, shows);
+    if (!shows.isEmpty())
+        setShows(screen, shows);
     screen.LvwMovie->setFocus();
     screen.CmdSave->click();
 
@@ -771,7 +775,16 @@ void TestMasterScreens::movieChecks()
     QCOMPARE(messenger_.shown.last().title, title);
     if (focus.isEmpty()) {
         QCOMPARE(messenger_.shown.last().icon, MsgIcon::Information);
-        QCOMPARE(countOf(QStringLiteral("select count(*) from moviedetail")), 2);
+        const QStringList saved = shows.isEmpty()
+                                      ? QStringList{"10:00", "13:00", "16:00", "19:00", "22:00"}
+                                      : shows.split(QLatin1Char(' ')).filter(QStringLiteral(":"));
+        const Recordset rows =
+            OpenRecordset(QStringLiteral("select timefrom from moviedetail order by showid"));
+        QVERIFY(rows.ok());
+        QStringList stored;
+        for (int row = 0; row < rows.RecordCount(); ++row)
+            stored.append(rows.rowValue(row, 0).toString());
+        QCOMPARE(stored, saved);
         return;
     }
     QCOMPARE(messenger_.shown.last().icon, MsgIcon::Critical);

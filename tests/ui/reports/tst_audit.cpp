@@ -14,7 +14,10 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -106,9 +109,15 @@ void TestAudit::printsAndSavesTheDay()
     const QDateTime from(QDate::currentDate().addDays(-1), QTime(0, 0));
     dialog.DTPFrom->setDateTime(from);
     dialog.DTPTo->setDateTime(from.addDays(3));
+    QVERIFY(dialog.LblPrinted->isHidden());
     QTest::mouseClick(dialog.CmdPrint, Qt::LeftButton);
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
-    const QString text = pdfText(main_->CryRep->lastPrintFile());
+    const QString printed = main_->CryRep->lastPrintFile();
+    QVERIFY(QFileInfo(printed).fileName().startsWith(QLatin1String("audit-")));
+    QCOMPARE(dialog.LblPrinted->text(),
+             QStringLiteral("Printed to ") + QDir::toNativeSeparators(printed));
+    QVERIFY(dialog.LblPrinted->isVisibleTo(&dialog));
+    const QString text = pdfText(printed);
     for (const QString& s :
          {QStringLiteral("Audit Trail: All users"), QStringLiteral("All entries from"),
           QStringLiteral("LOGIN"), QStringLiteral("SALE"), QStringLiteral("CANCELLATION"),

@@ -1,3 +1,5 @@
+#include "core/db/Language.h"
+#include "core/db/Locations.h"
 #include "core/db/Sql.h"
 #include "core/reports/ReportFormula.h"
 #include "support/ReportFixture.h"
@@ -87,7 +89,9 @@ private Q_SLOTS:
     void previewShowsNoProgress_data();
     void previewShowsNoProgress();
     void previewPaintsOnlyThePagesInView();
+    void onePageIsPreviewedWhole();
     void ticketCutShortIsNotPrinted();
+    void ticketPrintsOnTicketPage_data();
     void ticketPrintsOnTicketPage();
     void queryFailurePrintsNothing();
     void kindSwitchesWhileOpen();
@@ -204,10 +208,19 @@ void TestReports::reportPrintsToPdf()
     QVERIFY(screen);
     screen->DTPFrom->setDate(from);
     screen->DTPTo->setDate(FixtureTo);
+    QVERIFY(screen->LblPrinted->isHidden());
     QTest::mouseClick(screen->CmdPrint, Qt::LeftButton);
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
     const QString file = main_->CryRep->lastPrintFile();
     QVERIFY(QFile::exists(file));
+    // Named after the report chosen, though four share a template, and the
+    // screen says where it went.
+    QVERIFY2(QFileInfo(file).fileName().startsWith(entry + QLatin1Char('-')), qPrintable(file));
+    QVERIFY(screen->LblPrinted->isVisibleTo(screen));
+    QCOMPARE(screen->LblPrinted->text(),
+             QStringLiteral("Printed to ") + QDir::toNativeSeparators(file));
+    QVERIFY(screen->LblPrinted->width() >= screen->LblPrinted->sizeHint().width()); // whole
+    QCOMPARE(screen->windowTitle(), QStringLiteral("Tiravo - ") + present.first());
     const QString text = pdfText(file);
     for (const QString& s : present)
         QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
@@ -409,6 +422,45 @@ void TestReports::previewPaintsOnlyThePagesInView()
     QCOMPARE(messenger_.texts(), QStringList());
 }
 
+void TestReports::onePageIsPreviewedWhole()
+{
+    // A ticket, or a report of one page, opens seen whole, not cut at the
+    // width of the window.
+    qunsetenv("TIRAVO_PRINT_DIR");
+    const auto restore =
+        qScopeGuard([this] { qputenv("TIRAVO_PRINT_DIR", printDir_.path().toLocal8Bit()); });
+    main_->resize(1366, 700);
+    ReportControl& control = *main_->CryRep;
+    control.setDestination(ReportControl::Destination::Window);
+    bool seen = false;
+    QSize page;
+    QSize room;
+    QTimer watch;
+    watch.setInterval(20);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto* preview = main_->findChild<ReportPreview*>();
+        if (!preview || !preview->isVisible())
+            return;
+        seen = preview->view()->fit() == ReportPageView::Fit::Page;
+        page = preview->view()->pageSize();
+        room = preview->view()->viewport()->size();
+        preview->reject();
+    });
+    watch.start();
+    ResetReport(control);
+    control.setSelectionFormula(ReportFormulaFor(QStringLiteral("WINDOW"), FixtureFrom, FixtureTo));
+    control.setReportFileName(QCoreApplication::applicationDirPath() +
+                              QStringLiteral("/general.rpt"));
+    QVERIFY(control.PrintReport());
+    QVERIFY(seen);
+    QVERIFY2(page.width() <= room.width() && page.height() <= room.height(),
+             qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                            .arg(page.width())
+                            .arg(page.height())
+                            .arg(room.width())
+                            .arg(room.height())));
+}
+
 void TestReports::ticketCutShortIsNotPrinted()
 {
     // A full disk: the file stops growing partway, and nothing says so but
@@ -431,22 +483,47 @@ void TestReports::ticketCutShortIsNotPrinted()
     QCOMPARE(QDir(printDir_.path()).entryList(QDir::Files), printed);
 }
 
+void TestReports::ticketPrintsOnTicketPage_data()
+{
+    // The customer's ticket in the counter's language; the stored data as stored.
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("templateFile");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("English") << "en"
+                             << "ticket.rpt"
+                             << QStringList{"Date",      "(Fri)", "Show",        "EVENING 18:45",
+                                            "Seats (3)", "Total", "Ticket No 2", "Sold by ANITA"};
+    QTest::newRow("German") << "de"
+                            << "ticket_de.rpt" << QStringList{"Datum",        "(Fr.)",
+                                                              "Vorstellung",  "ABEND 18:45",
+                                                              "Plätze (3)",   "Summe",
+                                                              "Ticket Nr. 2", "Verkauft von ANITA"};
+}
+
 void TestReports::ticketPrintsOnTicketPage()
 {
+    QFETCH(QString, language);
+    QFETCH(QString, templateFile);
+    QFETCH(QStringList, captions);
+    QCOMPARE(InstallTranslations(language), language);
+    const auto english = qScopeGuard([] { InstallTranslations(QStringLiteral("en")); });
+    const QString path = TemplatePathFor(QStringLiteral("ticket.rpt"), language);
+    QCOMPARE(QFileInfo(path).fileName(), templateFile);
     const QString file =
-        print(QStringLiteral("{BookingHdr.TicketNo}=2"), QStringLiteral("/ticket.rpt"));
+        print(QStringLiteral("{BookingHdr.TicketNo}=2"), QLatin1Char('/') + templateFile);
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
     // Named after the template, the time, the computer and the process.
-    QVERIFY(QFileInfo(file).fileName().startsWith(QLatin1String("ticket-")));
+    QVERIFY(QFileInfo(file).fileName().startsWith(QFileInfo(path).completeBaseName() + '-'));
     QVERIFY2(QFileInfo(file).fileName().contains(QRegularExpression(
                  QStringLiteral("-%1(-\\d+)?\\.pdf$").arg(QCoreApplication::applicationPid()))),
              qPrintable(file));
     const QString text = pdfText(file);
-    for (const char* s :
-         {"TIRAVO MULTIPLEX", "SCREEN 1", "O'NEIL & SONS <2>", "07/03/2003", "EVENING 18:45",
-          "GOLD", "A7 A8 A9", "300.00", "60.00", "15.00", "375.00", "Ticket No 2", "Sold by ANITA"})
-        QVERIFY2(text.contains(QLatin1String(s)),
-                 qPrintable(QLatin1String(s) + QStringLiteral(" missing in:\n") + text));
+    for (const QString& s :
+         captions + QStringList{"TIRAVO MULTIPLEX", "SCREEN 1", "O'NEIL & SONS <2>", "07/03/2003",
+                                "GOLD", "A7 A8 A9", "300.00", "60.00", "15.00", "375.00"})
+        QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
+    if (language != QLatin1String("en"))
+        return; // the page and the code are the template's own, shown once
     const QString info = run(QStringLiteral("pdfinfo"), {file});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages: +1\n"))), qPrintable(info));
     // 80 x 150 mm
@@ -481,7 +558,7 @@ void TestReports::kindSwitchesWhileOpen()
     main_->MnuRepWindow->trigger();
     auto* screen = main_->findChild<FrmReport*>();
     QVERIFY(screen);
-    QCOMPARE(screen->windowTitle(), QStringLiteral("Tiravo - Reports"));
+    QCOMPARE(screen->windowTitle(), QStringLiteral("Tiravo - Window Booking"));
     // The week up to the screen's today.
     QCOMPARE(screen->DTPFrom->date(), Today.addDays(-7));
     QCOMPARE(screen->DTPTo->date(), Today);
@@ -492,6 +569,7 @@ void TestReports::kindSwitchesWhileOpen()
     main_->MnuRepTele->trigger();
     QCOMPARE(main_->findChildren<FrmReport*>().size(), 1);
     QCOMPARE(main_->findChild<FrmReport*>(), screen);
+    QCOMPARE(screen->windowTitle(), QStringLiteral("Tiravo - Tele Booking"));
     QCOMPARE(screen->DTPFrom->date(), FixtureFrom);
     ReportControl& control = *main_->CryRep;
     control.setFormulas(3, QStringLiteral("stale"));

@@ -14,7 +14,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -108,6 +111,10 @@ void TestShift::printsTheShiftToPdf()
     const QString file = main_->CryRep->lastPrintFile();
     QVERIFY(QFile::exists(file));
     QVERIFY(QFileInfo(file).fileName().startsWith(QLatin1String("shift-")));
+    QCOMPARE(dialog.LblPrinted->text(),
+             QStringLiteral("Printed to ") + QDir::toNativeSeparators(file));
+    QVERIFY(dialog.LblPrinted->isVisibleTo(&dialog));
+    QVERIFY(dialog.LblPrinted->width() >= dialog.LblPrinted->sizeHint().width()); // whole
     const QString text = pdfText(file);
     for (const char* s : {"Cashier Shift: JOHN",
                           "07/03/2003 14:00 to 07/03/2003 22:00",

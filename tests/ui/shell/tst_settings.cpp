@@ -118,9 +118,10 @@ void TestSettings::showsTheDatabaseNeverAPassword()
     if (TestDb::currentEngine() == QLatin1String("sqlite"))
         QCOMPARE(inUse, db.databaseName());
     else
-        QVERIFY(inUse.startsWith(QStringLiteral("postgresql://%1@%2:%3/")
-                                     .arg(db.userName(), db.hostName())
-                                     .arg(db.port())));
+        QCOMPARE(inUse, QStringLiteral("postgresql://%1@%2:%3/%4")
+                            .arg(db.userName(), db.hostName())
+                            .arg(db.port())
+                            .arg(db.databaseName()));
 
     MDIMain main;
     FrmSettings* settings = openSettings(main);

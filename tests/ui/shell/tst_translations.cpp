@@ -9,6 +9,7 @@
 #include "ui/shell/MDIMain.h"
 #include "ui/widgets/FormHelpers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QMap>
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QXmlStreamReader>
 #include <algorithm>
 
@@ -136,6 +138,42 @@ QStringList menuTitles(const MDIMain& main)
 
 const QString ShippedTs = QStringLiteral(TIRAVO_SOURCE_DIR "/translations/tiravo_de.ts");
 
+// A text as it shows: no keyboard marks, blanks run together.
+QString shown(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text.simplified();
+}
+
+// A menu entry or button as a sentence names it: without "..." and blanks.
+QString named(QString text)
+{
+    text = shown(text);
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+// The pages of the guide in a language, as plain text, one string a page.
+QMap<QString, QString> guidePages(const QString& language)
+{
+    QDir dir(QStringLiteral(TIRAVO_SOURCE_DIR "/docs/guide"));
+    if (language != QLatin1String("en"))
+        dir.cd(language);
+    QMap<QString, QString> pages;
+    for (const QString& name : dir.entryList({QStringLiteral("*.html")}, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QTextDocument page;
+        page.setHtml(QString::fromUtf8(file.readAll()));
+        pages.insert(name, page.toPlainText().simplified());
+    }
+    return pages;
+}
+
 } // namespace
 
 class TestTranslations : public QObject
@@ -148,6 +186,8 @@ private Q_SLOTS:
     void languageFollowsTheSettingThenTheDesktop();
     void screensSpeakTheChosenLanguage_data();
     void screensSpeakTheChosenLanguage();
+    void guideQuotesTheProgram_data();
+    void guideQuotesTheProgram();
     void cleanupTestCase() { InstallTranslations(QStringLiteral("en")); }
 };
 
@@ -285,6 +325,83 @@ void TestTranslations::screensSpeakTheChosenLanguage()
     QCOMPARE(NumberText(1234.5), amount);
     QCOMPARE(AmountText(1234.5), QStringLiteral("1234.5"));
     QCOMPARE(QLocale().name(), localeName);
+}
+
+void TestTranslations::guideQuotesTheProgram_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en";
+    QTest::newRow("German") << "de";
+}
+
+// What the guide quotes ("...") and the menu paths it names (Masters > Movie)
+// are the program's own texts in the guide's language: a caption renamed in
+// the program, or translated anew, fails here until the guide says it too.
+// A quote may leave out what a message fills in ("...").
+void TestTranslations::guideQuotesTheProgram()
+{
+    QFETCH(QString, language);
+    const QList<Message> shipped = readTs(ShippedTs);
+    QVERIFY(!shipped.isEmpty());
+    QStringList texts;
+    QSet<QString> entries;
+    for (const Message& m : shipped) {
+        const QString text = language == QLatin1String("en") ? m.source : m.translation;
+        texts.append(shown(text));
+        entries.insert(named(text));
+    }
+    auto said = [&](const QString& piece) {
+        return std::any_of(texts.cbegin(), texts.cend(),
+                           [&](const QString& text) { return text.contains(piece); });
+    };
+    const QMap<QString, QString> pages = guidePages(language);
+    QVERIFY(pages.size() >= 5);
+    QStringList wrong;
+    static const QRegularExpression quote(QStringLiteral("\"([^\"]*)\""));
+    // A composed message is quoted with "..." for what is filled in; its
+    // parts meet at ": ".
+    static const QRegularExpression gap(QStringLiteral("\\.\\.\\.|\u2026|: "));
+    static const QRegularExpression glue(QStringLiteral("^[\\s:;,.]+|[\\s:;,.]+$"));
+    static const QRegularExpression edge(QStringLiteral("^[(\\[]+|[.,;:)\\]]+$"));
+    for (auto page = pages.cbegin(); page != pages.cend(); ++page) {
+        for (auto it = quote.globalMatch(page.value()); it.hasNext();) {
+            const QString quoted = it.next().captured(1);
+            if (quoted.size() < 3)
+                continue; // a character, as "@"
+            for (QString piece : quoted.split(gap, Qt::SkipEmptyParts)) {
+                piece.remove(glue);
+                if (!piece.isEmpty() && !said(piece))
+                    wrong.append(page.key() + QStringLiteral(": \"") + quoted + u'"');
+            }
+        }
+        // Each side of a " > " is a menu or its entry: the nearest words that
+        // make one.
+        const QStringList words = page.value().split(u' ');
+        for (qsizetype at = 0; at < words.size(); ++at) {
+            if (words.at(at) != QLatin1String(">"))
+                continue;
+            auto entryOf = [&](int direction) {
+                QStringList taken;
+                for (qsizetype k = at + direction; k >= 0 && k < words.size() && taken.size() < 5;
+                     k += direction) {
+                    if (direction < 0)
+                        taken.prepend(words.at(k));
+                    else
+                        taken.append(words.at(k));
+                    QString candidate = taken.join(u' ');
+                    candidate.remove(edge);
+                    if (entries.contains(named(candidate)))
+                        return true;
+                }
+                return false;
+            };
+            if (!entryOf(-1) || !entryOf(+1))
+                wrong.append(page.key() + QStringLiteral(": ") +
+                             words.mid(qMax<qsizetype>(0, at - 3), 7).join(u' '));
+        }
+    }
+    QVERIFY2(wrong.isEmpty(),
+             qPrintable(QStringLiteral("not the program's texts:\n") + wrong.join(u'\n')));
 }
 
 QTEST_MAIN(TestTranslations)
