@@ -135,37 +135,47 @@ std::optional<SaleResult> refusal(SaleRequest& r)
     }
     if (named.size() != r.seats.size())
         return failed(DbError::because(Tr::tr("a seat is named twice")));
-    DbStatus status;
-    const QVariant known =
-        QueryValue(QStringLiteral("select count(*) from seat where hallid=? and classid=? and (") +
-                       oneOf.join(QStringLiteral(" or ")) + QLatin1Char(')'),
-                   values, &status);
+    // Statements kept prepared, as every sale runs them: the seats' count
+    // (one statement a number of seats), then the class's fare with the show
+    // of the hall's run on that date.
+    qint64 known = 0;
+    DbStatus status = ForEachRowPrepared(
+        QStringLiteral("select count(*) from seat where hallid=? and classid=? and (") +
+            oneOf.join(QStringLiteral(" or ")) + QLatin1Char(')'),
+        values, [&](const QSqlQuery& q) { known = q.value(0).toLongLong(); });
     if (!status)
         return failed(status.error());
-    if (known.toLongLong() != r.seats.size())
+    if (known != r.seats.size())
+        return failed(DbError::because(Tr::tr("the class has no such seat")));
+    enum { Charge, Tax, Surcharge, MovId, ShowId, TimeFrom };
+    QVariantList show;
+    status = ForEachRowPrepared(
+        QStringLiteral("select c.charge,c.tax,c.surcharge,d.movid,d.showid,d.timefrom from class "
+                       "c left join moviedetail d on d.movid=(select m.movid from movie m where "
+                       "m.hallid=? and m.dtfrom<=#?# and (m.dtto is null or m.dtto>=#?#) order "
+                       "by m.dtfrom desc,m.movid desc limit 1) and d.showname='?' where "
+                       "c.classid=? and c.hallid=? order by d.showid limit 1"),
+        {r.show.hallId, r.show.date, r.show.date, r.show.showName, r.classId, r.show.hallId},
+        [&](const QSqlQuery& q) {
+            for (int field = Charge; field <= TimeFrom; ++field)
+                show.append(q.value(field));
+        });
+    if (!status)
+        return failed(status.error());
+    if (show.isEmpty())
         return failed(DbError::because(Tr::tr("the class has no such seat")));
     // The fare is the class's.
-    const Recordset fare = OpenRecordset(
-        QStringLiteral("select charge,tax,surcharge from class where classid=? and hallid=?"),
-        {r.classId, r.show.hallId});
-    if (!fare.ok())
-        return failed(fare.error());
     const double n = double(r.seats.size());
-    const double charge = fare.value(0).toDouble() * n;
-    const double tax = fare.value(1).toDouble() * n;
-    const double surcharge = fare.value(2).toDouble() * n;
+    const double charge = show.at(Charge).toDouble() * n;
+    const double tax = show.at(Tax).toDouble() * n;
+    const double surcharge = show.at(Surcharge).toDouble() * n;
     r.fare = {charge, tax, surcharge, tax + charge + surcharge};
-    const DbResult<RunOfDay> run = FindRun(r.show.hallId, r.show.date);
-    if (!run)
-        return failed(run.error());
+    const QTime start = ParseTimeKey(show.at(TimeFrom).toString());
     const QDateTime now = r.soldAt.isValid() ? r.soldAt : QDateTime::currentDateTime();
-    for (const ShowOfDay& show : run->shows) {
-        if (show.showName != r.show.showName || !show.start.isValid())
-            continue;
-        if (!CheckTime(show.start.hour(), r.show.date, now).bookingAllowed)
-            break;
-        r.show.showId = show.showId;
-        r.movid = run->movid;
+    if (!show.at(MovId).isNull() && start.isValid() &&
+        CheckTime(start.hour(), r.show.date, now).bookingAllowed) {
+        r.show.showId = show.at(ShowId).toInt();
+        r.movid = show.at(MovId).toLongLong();
         return std::nullopt;
     }
     return SaleResult{SaleOutcome::NotOnSale, 0, {}, {}};
