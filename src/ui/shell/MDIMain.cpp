@@ -198,18 +198,24 @@ void MDIMain::buildStatusBar()
     for (int i = 0; i < texts.size(); ++i) {
         auto* panel = new QLabel(texts.at(i));
         panel->setAccessibleDescription(roles.at(i));
-        panel->setMinimumWidth(i == 2 ? 0 : 130);
+        // The fixed texts take the room they need, so that at 1024 pixels
+        // the program's panel keeps room for a message; names vary.
+        if (i == 4)
+            panel->setMinimumWidth(130);
         // The program's name takes the room that the others leave.
         SBar->addWidget(panel, i == 2 ? 1 : 0);
         panels_.append(panel);
     }
     // A dropped database server is said once, in the program's panel, until
-    // the connection is back.
+    // the connection is back; where the panel is too narrow for it, the
+    // status bar grows a line meanwhile rather than cut it short.
     connect(&ConnectionKeeper::instance(), &ConnectionKeeper::lost, this, [this] {
+        panels_.at(2)->setWordWrap(true);
         panels_.at(2)->setText(tr("The database server cannot be reached: "
                                   "reconnecting..."));
     });
     connect(&ConnectionKeeper::instance(), &ConnectionKeeper::restored, this, [this] {
+        panels_.at(2)->setWordWrap(false);
         panels_.at(2)->setText(QStringLiteral("TIRAVO(MULTIPLEX)"));
         // The session now runs on a new server backend.
         if (CurrentUserId > 0)
