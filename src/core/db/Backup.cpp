@@ -13,11 +13,15 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QSysInfo>
 #include <QThread>
 #include <filesystem>
 #include <sqlite3.h>
 #include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 namespace tiravo {
 
@@ -141,6 +145,20 @@ QString partFor(const QString& target)
         .arg(target)
         .arg(QCoreApplication::applicationPid())
         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+// Sets the file's modification time to now.
+void touch(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    // Without opening it: closing another descriptor of the lock file would
+    // drop this process's fcntl lock on it.
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0);
+#else
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+#endif
 }
 
 std::function<bool()> renameTestHook;
@@ -490,10 +508,7 @@ DailyBackupResult MakeDailyBackup(const QString& databasePath, const QDate& toda
     sinceRenewal.start();
     const CopyProgress renewing = [&](qint64 done, qint64 total) {
         if (sinceRenewal.elapsed() >= DailyLockRenewalMs) {
-            QFile file(lockPath);
-            if (file.open(QIODevice::ReadWrite))
-                file.setFileTime(QDateTime::currentDateTimeUtc(),
-                                 QFileDevice::FileModificationTime);
+            touch(lockPath);
             sinceRenewal.restart();
         }
         return !progress || progress(done, total);

@@ -116,10 +116,10 @@ bool ConnectionKeeper::serverAnswers(const Address& address, const std::atomic<b
             if (flushed < 0)
                 break;
             if (flushed == 0 && !PQisBusy(conn)) {
-                while (PGresult* result = PQgetResult(conn)) {
-                    answered = answered || PQresultStatus(result) == PGRES_TUPLES_OK;
-                    PQclear(result);
-                }
+                // The first result tells; the rest goes with the connection.
+                PGresult* result = PQgetResult(conn);
+                answered = result && PQresultStatus(result) == PGRES_TUPLES_OK;
+                PQclear(result);
                 break;
             }
             waiting = waitFor(PQsocket(conn), flushed > 0 ? short(POLLIN | POLLOUT) : POLLIN,
