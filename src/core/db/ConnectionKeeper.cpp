@@ -97,7 +97,7 @@ bool ConnectionKeeper::serverAnswers(const Address& address, const std::atomic<b
         return false;
     }
     bool answered = false;
-    QDeadlineTimer deadline(std::chrono::seconds(timeoutS));
+    QDeadlineTimer deadline{std::chrono::seconds{timeoutS}};
     PostgresPollingStatusType polled = PGRES_POLLING_WRITING;
     while (polled != PGRES_POLLING_OK && polled != PGRES_POLLING_FAILED) {
         if (!waitFor(PQsocket(conn), polled == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline,
@@ -109,7 +109,7 @@ bool ConnectionKeeper::serverAnswers(const Address& address, const std::atomic<b
     }
     if (polled == PGRES_POLLING_OK && PQsetnonblocking(conn, 1) == 0 &&
         PQsendQuery(conn, "select 1")) {
-        deadline = QDeadlineTimer(std::chrono::seconds(timeoutS));
+        deadline = QDeadlineTimer{std::chrono::seconds{timeoutS}};
         bool waiting = true;
         while (waiting) {
             const int flushed = PQflush(conn);

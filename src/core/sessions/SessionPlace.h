@@ -21,7 +21,7 @@ struct SessionPlace
     // The computer's own unique id (SQLite): two computers may share a host
     // name. Empty on PostgreSQL, whose backend alone tells the session, and
     // in the rows of earlier releases.
-    QString machine;
+    QString machine = {};
 
     bool isKnown() const { return process != 0; }
     bool operator==(const SessionPlace&) const = default;

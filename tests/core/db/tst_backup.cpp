@@ -13,6 +13,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSet>
 #include <QSqlDatabase>
@@ -733,9 +734,11 @@ void TestSqliteBackup::dailyLockOfAnotherComputer()
     const QString folder = BackupFolderFor(source_.path);
     QVERIFY(QDir().mkpath(folder));
     QFile lock(QDir(folder).filePath(QStringLiteral(".daily.lock")));
+    const auto removeLock = qScopeGuard([&lock] { lock.remove(); });
     QVERIFY(lock.open(QIODevice::WriteOnly));
     lock.write("4242\ntiravo\nBOX-OFFICE-9\n0123456789abcdef0123456789abcdef\n"
                "fedcba98-7654-3210-fedc-ba9876543210\n");
+    QVERIFY(lock.flush());
     QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
                              QFileDevice::FileModificationTime));
     lock.close();
@@ -745,7 +748,6 @@ void TestSqliteBackup::dailyLockOfAnotherComputer()
              made ? DailyBackupResult::Outcome::Made : DailyBackupResult::Outcome::AlreadyMade);
     QCOMPARE(QFileInfo::exists(DailyBackupPath(source_.path, QDate::currentDate())), made);
     QCOMPARE(lock.exists(), !made);
-    lock.remove();
     QFile::remove(DailyBackupPath(source_.path, QDate::currentDate()));
 }
 
