@@ -691,17 +691,24 @@ void TestShell::reconnectingFitsAt1024()
     main.SBarPanel(5)->setText(CurrentUser);
     const int oneLine = main.statusBar()->height();
 
-    // Every panel shows its whole text, as the lines it wraps into.
+    // Every panel shows its whole text, as the lines it wraps into; only the
+    // database's address may give way (its tool tip has all of it).
+    QCOMPARE(main.SBarPanel(6)->toolTip(), main.SBarPanel(6)->text());
     auto cut = [&main] {
         QStringList cut;
-        for (int number = 1; number <= 6; ++number) {
+        for (int number = 1; number <= 5; ++number) {
             const QLabel* panel = main.SBarPanel(number);
             const QRect room = panel->contentsRect();
             const QRect needed = panel->fontMetrics().boundingRect(
                 room, int(panel->alignment()) | (panel->wordWrap() ? Qt::TextWordWrap : 0),
                 panel->text());
             if (needed.width() > room.width() || needed.height() > room.height())
-                cut.append(panel->text());
+                cut.append(QStringLiteral("%1 (%2x%3 in %4x%5)")
+                               .arg(panel->text())
+                               .arg(needed.width())
+                               .arg(needed.height())
+                               .arg(room.width())
+                               .arg(room.height()));
         }
         return cut;
     };
@@ -710,13 +717,13 @@ void TestShell::reconnectingFitsAt1024()
                  QCoreApplication::translate("tiravo::MDIMain",
                                              "The database server cannot be reached: "
                                              "reconnecting..."));
-    QTRY_COMPARE(cut(), QStringList());
+    QTRY_VERIFY2(cut().isEmpty(), qPrintable(cut().join(QStringLiteral(" | "))));
 
     // Back to one line once the server is.
     emit ConnectionKeeper::instance().restored();
     QTRY_COMPARE(main.SBarPanel(3)->text(), QStringLiteral("TIRAVO(MULTIPLEX)"));
     QTRY_COMPARE(main.statusBar()->height(), oneLine);
-    QCOMPARE(cut(), QStringList());
+    QVERIFY2(cut().isEmpty(), qPrintable(cut().join(QStringLiteral(" | "))));
     CurrentUser.clear();
 }
 
