@@ -4,16 +4,17 @@
 //   counter_exit --database URL
 //
 // Opens the database and keeps its connection as the program does. Prints
-// "THREADS n" (the process's threads), "LOST" once the connection is lost and
-// "PROBING" while a probe tries to reach the server. A line "exit" on its
-// standard input then ends it as the program ends: CloseDatabase, "THREADS
-// n" once more, and the end of main.
+// "SOCKETS n" (the process's open sockets), "LOST" once the connection is
+// lost and "PROBING" while a probe waits on its connection to the server. A line "exit"
+// on its standard input then ends it as the program ends: CloseDatabase,
+// "SOCKETS n" once more, and the end of main.
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Database.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
@@ -29,12 +30,22 @@ void say(const QString& line)
     std::fflush(stdout);
 }
 
-void sayThreads()
+// The process's open network sockets: the program's connection and a
+// probe's.
+int sockets()
 {
-    say(QStringLiteral("THREADS %1")
-            .arg(QDir(QStringLiteral("/proc/self/task"))
-                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-                     .size()));
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    int found = 0;
+    for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(fds.filePath(fd)).contains(QLatin1String("socket:")))
+            ++found;
+    }
+    return found;
+}
+
+void saySockets()
+{
+    say(QStringLiteral("SOCKETS %1").arg(sockets()));
 }
 
 } // namespace
@@ -55,7 +66,7 @@ int main(int argc, char** argv)
     }
     ConnectionKeeper& keeper = ConnectionKeeper::instance();
     keeper.start();
-    sayThreads();
+    saySockets();
 
     QTimer watch;
     watch.setInterval(20);
@@ -64,7 +75,8 @@ int main(int argc, char** argv)
         watch.start();
     });
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (keeper.isProbing()) {
+        // The lost connection is closed: a socket is the probe's.
+        if (keeper.isProbing() && sockets() == 1) {
             watch.stop();
             say(QStringLiteral("PROBING"));
         }
@@ -78,6 +90,6 @@ int main(int argc, char** argv)
     });
     const int code = QCoreApplication::exec();
     CloseDatabase();
-    sayThreads();
+    saySockets();
     return code;
 }

@@ -457,18 +457,20 @@ void TestBadNetwork::closingWhileTheServerIsSilent()
         }
         return QString::fromUtf8(counter.readLine()).trimmed();
     };
-    const QString threads = nextLine();
-    QVERIFY2(threads.startsWith(QStringLiteral("THREADS ")), qPrintable(threads));
+    // Its own connection to the server.
+    QCOMPARE(nextLine(), QStringLiteral("SOCKETS 1"));
     QVERIFY(proxy_->tell(QStringLiteral("silent")));
     QCOMPARE(nextLine(), QStringLiteral("LOST"));
     QCOMPARE(nextLine(), QStringLiteral("PROBING"));
 
     counter.write("exit\n");
     QVERIFY(counter.waitForFinished(10000));
-    // Nothing of the probe outlived the connection, and the end was clean
-    // (also under the sanitizers).
-    QCOMPARE(QString::fromUtf8(counter.readAllStandardOutput()).trimmed(), threads);
+    // Nothing of the probe outlived the connection: once it is closed, no
+    // socket is left open, the probe's neither. And the end was clean (also
+    // under the sanitizers).
     const QString errors = QString::fromUtf8(counter.readAllStandardError());
+    QCOMPARE(QString::fromUtf8(counter.readAllStandardOutput()).trimmed(),
+             QStringLiteral("SOCKETS 0"));
     QCOMPARE(counter.exitStatus(), QProcess::NormalExit);
     QVERIFY2(counter.exitCode() == 0, qPrintable(errors));
     QVERIFY2(!errors.contains(QStringLiteral("Sanitizer")) &&
