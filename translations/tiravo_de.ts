@@ -23,8 +23,8 @@
         <translation>die Datenbank %1 existiert nicht</translation>
     </message>
     <message>
-        <source>the copy could not be named %1</source>
-        <translation>die Kopie konnte nicht in %1 umbenannt werden</translation>
+        <source>the copy could not be named %1: %2</source>
+        <translation>die Kopie konnte nicht %1 genannt werden: %2</translation>
     </message>
     <message>
         <source>there is no such file</source>
@@ -1543,24 +1543,24 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
         <translation>Die Datenbank hat noch keinen Saal. Diese Schritte machen den ersten Saal verkaufsbereit; jede Schaltfläche öffnet ihr Fenster.</translation>
     </message>
     <message>
-        <source>1. Add a &amp;hall</source>
-        <translation>1. Einen &amp;Saal anlegen</translation>
+        <source>&amp;1. Add a hall</source>
+        <translation>&amp;1. Einen Saal anlegen</translation>
     </message>
     <message>
-        <source>2. Give it seat &amp;classes with their prices</source>
-        <translation>2. Ihm Platz&amp;klassen mit ihren Preisen geben</translation>
+        <source>&amp;2. Give it seat classes with their prices</source>
+        <translation>&amp;2. Ihm Platzklassen mit ihren Preisen geben</translation>
     </message>
     <message>
-        <source>3. Place the &amp;seats of each class</source>
-        <translation>3. Die &amp;Plätze jeder Klasse setzen</translation>
+        <source>&amp;3. Place the seats of each class</source>
+        <translation>&amp;3. Die Plätze jeder Klasse setzen</translation>
     </message>
     <message>
-        <source>4. Add a &amp;distributor</source>
-        <translation>4. Einen &amp;Verleih anlegen</translation>
+        <source>&amp;4. Add a distributor</source>
+        <translation>&amp;4. Einen Verleih anlegen</translation>
     </message>
     <message>
-        <source>5. Schedule a &amp;movie run with its shows</source>
-        <translation>5. Einen &amp;Filmlauf mit seinen Vorstellungen planen</translation>
+        <source>&amp;5. Schedule a movie run with its shows</source>
+        <translation>&amp;5. Einen Filmlauf mit seinen Vorstellungen planen</translation>
     </message>
     <message>
         <source>C&amp;lose</source>
@@ -2017,7 +2017,7 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
         <translation>PDF-Dateien in einem Ordner</translation>
     </message>
     <message>
-        <source>&amp;Browse...</source>
+        <source>Bro&amp;wse...</source>
         <translation>&amp;Durchsuchen...</translation>
     </message>
     <message>
@@ -2069,7 +2069,7 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
         <translation>  &amp;Kino auf Tickets</translation>
     </message>
     <message>
-        <source>  Daily &amp;backups kept</source>
+        <source>  Daily backups &amp;kept</source>
         <translation>  Tägliche Sicherun&amp;gen</translation>
     </message>
     <message>

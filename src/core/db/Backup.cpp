@@ -6,13 +6,22 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
+#include <filesystem>
 #include <sqlite3.h>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 namespace tiravo {
 
@@ -127,10 +136,58 @@ void removeWithCompanions(const QString& path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
+// The copy in progress gets a name of its own beside the target, so that two
+// counters (or two backups of one counter) writing the same target never
+// write into, or remove, each other's copy.
+QString partFor(const QString& target)
+{
+    return QStringLiteral("%1.%2-%3.part")
+        .arg(target)
+        .arg(QCoreApplication::applicationPid())
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+// Sets the file's modification time to now.
+void touch(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    // Without opening it: closing another descriptor of the lock file would
+    // drop this process's fcntl lock on it.
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0);
+#else
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+#endif
+}
+
+std::function<bool()> renameTestHook;
+
+// Gives the finished copy the target's name in one step, replacing a file of
+// that name: until the step is done the old file stays, whole.
+bool replaceFile(const QString& from, const QString& to, QString* error)
+{
+    if (renameTestHook && !renameTestHook()) {
+        *error = QStringLiteral("refused by the test");
+        return false;
+    }
+    std::error_code code;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                            std::filesystem::path(to.toStdU16String()), code);
+    if (code)
+        *error = QString::fromLocal8Bit(code.message());
+    return !code;
+}
+
 // The program's settings file (~/.config/tiravo/tiravo.conf).
 const QString SettingsOrganisation = QStringLiteral("tiravo");
 
 const QString FailureKey = QStringLiteral("backup/failed");
+
+// How often a running daily backup renews its lock, and after how long
+// without renewal a lock is taken for one left by a computer that stopped.
+constexpr qint64 DailyLockRenewalMs = 5000;
+constexpr qint64 AbandonedDailyLockMs = 10 * 60 * 1000;
 const QString KeepKey = QStringLiteral("backup/keep");
 
 } // namespace
@@ -139,7 +196,7 @@ BackupResult BackupSqlite(const QString& databasePath, const QString& target,
                           const CopyProgress& progress)
 {
     BackupResult result;
-    const QString part = target + QStringLiteral(".part");
+    const QString part = partFor(target);
     auto fail = [&](const QString& reason) {
         removeWithCompanions(part);
         result.error = reason;
@@ -158,7 +215,6 @@ BackupResult BackupSqlite(const QString& databasePath, const QString& target,
         if (!source.exec("BEGIN") || !source.rows("select count(*) from sqlite_schema"))
             return fail(source.error());
 
-        removeWithCompanions(part);
         Connection copy(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         if (!copy.ok())
             return fail(copy.error());
@@ -178,12 +234,17 @@ BackupResult BackupSqlite(const QString& databasePath, const QString& target,
         if (!copy.exec("PRAGMA journal_mode=DELETE"))
             return fail(copy.error());
     }
-    QFile::remove(target);
-    if (!QFile::rename(part, target))
-        return fail(Tr::tr("the copy could not be named %1").arg(target));
+    QString renameError;
+    if (!replaceFile(part, target, &renameError))
+        return fail(Tr::tr("the copy could not be named %1: %2").arg(target, renameError));
     result.ok = true;
     result.bytes = QFileInfo(target).size();
     return result;
+}
+
+void SetBackupRenameTestHook(std::function<bool()> hook)
+{
+    renameTestHook = std::move(hook);
 }
 
 BackupFileCheck CheckBackupFile(const QString& path)
@@ -413,10 +474,23 @@ DailyBackupResult MakeDailyBackup(const QString& databasePath, const QDate& toda
         result.error = Tr::tr("the folder %1 cannot be made").arg(folder);
         return result;
     }
-    // One counter makes it; one that finds another at it leaves it alone. A
-    // counter that died while at it leaves a lock that is recognised as stale.
-    QLockFile lock(QDir(folder).filePath(QStringLiteral(".daily.lock")));
-    if (!lock.tryLock(0)) {
+    // One counter makes it; one that finds another at it leaves it alone,
+    // however long its copy takes: the lock is never stale by its age alone.
+    // The lock of a counter of this computer that has ended is recognised by
+    // its process; one that no counter has renewed for long was left by a
+    // computer that stopped.
+    const QString lockPath = QDir(folder).filePath(QStringLiteral(".daily.lock"));
+    QLockFile lock(lockPath);
+    lock.setStaleLockTime(0);
+    bool locked = lock.tryLock(0);
+    if (!locked && lock.error() == QLockFile::LockFailedError &&
+        QFileInfo(lockPath).lastModified().msecsTo(QDateTime::currentDateTime()) >
+            AbandonedDailyLockMs) {
+        // Refused while its owner still holds it open on this computer.
+        lock.removeStaleLockFile();
+        locked = lock.tryLock(0);
+    }
+    if (!locked) {
         if (lock.error() == QLockFile::LockFailedError) {
             result.outcome = Outcome::AlreadyMade;
             return result;
@@ -428,7 +502,18 @@ DailyBackupResult MakeDailyBackup(const QString& databasePath, const QDate& toda
         result.outcome = Outcome::AlreadyMade;
         return result;
     }
-    const BackupResult backup = BackupSqlite(databasePath, result.file, progress);
+    // The lock is renewed while the copy runs, so that no counter takes it for
+    // one left behind.
+    QElapsedTimer sinceRenewal;
+    sinceRenewal.start();
+    const CopyProgress renewing = [&](qint64 done, qint64 total) {
+        if (sinceRenewal.elapsed() >= DailyLockRenewalMs) {
+            touch(lockPath);
+            sinceRenewal.restart();
+        }
+        return !progress || progress(done, total);
+    };
+    const BackupResult backup = BackupSqlite(databasePath, result.file, renewing);
     if (backup.cancelled) {
         result.outcome = Outcome::Stopped;
         return result;

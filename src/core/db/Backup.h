@@ -26,11 +26,16 @@ struct BackupResult
 
 // Writes a consistent copy of the database at databasePath to target: every
 // ticket committed before the copy began, none after, while other counters
-// go on writing. The copy is made under a name of its own beside the target
-// and takes the target's name only when complete, replacing a file of that
-// name; it needs no -wal file beside it.
+// go on writing. The copy is made under a name of its own beside the target,
+// one per backup, and takes the target's name only when complete, replacing
+// a file of that name in one step: if that fails, the old file is still
+// there. It needs no -wal file beside it.
 BackupResult BackupSqlite(const QString& databasePath, const QString& target,
                           const CopyProgress& progress = {});
+
+// For tests: called where the finished copy takes the target's name; answers
+// false to make that step fail, as a file system may.
+void SetBackupRenameTestHook(std::function<bool()> hook);
 
 enum class BackupCheck {
     Usable,
@@ -115,8 +120,8 @@ struct DailyBackupResult
 };
 
 // The first log-in of the day makes the day's backup: unless the day's file
-// exists, or another counter is making it at this moment, writes it and then
-// removes the oldest daily backups beyond `keep`.
+// exists, or another counter is making it at this moment (however long that
+// takes), writes it and then removes the oldest daily backups beyond `keep`.
 DailyBackupResult MakeDailyBackup(const QString& databasePath, const QDate& today, int keep,
                                   const CopyProgress& progress = {});
 

@@ -5,11 +5,14 @@
 #include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
 
-#include <QAtomicInteger>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QThread>
+#include <cerrno>
+#include <libpq-fe.h>
+#include <poll.h>
+#include <vector>
 
 namespace tiravo {
 
@@ -21,13 +24,123 @@ constexpr int HeartbeatMs = 3000;
 constexpr int RetryDelaysMs[] = {250, 500, 1000, 2000};
 // How long a server that was asked to end the previous session may take.
 constexpr int SessionEndMs = 3000;
+// A probe's bound for reaching the server, and again for its answer, where
+// the address names no connect_timeout.
+constexpr int ProbeTimeoutS = 5;
+// How soon a probe notices that it is to stop.
+constexpr int ProbeStopCheckMs = 50;
+
+// Waits until the socket is ready for events; false once the deadline has
+// passed or stop is set.
+bool waitFor(int socket, short events, const QDeadlineTimer& deadline,
+             const std::atomic<bool>& stop)
+{
+    while (!stop && !deadline.hasExpired()) {
+        pollfd fd{socket, events, 0};
+        const int ready =
+            ::poll(&fd, 1, int(qMin<qint64>(deadline.remainingTime(), ProbeStopCheckMs)));
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
+    return false;
+}
 
 } // namespace
+
+// Whether the server answers "select 1" on a connection of libpq's own,
+// made and dropped here. Not through Qt SQL: the probe uses nothing that the
+// program's end takes away, and it gives up at once when stop is set, where
+// a blocking connect would keep the program's end waiting for its time-out.
+bool ConnectionKeeper::serverAnswers(const Address& address, const std::atomic<bool>& stop)
+{
+    std::vector<QByteArray> keys;
+    std::vector<QByteArray> values;
+    auto add = [&](const QString& key, const QString& value) {
+        if (value.isEmpty())
+            return;
+        keys.push_back(key.toUtf8());
+        values.push_back(value.toUtf8());
+    };
+    add(QStringLiteral("host"), address.host);
+    add(QStringLiteral("port"), address.port >= 0 ? QString::number(address.port) : QString());
+    add(QStringLiteral("dbname"), address.database);
+    add(QStringLiteral("user"), address.user);
+    add(QStringLiteral("password"), address.password);
+    int timeoutS = ProbeTimeoutS;
+    // The options as the driver takes them: key=value, separated by ';'.
+    for (const QString& option : address.options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype equals = option.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        const QString key = option.left(equals).trimmed();
+        const QString value = option.mid(equals + 1).trimmed();
+        // libpq leaves the bound of a connection made step by step to its caller.
+        if (key == QLatin1String("connect_timeout") && value.toInt() > 0)
+            timeoutS = value.toInt();
+        add(key, value);
+    }
+    std::vector<const char*> keyList;
+    std::vector<const char*> valueList;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        keyList.push_back(keys[i].constData());
+        valueList.push_back(values[i].constData());
+    }
+    keyList.push_back(nullptr);
+    valueList.push_back(nullptr);
+
+    PGconn* conn = PQconnectStartParams(keyList.data(), valueList.data(), 0);
+    if (!conn)
+        return false;
+    if (PQstatus(conn) == CONNECTION_BAD) {
+        PQfinish(conn);
+        return false;
+    }
+    bool answered = false;
+    QDeadlineTimer deadline{std::chrono::seconds{timeoutS}};
+    PostgresPollingStatusType polled = PGRES_POLLING_WRITING;
+    while (polled != PGRES_POLLING_OK && polled != PGRES_POLLING_FAILED) {
+        if (!waitFor(PQsocket(conn), polled == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline,
+                     stop)) {
+            polled = PGRES_POLLING_FAILED;
+            break;
+        }
+        polled = PQconnectPoll(conn);
+    }
+    if (polled == PGRES_POLLING_OK && PQsetnonblocking(conn, 1) == 0 &&
+        PQsendQuery(conn, "select 1")) {
+        deadline = QDeadlineTimer{std::chrono::seconds{timeoutS}};
+        bool waiting = true;
+        while (waiting) {
+            const int flushed = PQflush(conn);
+            if (flushed < 0)
+                break;
+            if (flushed == 0 && !PQisBusy(conn)) {
+                // The first result tells; the rest goes with the connection.
+                PGresult* result = PQgetResult(conn);
+                answered = result && PQresultStatus(result) == PGRES_TUPLES_OK;
+                PQclear(result);
+                break;
+            }
+            waiting = waitFor(PQsocket(conn), flushed > 0 ? short(POLLIN | POLLOUT) : POLLIN,
+                              deadline, stop) &&
+                      PQconsumeInput(conn);
+        }
+    }
+    PQfinish(conn);
+    return answered;
+}
 
 ConnectionKeeper& ConnectionKeeper::instance()
 {
     static ConnectionKeeper keeper;
     return keeper;
+}
+
+ConnectionKeeper::~ConnectionKeeper()
+{
+    endProbe();
 }
 
 ConnectionKeeper::ConnectionKeeper()
@@ -40,6 +153,7 @@ ConnectionKeeper::ConnectionKeeper()
 
 void ConnectionKeeper::start()
 {
+    endProbe();
     lost_ = false;
     attempt_ = 0;
     retry_.stop();
@@ -58,6 +172,7 @@ void ConnectionKeeper::stop()
 {
     heartbeat_.stop();
     retry_.stop();
+    endProbe();
     lost_ = false;
     session_ = {};
 }
@@ -115,38 +230,38 @@ void ConnectionKeeper::heartbeat()
 
 void ConnectionKeeper::probe()
 {
-    if (!lost_ || probing_)
+    if (!lost_ || probe_)
         return;
-    probing_ = true;
-    // A connection of the helper thread's own, made and dropped there: the
-    // window goes on meanwhile, however long the network keeps it waiting.
-    static QAtomicInteger<int> probes;
-    const QString name = QStringLiteral("tiravo-probe-%1").arg(probes.fetchAndAddRelaxed(1));
+    // A thread of its own, so that the window goes on meanwhile, however long
+    // the network keeps the probe waiting.
+    stopProbe_ = false;
+    const int round = ++probeRound_;
     const Address address = address_;
-    QThread* thread = QThread::create([this, name, address] {
-        bool answered = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setHostName(address.host);
-            db.setPort(address.port);
-            db.setDatabaseName(address.database);
-            db.setUserName(address.user);
-            db.setPassword(address.password);
-            db.setConnectOptions(address.options);
-            answered = db.open() && QSqlQuery(db).exec(QStringLiteral("select 1"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-        QMetaObject::invokeMethod(
-            this, [this, answered] { probed(answered); }, Qt::QueuedConnection);
+    probe_ = QThread::create([this, round, address] {
+        const bool answered = serverAnswers(address, stopProbe_);
+        if (!stopProbe_)
+            QMetaObject::invokeMethod(
+                this, [this, round, answered] { probed(round, answered); }, Qt::QueuedConnection);
     });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
+    probe_->start();
 }
 
-void ConnectionKeeper::probed(bool answered)
+void ConnectionKeeper::endProbe()
 {
-    probing_ = false;
+    if (!probe_)
+        return;
+    stopProbe_ = true;
+    probe_->wait();
+    delete probe_;
+    probe_ = nullptr;
+}
+
+void ConnectionKeeper::probed(int round, bool answered)
+{
+    // A probe that was stopped meanwhile has nothing to say.
+    if (round != probeRound_ || !probe_)
+        return;
+    endProbe(); // its thread has ended or is about to
     if (!lost_)
         return;
     if (answered)

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 
 class QSqlError;
 
@@ -27,9 +28,14 @@ public:
     // Starts watching the open connection: a light query every few seconds
     // notices a server that went away while the counter was idle.
     void start();
+    // Stops watching; a helper thread that is trying to reach the server is
+    // stopped and joined first, so that nothing of it outlives the program's
+    // connection (CloseDatabase calls this).
     void stop();
 
     bool isLost() const { return lost_; }
+    // Whether the helper thread is trying to reach the server right now.
+    bool isProbing() const { return probe_ != nullptr; }
 
     // Whether a failure means that the connection is gone: libpq holds the
     // connection for broken, or the server said that it ends the session
@@ -61,10 +67,13 @@ private:
     };
 
     ConnectionKeeper();
+    ~ConnectionKeeper() override;
     void closeLost();
     void probeSoon();
     void probe();
-    void probed(bool answered);
+    void probed(int round, bool answered);
+    void endProbe();
+    static bool serverAnswers(const Address& address, const std::atomic<bool>& stop);
     void reopen();
     void heartbeat();
     void endPreviousSession();
@@ -76,8 +85,10 @@ private:
     ServerSession session_;
     int attempt_ = 0;
     bool lost_ = false;
-    bool probing_ = false;
     bool reopening_ = false;
+    QThread* probe_ = nullptr;
+    int probeRound_ = 0;
+    std::atomic<bool> stopProbe_ = false;
 };
 
 } // namespace tiravo

@@ -1,5 +1,6 @@
 #include "core/db/Database.h"
 
+#include "core/db/ConnectionKeeper.h"
 #include "core/db/Dialect.h"
 #include "core/db/Locations.h"
 #include "core/db/Schema.h"
@@ -310,6 +311,9 @@ bool RegisterDataSource(const QString& name, const QString& path)
 
 void CloseDatabase()
 {
+    // A probe for a lost server is stopped and joined first: nothing of it may
+    // outlive the connection, nor, at the program's end, Qt's SQL data.
+    ConnectionKeeper::instance().stop();
     ForgetPreparedStatements();
     if (QSqlDatabase::contains(DataSourceName)) {
         QSqlDatabase::database(DataSourceName, false).close();

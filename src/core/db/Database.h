@@ -78,6 +78,8 @@ struct OpenResult
 // the process list.
 OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
                         const AdminPasswordProvider& askPassword);
+// Closes the connection; the reconnection of a lost server connection stops
+// first.
 void CloseDatabase();
 
 } // namespace tiravo

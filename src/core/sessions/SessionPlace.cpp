@@ -58,6 +58,13 @@ Process processState(qint64 pid)
 #endif
 }
 
+// This computer's unique id (/etc/machine-id on Linux); empty where the
+// system has none.
+QString thisMachine()
+{
+    return QString::fromLatin1(QSysInfo::machineUniqueId());
+}
+
 } // namespace
 
 SessionPlace ThisSessionPlace()
@@ -67,6 +74,7 @@ SessionPlace ThisSessionPlace()
     if (!SqlDialect().isPostgres()) {
         place.process = QCoreApplication::applicationPid();
         place.started = processStart(place.process);
+        place.machine = thisMachine();
         return place;
     }
     // As text: the server's microseconds survive the comparison.
@@ -76,6 +84,24 @@ SessionPlace ThisSessionPlace()
     if (own.ok() && !own.isEmpty()) {
         place.process = own.value(0).toLongLong();
         place.started = own.value(1).toString();
+    }
+    return place;
+}
+
+QString StoredHost(const SessionPlace& place)
+{
+    if (place.machine.isEmpty())
+        return place.host;
+    return place.host + QLatin1Char('/') + place.machine;
+}
+
+SessionPlace StoredPlace(const QString& storedHost, qint64 process, const QString& started)
+{
+    SessionPlace place{storedHost, process, started, {}};
+    const qsizetype slash = storedHost.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        place.host = storedHost.left(slash);
+        place.machine = storedHost.mid(slash + 1);
     }
     return place;
 }
@@ -99,8 +125,12 @@ SessionState StateOf(const SessionPlace& place)
         return backend.value(0).toString() == place.started ? SessionState::Running
                                                             : SessionState::Ended;
     }
-    // A process of another computer cannot be looked at from here.
-    if (place.host != QSysInfo::machineHostName())
+    // A process of another computer cannot be looked at from here, also not
+    // one of a computer of the same name: only a place that names this very
+    // machine is. An earlier release's place, without the machine, may be
+    // either.
+    const QString machine = thisMachine();
+    if (place.host != QSysInfo::machineHostName() || machine.isEmpty() || place.machine != machine)
         return SessionState::Unknown;
     switch (processState(place.process)) {
     case Process::Gone:
@@ -130,8 +160,9 @@ DbResult<QList<OpenSession>> OpenSessions()
         OpenSession s;
         s.userId = rs.rowValue(row, UserId).toInt();
         s.user = rs.rowValue(row, User).toString();
-        s.place = {rs.rowValue(row, Host).toString(), rs.rowValue(row, Process).toLongLong(),
-                   rs.rowValue(row, Started).toString()};
+        s.place =
+            StoredPlace(rs.rowValue(row, Host).toString(), rs.rowValue(row, Process).toLongLong(),
+                        rs.rowValue(row, Started).toString());
         s.since = Dialect::readTimestamp(rs.rowValue(row, Since));
         s.state = StateOf(s.place);
         sessions.append(s);

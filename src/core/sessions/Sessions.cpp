@@ -237,8 +237,9 @@ LoginResult LogIn(const QString& userName, const QString& password)
     DbStatus written;
     if (session.value(Status).toString() == StatusIn) {
         if (userName != AdminUser) {
-            result.place = {session.value(Host).toString(), session.value(Process).toLongLong(),
-                            session.value(Started).toString()};
+            result.place =
+                StoredPlace(session.value(Host).toString(), session.value(Process).toLongLong(),
+                            session.value(Started).toString());
             result.since = Dialect::readTimestamp(session.value(Since));
             // Only a session whose program is known to have ended is taken
             // over; one that cannot be looked at may still be selling.
@@ -257,7 +258,7 @@ LoginResult LogIn(const QString& userName, const QString& password)
             ExecuteSql(QStringLiteral("update admin set status='IN',sessionhost='?',"
                                       "sessionprocess=?,sessionstart='?',loginat=? where "
                                       "userid=?"),
-                       {here.host, here.process, here.started,
+                       {StoredHost(here), here.process, here.started,
                         Dialect::timestampValue(QDateTime::currentDateTime()), result.userId});
     if (written)
         written = transaction.commit();
@@ -301,8 +302,8 @@ DbStatus RenewSessionPlace(int userId)
             : ExecuteSql(QStringLiteral("update admin set sessionhost='?',sessionprocess=?,"
                                         "sessionstart='?' where userid=? and status='IN' and "
                                         "sessionprocess=? and sessionstart='?'"),
-                         {here.host, here.process, here.started, userId, loggedInPlace.process,
-                          loggedInPlace.started});
+                         {StoredHost(here), here.process, here.started, userId,
+                          loggedInPlace.process, loggedInPlace.started});
     if (renewed)
         loggedInPlace = here;
     return renewed;

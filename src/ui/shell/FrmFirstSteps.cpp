@@ -29,11 +29,11 @@ FrmFirstSteps::FrmFirstSteps(QWidget* parent) : QWidget(parent)
 
     MDIMain* main = MDIMain::instance();
     const QList<std::pair<QString, QAction*>> steps = {
-        {tr("1. Add a &hall"), main ? main->MnuHall : nullptr},
-        {tr("2. Give it seat &classes with their prices"), main ? main->MnuClass : nullptr},
-        {tr("3. Place the &seats of each class"), main ? main->MnuSeat : nullptr},
-        {tr("4. Add a &distributor"), main ? main->MnuDistributor : nullptr},
-        {tr("5. Schedule a &movie run with its shows"), main ? main->MnuMovie : nullptr},
+        {tr("&1. Add a hall"), main ? main->MnuHall : nullptr},
+        {tr("&2. Give it seat classes with their prices"), main ? main->MnuClass : nullptr},
+        {tr("&3. Place the seats of each class"), main ? main->MnuSeat : nullptr},
+        {tr("&4. Add a distributor"), main ? main->MnuDistributor : nullptr},
+        {tr("&5. Schedule a movie run with its shows"), main ? main->MnuMovie : nullptr},
     };
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);

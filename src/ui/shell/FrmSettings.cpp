@@ -38,7 +38,7 @@ FrmSettings::FrmSettings(QWidget* parent) : QWidget(parent)
     CmbDestination->addItem(tr("PDF files in a folder"), QStringLiteral("pdf"));
     TxtFolder = new QLineEdit;
     TxtFolder->setPlaceholderText(QDir::toNativeSeparators(DefaultPrintFolder()));
-    CmdBrowse = new QPushButton(tr("&Browse..."));
+    CmdBrowse = new QPushButton(tr("Bro&wse..."));
     TxtTheatre = new QLineEdit;
     TxtTheatre->setPlaceholderText(QStringLiteral("TIRAVO MULTIPLEX"));
     TxtTheatre->setMaxLength(60);
@@ -97,7 +97,7 @@ FrmSettings::FrmSettings(QWidget* parent) : QWidget(parent)
     fields->addLayout(folderRow, 2, 1);
     fields->addWidget(CaptionFor(tr("  &Theatre on tickets"), TxtTheatre), 3, 0);
     fields->addWidget(TxtTheatre, 3, 1);
-    fields->addWidget(CaptionFor(tr("  Daily &backups kept"), SpnBackups), 4, 0);
+    fields->addWidget(CaptionFor(tr("  Daily backups &kept"), SpnBackups), 4, 0);
     fields->addWidget(SpnBackups, 4, 1, Qt::AlignLeft);
     fields->addWidget(CaptionFor(tr("  &Language"), CmbLanguage), 5, 0);
     fields->addWidget(CmbLanguage, 5, 1, Qt::AlignLeft);

@@ -198,7 +198,13 @@ void MDIMain::buildStatusBar()
     for (int i = 0; i < texts.size(); ++i) {
         auto* panel = new QLabel(texts.at(i));
         panel->setAccessibleDescription(roles.at(i));
-        panel->setMinimumWidth(i == 2 ? 0 : 130);
+        // The fixed texts take the room they need, so that at 1024 pixels
+        // the program's panel keeps room for a message. Names vary; a long
+        // database address gives way, all of it in its tool tip.
+        if (i == 4 || i == 5)
+            panel->setMinimumWidth(130);
+        if (i == 5)
+            panel->setToolTip(texts.at(i));
         // The program's name takes the room that the others leave.
         SBar->addWidget(panel, i == 2 ? 1 : 0);
         panels_.append(panel);
@@ -209,12 +215,20 @@ void MDIMain::buildStatusBar()
     database->setToolTip(database->text());
     database->setText(database->fontMetrics().elidedText(database->text(), Qt::ElideMiddle, 480));
     // A dropped database server is said once, in the program's panel, until
-    // the connection is back.
+    // the connection is back; where the panel is too narrow for it, the
+    // status bar grows a line meanwhile rather than cut it short.
     connect(&ConnectionKeeper::instance(), &ConnectionKeeper::lost, this, [this] {
-        panels_.at(2)->setText(tr("The database server cannot be reached: "
-                                  "reconnecting..."));
+        QLabel* program = panels_.at(2);
+        const QString text = tr("The database server cannot be reached: reconnecting...");
+        program->setWordWrap(true);
+        program->setText(text);
+        // Room for it on two lines: the database's panel gives way meanwhile.
+        const int frame = program->width() - program->contentsRect().width();
+        program->setMinimumWidth(program->fontMetrics().horizontalAdvance(text) * 3 / 5 + frame);
     });
     connect(&ConnectionKeeper::instance(), &ConnectionKeeper::restored, this, [this] {
+        panels_.at(2)->setMinimumWidth(0);
+        panels_.at(2)->setWordWrap(false);
         panels_.at(2)->setText(QStringLiteral("TIRAVO(MULTIPLEX)"));
         // The session now runs on a new server backend.
         if (CurrentUserId > 0)

@@ -13,6 +13,8 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -20,6 +22,7 @@
 #include <QTest>
 #include <QThread>
 #include <memory>
+#include <utility>
 
 using namespace tiravo;
 using namespace tiravo::test;
@@ -353,6 +356,11 @@ private Q_SLOTS:
     void dailyRotationKeepsTheConfiguredNumber();
     void dailyBackupOnceADay();
     void dailyBackupFailure();
+    void twoBackupsOntoOneName();
+    void failedRenameKeepsTheOldFile();
+    void twoCountersStartTheDailyBackup();
+    void dailyLockOfAnotherComputer_data();
+    void dailyLockOfAnotherComputer();
 
 private:
     QString backup(const QString& name);
@@ -598,6 +606,149 @@ void TestSqliteBackup::dailyBackupFailure()
     QVERIFY(WriteDailyBackupsKept(5, nullptr));
     QCOMPARE(DailyBackupsKept(), 5);
     QVERIFY(WriteDailyBackupsKept(DefaultDailyBackupsKept, nullptr));
+}
+
+void TestSqliteBackup::twoBackupsOntoOneName()
+{
+    // The first copy is under way when a second one onto the same name starts,
+    // and ends after it.
+    const QString target = folder_.filePath(QStringLiteral("same-name.db"));
+    QSemaphore copying;
+    QSemaphore goOn;
+    BackupResult first;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        bool told = false;
+        first = BackupSqlite(source_.path, target, [&](qint64, qint64) {
+            if (!std::exchange(told, true)) {
+                copying.release();
+                goOn.acquire();
+            }
+            return true;
+        });
+    }));
+    thread->start();
+    QVERIFY(copying.tryAcquire(1, 30000));
+    const BackupResult second = BackupSqlite(source_.path, target);
+    goOn.release();
+    QVERIFY(thread->wait(30000));
+
+    QVERIFY2(second.ok, qPrintable(second.error));
+    QVERIFY2(first.ok, qPrintable(first.error));
+    QCOMPARE(CheckBackupFile(target).outcome, BackupCheck::Usable);
+    QCOMPARE(ticketsWithSeatsOf(DataSource::fromText(target)), ticketsWithSeats());
+    QCOMPARE(QDir(folder_.path()).entryList({QStringLiteral("*.part*")}), QStringList());
+    QFile::remove(target);
+}
+
+void TestSqliteBackup::failedRenameKeepsTheOldFile()
+{
+    const QString target = folder_.filePath(QStringLiteral("replaced.db"));
+    QVERIFY(BackupSqlite(source_.path, target).ok);
+    const QStringList old = ticketsWithSeatsOf(DataSource::fromText(target));
+    QVERIFY(AddTicket(2, QStringLiteral("ONLINE"), BookingFixture::Gold, QDate::currentDate(), 4,
+                      QStringLiteral("E3"), 125));
+
+    SetBackupRenameTestHook([] { return false; });
+    const BackupResult failed = BackupSqlite(source_.path, target);
+    SetBackupRenameTestHook({});
+    QVERIFY(!failed.ok);
+    QVERIFY2(failed.error.contains(target), qPrintable(failed.error));
+    QCOMPARE(CheckBackupFile(target).outcome, BackupCheck::Usable);
+    QCOMPARE(ticketsWithSeatsOf(DataSource::fromText(target)), old);
+    QCOMPARE(QDir(folder_.path()).entryList({QStringLiteral("*.part*")}), QStringList());
+
+    // Once the rename succeeds, the new copy replaces the old file.
+    QVERIFY(BackupSqlite(source_.path, target).ok);
+    QCOMPARE(ticketsWithSeatsOf(DataSource::fromText(target)), ticketsWithSeats());
+    QFile::remove(target);
+}
+
+void TestSqliteBackup::twoCountersStartTheDailyBackup()
+{
+    const QDate today = QDate::currentDate();
+    const QString folder = BackupFolderFor(source_.path);
+    QVERIFY(QDir().mkpath(folder));
+    QStringList earlier;
+    for (int day = 3; day >= 1; --day) {
+        earlier.append(DailyBackupPath(source_.path, today.addDays(-day)));
+        QVERIFY(QFile(earlier.last()).open(QIODevice::WriteOnly));
+    }
+    auto start = [&](QProcess& counter) {
+        counter.start(QCoreApplication::applicationDirPath() + QStringLiteral("/daily_backup"),
+                      {source_.path, today.toString(Qt::ISODate), QStringLiteral("2")});
+    };
+    auto linesOf = [](QProcess& counter) {
+        return QString::fromUtf8(counter.readAllStandardOutput())
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+
+    // The first counter's copy is under way...
+    QProcess first;
+    start(first);
+    QVERIFY(first.waitForReadyRead(30000));
+    QCOMPARE(first.readLine().trimmed(), QByteArray("COPYING"));
+    // ...for longer than QLockFile's 30 s: its lock looks old.
+    QFile lock(QDir(folder).filePath(QStringLiteral(".daily.lock")));
+    QVERIFY(lock.open(QIODevice::ReadWrite));
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                             QFileDevice::FileModificationTime));
+    lock.close();
+
+    // The second counter leaves it alone.
+    QProcess second;
+    start(second);
+    second.write("go\n"); // should it copy after all, it does not wait
+    QVERIFY(second.waitForFinished(30000));
+    const QStringList secondSaid = linesOf(second);
+    QCOMPARE(secondSaid, QStringList{QStringLiteral("ALREADY")});
+
+    first.write("go\n");
+    QVERIFY(first.waitForFinished(30000));
+    const QStringList firstSaid = linesOf(first);
+    const QString file = DailyBackupPath(source_.path, today);
+    QCOMPARE(firstSaid, (QStringList{QStringLiteral("REMOVED ") + earlier.at(0),
+                                     QStringLiteral("REMOVED ") + earlier.at(1),
+                                     QStringLiteral("MADE ") + file}));
+    QCOMPARE(CheckBackupFile(file).outcome, BackupCheck::Usable);
+    QCOMPARE(ticketsWithSeatsOf(DataSource::fromText(file)), ticketsWithSeats());
+    QCOMPARE(DailyBackups(source_.path), (QStringList{earlier.at(2), file}));
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("*.part*")}), QStringList());
+    for (const QString& left : DailyBackups(source_.path))
+        QFile::remove(left);
+}
+
+void TestSqliteBackup::dailyLockOfAnotherComputer_data()
+{
+    // The lock of a counter on another computer that shares the folder: Qt
+    // can look neither at its process nor at its native lock.
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("made");
+    QTest::newRow("its copy runs longer than 30 s") << 60 << false;
+    QTest::newRow("left by a computer that stopped") << 11 * 60 << true;
+}
+
+void TestSqliteBackup::dailyLockOfAnotherComputer()
+{
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, made);
+    const QString folder = BackupFolderFor(source_.path);
+    QVERIFY(QDir().mkpath(folder));
+    QFile lock(QDir(folder).filePath(QStringLiteral(".daily.lock")));
+    const auto removeLock = qScopeGuard([&lock] { lock.remove(); });
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write("4242\ntiravo\nBOX-OFFICE-9\n0123456789abcdef0123456789abcdef\n"
+               "fedcba98-7654-3210-fedc-ba9876543210\n");
+    QVERIFY(lock.flush());
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                             QFileDevice::FileModificationTime));
+    lock.close();
+
+    const DailyBackupResult daily = MakeDailyBackup(source_.path, QDate::currentDate(), 14);
+    QCOMPARE(daily.outcome,
+             made ? DailyBackupResult::Outcome::Made : DailyBackupResult::Outcome::AlreadyMade);
+    QCOMPARE(QFileInfo::exists(DailyBackupPath(source_.path, QDate::currentDate())), made);
+    QCOMPARE(lock.exists(), !made);
+    QFile::remove(DailyBackupPath(source_.path, QDate::currentDate()));
 }
 
 int main(int argc, char* argv[])

@@ -77,9 +77,9 @@ QString TestSessions::column(const QString& field, int userId)
 
 SessionPlace TestSessions::placeOf(int userId)
 {
-    return {column(QStringLiteral("sessionhost"), userId),
-            column(QStringLiteral("sessionprocess"), userId).toLongLong(),
-            column(QStringLiteral("sessionstart"), userId)};
+    return StoredPlace(column(QStringLiteral("sessionhost"), userId),
+                       column(QStringLiteral("sessionprocess"), userId).toLongLong(),
+                       column(QStringLiteral("sessionstart"), userId));
 }
 
 void TestSessions::setStatus(int userId, const QString& status)
@@ -379,6 +379,9 @@ void TestSessions::crashedCounterIsReleased()
     QCOMPARE(counter.readLine().trimmed(), QByteArray("IN"));
     const SessionPlace held = placeOf(john);
     QCOMPARE(held.host, QSysInfo::machineHostName());
+    // A SQLite session names this very computer, not just its name.
+    QCOMPARE(held.machine,
+             IsPostgres() ? QString() : QString::fromLatin1(QSysInfo::machineUniqueId()));
     QVERIFY(held.isKnown());
     QCOMPARE(StateOf(held), SessionState::Running);
 
@@ -427,6 +430,9 @@ void TestSessions::sessionsThatMayRunAreRefused_data()
     QTest::newRow("ended") << "ended" << true << true;
     QTest::newRow("number given again") << "reused" << true << true;
     QTest::newRow("another computer") << "elsewhere" << false << true;
+    // Its process number is not running here, and says nothing of the other.
+    QTest::newRow("another computer of the same name") << "namesake" << false << true;
+    QTest::newRow("an earlier release, without the machine") << "unnamed" << false << true;
 }
 
 void TestSessions::sessionsThatMayRunAreRefused()
@@ -444,10 +450,16 @@ void TestSessions::sessionsThatMayRunAreRefused()
         stored.started = QStringLiteral("1");
     else if (place == QLatin1String("elsewhere"))
         stored = {QStringLiteral("BOX-OFFICE-9"), 2000000000, QStringLiteral("1")};
-    QVERIFY(ExecuteSql(QStringLiteral("update admin set status='IN',sessionhost='?',"
-                                      "sessionprocess=?,sessionstart='?' where userid=?"),
-                       {stored.host, stored.isKnown() ? QVariant(stored.process) : QVariant(),
-                        stored.started, john}));
+    else if (place == QLatin1String("namesake"))
+        stored = {stored.host, 2000000000, QStringLiteral("1"),
+                  QStringLiteral("0123456789abcdef0123456789abcdef")};
+    else if (place == QLatin1String("unnamed"))
+        stored = {stored.host, 2000000000, QStringLiteral("1")};
+    QVERIFY(
+        ExecuteSql(QStringLiteral("update admin set status='IN',sessionhost='?',"
+                                  "sessionprocess=?,sessionstart='?' where userid=?"),
+                   {StoredHost(stored), stored.isKnown() ? QVariant(stored.process) : QVariant(),
+                    stored.started, john}));
 
     const LoginResult login = LogIn(QStringLiteral("JOHN"), QStringLiteral("PW"));
     const bool released = IsPostgres() ? releasedOnPostgres : releasedOnSqlite;

@@ -188,6 +188,7 @@ private Q_SLOTS:
 
     void counterSurvivesTheFault_data();
     void counterSurvivesTheFault();
+    void closingWhileTheServerIsSilent();
 
 private:
     DataSource server_;
@@ -438,6 +439,43 @@ void TestBadNetwork::counterSurvivesTheFault()
     screen->CmdBook->click();
     QVERIFY2(messenger_.last().startsWith(QStringLiteral("Seats Booked")),
              qPrintable(messenger_.texts().join(QLatin1Char('/'))));
+}
+
+void TestBadNetwork::closingWhileTheServerIsSilent()
+{
+    // A counter ends while it tries to reach a silent server: its probe waits
+    // for an answer that does not come.
+    DataSource behind = server_;
+    behind.url.setPort(proxy_->port());
+    QProcess counter;
+    counter.start(QCoreApplication::applicationDirPath() + QStringLiteral("/counter_exit"),
+                  {QStringLiteral("--database"), behind.url.toString()});
+    auto nextLine = [&counter] {
+        while (!counter.canReadLine()) {
+            if (!counter.waitForReadyRead(30000))
+                return QString();
+        }
+        return QString::fromUtf8(counter.readLine()).trimmed();
+    };
+    // Its own connection to the server.
+    QCOMPARE(nextLine(), QStringLiteral("SOCKETS 1"));
+    QVERIFY(proxy_->tell(QStringLiteral("silent")));
+    QCOMPARE(nextLine(), QStringLiteral("LOST"));
+    QCOMPARE(nextLine(), QStringLiteral("PROBING"));
+
+    counter.write("exit\n");
+    QVERIFY(counter.waitForFinished(10000));
+    // Nothing of the probe outlived the connection: once it is closed, no
+    // socket is left open, the probe's neither. And the end was clean (also
+    // under the sanitizers).
+    const QString errors = QString::fromUtf8(counter.readAllStandardError());
+    QCOMPARE(QString::fromUtf8(counter.readAllStandardOutput()).trimmed(),
+             QStringLiteral("SOCKETS 0"));
+    QCOMPARE(counter.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(counter.exitCode() == 0, qPrintable(errors));
+    QVERIFY2(!errors.contains(QStringLiteral("Sanitizer")) &&
+                 !errors.contains(QStringLiteral("runtime error")),
+             qPrintable(errors));
 }
 
 QTEST_MAIN(TestBadNetwork)

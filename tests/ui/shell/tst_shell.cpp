@@ -1,4 +1,6 @@
 #include "core/db/Common.h"
+#include "core/db/ConnectionKeeper.h"
+#include "core/db/Language.h"
 #include "core/db/Sql.h"
 #include "core/sessions/Sessions.h"
 #include "support/BookingFixture.h"
@@ -17,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -171,6 +174,8 @@ private Q_SLOTS:
     void screensOpenOnce();
     void f1OpensThePageOfEachScreen_data();
     void f1OpensThePageOfEachScreen();
+    void reconnectingFitsAt1024_data();
+    void reconnectingFitsAt1024();
 
 private:
     ScriptedMessenger messenger_;
@@ -664,6 +669,62 @@ void TestShell::f1OpensThePageOfEachScreen()
     }
     QCOMPARE(shown, page);
     messenger_.clear();
+}
+
+void TestShell::reconnectingFitsAt1024_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en";
+    QTest::newRow("German") << "de";
+}
+
+void TestShell::reconnectingFitsAt1024()
+{
+    QFETCH(QString, language);
+    QCOMPARE(InstallTranslations(language), language);
+    const auto english = qScopeGuard([] { InstallTranslations(QStringLiteral("en")); });
+    MDIMain main;
+    main.resize(1024, 768);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    CurrentUser = QStringLiteral("JOHN");
+    main.SBarPanel(5)->setText(CurrentUser);
+    const int oneLine = main.statusBar()->height();
+
+    // Every panel shows its whole text, as the lines it wraps into; only the
+    // database's address may give way (its tool tip has all of it).
+    QCOMPARE(main.SBarPanel(6)->toolTip(), main.SBarPanel(6)->text());
+    auto cut = [&main] {
+        QStringList cut;
+        for (int number = 1; number <= 5; ++number) {
+            const QLabel* panel = main.SBarPanel(number);
+            const QRect room = panel->contentsRect();
+            const QRect needed = panel->fontMetrics().boundingRect(
+                room, int(panel->alignment()) | (panel->wordWrap() ? Qt::TextWordWrap : 0),
+                panel->text());
+            if (needed.width() > room.width() || needed.height() > room.height())
+                cut.append(QStringLiteral("%1 (%2x%3 in %4x%5)")
+                               .arg(panel->text())
+                               .arg(needed.width())
+                               .arg(needed.height())
+                               .arg(room.width())
+                               .arg(room.height()));
+        }
+        return cut;
+    };
+    emit ConnectionKeeper::instance().lost();
+    QTRY_COMPARE(main.SBarPanel(3)->text(),
+                 QCoreApplication::translate("tiravo::MDIMain",
+                                             "The database server cannot be reached: "
+                                             "reconnecting..."));
+    QTRY_VERIFY2(cut().isEmpty(), qPrintable(cut().join(QStringLiteral(" | "))));
+
+    // Back to one line once the server is.
+    emit ConnectionKeeper::instance().restored();
+    QTRY_COMPARE(main.SBarPanel(3)->text(), QStringLiteral("TIRAVO(MULTIPLEX)"));
+    QTRY_COMPARE(main.statusBar()->height(), oneLine);
+    QVERIFY2(cut().isEmpty(), qPrintable(cut().join(QStringLiteral(" | "))));
+    CurrentUser.clear();
 }
 
 QTEST_MAIN(TestShell)

@@ -174,6 +174,27 @@ QMap<QString, QString> guidePages(const QString& language)
     return pages;
 }
 
+// The screens that open inside the main window: the menu bar's letters are
+// theirs too.
+const QStringList InsideMainWindow = {
+    QStringLiteral("tiravo::FrmChangePwd"),    QStringLiteral("tiravo::FrmClass"),
+    QStringLiteral("tiravo::FrmCloseSession"), QStringLiteral("tiravo::FrmCreate"),
+    QStringLiteral("tiravo::FrmDistributor"),  QStringLiteral("tiravo::FrmFirstSteps"),
+    QStringLiteral("tiravo::FrmMovie"),        QStringLiteral("tiravo::FrmReport"),
+    QStringLiteral("tiravo::FrmSeatPlan"),     QStringLiteral("tiravo::FrmSettings"),
+    QStringLiteral("tiravo::FrmWindow"),       QStringLiteral("tiravo::frmAbout")};
+
+// Captions of a screen's context that its window does not show together with
+// the others (by their English text).
+const QList<std::pair<QString, QString>> ShownApart = {
+    // The buttons of the seat plan's question before it closes: a box of its own.
+    {QStringLiteral("tiravo::FrmSeatPlan"), QStringLiteral("&Save")},
+    {QStringLiteral("tiravo::FrmSeatPlan"), QStringLiteral("&Discard")},
+    // The booking screen takes Alt+B from the menu bar while it has the
+    // keyboard: its Book button (tst_frmwindow).
+    {QStringLiteral("tiravo::FrmWindow"), QStringLiteral("MDIMain:&Book Seats")},
+};
+
 } // namespace
 
 class TestTranslations : public QObject
@@ -182,6 +203,8 @@ class TestTranslations : public QObject
 private Q_SLOTS:
     void everySourceTextIsTranslated();
     void translationsKeepPlaceholdersAndKeys();
+    void noTwoCaptionsOfAWindowShareALetter_data();
+    void noTwoCaptionsOfAWindowShareALetter();
     void languageFollowsTheSettingThenTheDesktop_data();
     void languageFollowsTheSettingThenTheDesktop();
     void screensSpeakTheChosenLanguage_data();
@@ -263,6 +286,55 @@ void TestTranslations::translationsKeepPlaceholdersAndKeys()
             wrong.append(it.key() + QStringLiteral(": one keyboard letter for ") + clash);
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+}
+
+void TestTranslations::noTwoCaptionsOfAWindowShareALetter_data()
+{
+    QTest::addColumn<bool>("german");
+    QTest::newRow("English") << false;
+    QTest::newRow("German") << true;
+}
+
+// Two captions with one letter: Alt and the letter only moves the keyboard
+// between them, and reaches neither. A screen is a context; a screen inside
+// the main window shares the menu bar.
+void TestTranslations::noTwoCaptionsOfAWindowShareALetter()
+{
+    QFETCH(bool, german);
+    const QList<Message> shipped = readTs(ShippedTs);
+    QVERIFY(!shipped.isEmpty());
+    QStringList menuBar;
+    {
+        QCOMPARE(InstallTranslations(QStringLiteral("en")), QStringLiteral("en"));
+        MDIMain main;
+        menuBar = menuTitles(main);
+    }
+    QMap<QString, QStringList> windows; // captions by screen, as shown
+    for (const Message& m : shipped) {
+        if (!ShownApart.contains(std::pair(m.context, m.source)))
+            windows[m.context].append(german ? m.translation : m.source);
+        if (m.context != QLatin1String("tiravo::MDIMain") || !menuBar.contains(m.source))
+            continue;
+        for (const QString& screen : InsideMainWindow) {
+            if (!ShownApart.contains(std::pair(screen, QStringLiteral("MDIMain:") + m.source)))
+                windows[screen].append(german ? m.translation : m.source);
+        }
+    }
+    QStringList clashes;
+    for (auto it = windows.cbegin(); it != windows.cend(); ++it) {
+        QHash<QChar, QStringList> byLetter;
+        for (const QString& caption : it.value()) {
+            const QChar letter = keyLetter(caption);
+            if (!letter.isNull() && !byLetter[letter].contains(caption))
+                byLetter[letter].append(caption);
+        }
+        for (const QStringList& same : std::as_const(byLetter)) {
+            if (same.size() > 1)
+                clashes.append(it.key() + QStringLiteral(": ") + same.join(QStringLiteral(" / ")));
+        }
+    }
+    clashes.sort();
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
 }
 
 void TestTranslations::languageFollowsTheSettingThenTheDesktop_data()
