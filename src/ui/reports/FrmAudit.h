@@ -1,25 +1,16 @@
 #pragma once
 
 #include "core/reports/AuditReport.h"
-
-#include <QDateTime>
-#include <QDialog>
-#include <QString>
-#include <functional>
+#include "ui/reports/SpanDialog.h"
 
 class QComboBox;
-class QDateEdit;
-class QDateTimeEdit;
-class QLabel;
-class QPushButton;
 
 namespace tiravo {
 
 // The Audit Trail dialog, for ADMIN: a span of the server's time, a user or
 // all, and which entries (all, the cancellations, or the changes of users and
-// passwords), printed through the main window's report control or saved as
-// CSV. Enter prints, Esc closes.
-class FrmAudit : public QDialog
+// passwords), printed through the host's report control or saved as CSV.
+class FrmAudit : public SpanDialog
 {
     Q_OBJECT
 public:
@@ -29,32 +20,19 @@ public:
     QComboBox* CmbUser = nullptr; // entry data: the user name, empty for all
     QLabel* LblKind = nullptr;
     QComboBox* CmbKind = nullptr; // entry data: the AuditKind
-    QLabel* LblDay = nullptr;
-    QDateEdit* DTPDay = nullptr; // sets the span to the whole day
-    QLabel* LblFrom = nullptr;
-    QDateTimeEdit* DTPFrom = nullptr;
-    QLabel* LblTo = nullptr;
-    QDateTimeEdit* DTPTo = nullptr; // the end, not included
-    QPushButton* CmdPrint = nullptr;
-    QPushButton* CmdCsv = nullptr;
-    QPushButton* CmdExit = nullptr;
 
     // The entries that the controls describe.
     AuditFilter Filter() const;
 
-    // Asks where to save the CSV file, offering a name; empty cancels.
-    // A file dialog; tests replace it.
-    std::function<QString(const QString& suggested)> AskCsvPath;
-
 private:
-    void DTPDay_Change();
-    bool CheckSpan();
-    void CmdPrint_Click();
-    void CmdCsv_Click();
+    FrmAudit(QWidget* parent, QLabel* userLabel, QComboBox* user, QLabel* kindLabel,
+             QComboBox* kind);
+    void CmdPrint_Click() override;
+    void CmdCsv_Click() override;
 };
 
-// The Reports menu's Audit Trail entry: the dialog, modal over the main
-// window, for ADMIN; on SQLite it says that no trail is kept there.
-void ShowAudit();
+// The Reports menu's Audit Trail entry: the dialog, modal over parent, for
+// ADMIN; on SQLite it says that no trail is kept there.
+void ShowAudit(QWidget* parent);
 
 } // namespace tiravo

@@ -4,11 +4,10 @@
 #include "core/db/Locations.h"
 #include "core/db/Messages.h"
 #include "core/reports/ReportData.h"
-#include "core/reports/ReportFormula.h"
 #include "ui/reports/ReportControl.h"
-#include "ui/shell/MDIMain.h"
 #include "ui/widgets/BusyPointer.h"
 #include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/ScreenHost.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -99,14 +98,14 @@ FrmReport::FrmReport(QWidget* parent) : QWidget(parent)
     connect(CmdCsv, &QPushButton::clicked, this, &FrmReport::CmdCsv_Click);
     connect(CmdExit, &QPushButton::clicked, this, [this] { CloseScreen(this); });
     DTPFrom->setFocus();
-    ShowKind();
+    ShowKind(kind_);
 }
 
-void FrmReport::ShowKind()
+void FrmReport::ShowKind(BookingReport kind)
 {
+    kind_ = kind;
     // The dates keep their values for the next report that uses them.
-    const bool dated = !ReportFormulaFor(ReportKind, DTPFrom->date(), DTPTo->date()).isEmpty() ||
-                       ReportTemplateFor(ReportKind).isEmpty();
+    const bool dated = UsesDates(kind);
     for (QWidget* w : std::initializer_list<QWidget*>{LblFrom, DTPFrom, LblTo, DTPTo})
         w->setEnabled(dated);
     LblAllDates->setVisible(!dated);
@@ -123,37 +122,18 @@ void FrmReport::showEvent(QShowEvent* event)
 
 void FrmReport::CmdPrint_Click()
 {
-    const QString templateName = ReportTemplateFor(ReportKind);
-    MDIMain* main = MDIMain::instance();
-    if (templateName.isEmpty() || !main || !main->CryRep) {
-        MsgBox(tr("Choose a report from the Reports menu."));
-        return;
-    }
-    ReportControl& report = *main->CryRep;
-    ResetReport();
-    const QString formula = ReportFormulaFor(ReportKind, DTPFrom->date(), DTPTo->date());
-    if (!formula.isEmpty())
-        report.setSelectionFormula(formula);
-    report.setReportFileName(TemplatePath(templateName));
-    report.setConnect(QStringLiteral("uid=admin"));
-    report.setAction(1);
+    if (ScreenHost* host = ScreenHost::current(); host && host->printer())
+        host->printer()->print({kind_, DTPFrom->date(), DTPTo->date()});
 }
 
 void FrmReport::CmdCsv_Click()
 {
-    const QString kind = ReportKind;
-    if (ReportTemplateFor(kind).isEmpty()) {
-        MsgBox(tr("Choose a report from the Reports menu."));
-        return;
-    }
     const QDate from = DTPFrom->date();
     const QDate to = DTPTo->date();
-    const ParsedFormula formula = ParseFormula(ReportFormulaFor(kind, from, to));
-    if (!formula.ok)
-        return;
+    const ReportFilter filter = FilterOf({kind_, from, to});
 
-    QString name = kind.toLower();
-    if (!formula.filter.isEmpty())
+    QString name = FileNameOf(kind_);
+    if (UsesDates(kind_))
         name += QLatin1Char('-') + from.toString(Qt::ISODate) + QLatin1Char('-') +
                 to.toString(Qt::ISODate);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -165,7 +145,7 @@ void FrmReport::CmdCsv_Click()
     ReportTickets data;
     const bool written = [&] {
         const BusyPointer busy;
-        data = LoadReportTickets(formula.filter);
+        data = LoadReportTickets(filter);
         return data.ok && WriteTicketsCsv(data.tickets, path, &error);
     }();
     if (!data.ok)
@@ -177,13 +157,6 @@ void FrmReport::CmdCsv_Click()
     }
     MsgBox(tr("%1 ticket(s) saved in %2").arg(data.tickets.size()).arg(path), AppTitle,
            MsgIcon::Information);
-}
-
-void ShowReports(const QString& kind)
-{
-    ReportKind = kind;
-    if (MDIMain* main = MDIMain::instance())
-        main->ShowScreen<FrmReport>()->ShowKind();
 }
 
 } // namespace tiravo
