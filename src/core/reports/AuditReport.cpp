@@ -187,27 +187,13 @@ RenderedReport RenderAuditReport(const ReportTemplate& report, const AuditFilter
                                  const AuditEntries& entries, const ReportContext& context)
 {
     using namespace bands;
-    RenderedReport out;
-    out.title = QStringLiteral("Audit Trail: ") + AuditUser(filter);
-    out.page = report.page;
-    out.columns = report.columns;
-    out.styles = report.styles;
-    out.ticketCount = int(entries.entries.size());
-    out.theatre = context.theatre;
-    out.printed = context.printed.toString(ShortDateFormat() + QStringLiteral(" HH:mm"));
-    out.compiled = report.compiled;
+    RenderedReport out = startReport(report, QStringLiteral("Audit Trail: ") + AuditUser(filter),
+                                     int(entries.entries.size()), context);
 
-    mstch::data root;
-    put(root, "theatre", mstch::data(utf8(context.theatre)));
-    put(root, "title", mstch::data(utf8(out.title)));
+    mstch::data root = headingData(out, context);
     put(root, "auditeduser", mstch::data(utf8(AuditUser(filter))));
     put(root, "kind", mstch::data(utf8(AuditKindName(filter.kind))));
     put(root, "range", mstch::data(utf8(AuditRange(filter))));
-    put(root, "printed", mstch::data(utf8(out.printed)));
-    if (!context.user.isEmpty())
-        put(root, "user", mstch::data(utf8(context.user)));
-    put(root, "count", mstch::data(std::to_string(out.ticketCount)));
-    put(root, "empty", mstch::data(out.ticketCount == 0));
 
     // One group per day of the server's clock; each entry is a "ticket" of
     // the row bands.

@@ -1,6 +1,7 @@
 #include "core/reports/ReportBands.h"
 
 #include "core/db/Common.h"
+#include "core/reports/ReportTemplate.h"
 
 #include <QLocale>
 #include <QSet>
@@ -23,6 +24,34 @@ std::string renderWith(mstch::mustache& m, const std::vector<const mstch::data*>
 }
 
 } // namespace
+
+RenderedReport startReport(const ReportTemplate& report, const QString& title, int count,
+                           const ReportContext& context)
+{
+    RenderedReport out;
+    out.title = title;
+    out.page = report.page;
+    out.columns = report.columns;
+    out.styles = report.styles;
+    out.ticketCount = count;
+    out.theatre = context.theatre;
+    out.printed = context.printed.toString(ShortDateFormat() + QStringLiteral(" HH:mm"));
+    out.compiled = report.compiled;
+    return out;
+}
+
+mstch::data headingData(const RenderedReport& out, const ReportContext& context)
+{
+    mstch::data root;
+    put(root, "theatre", mstch::data(utf8(context.theatre)));
+    put(root, "title", mstch::data(utf8(out.title)));
+    put(root, "printed", mstch::data(utf8(out.printed)));
+    if (!context.user.isEmpty())
+        put(root, "user", mstch::data(utf8(context.user)));
+    put(root, "count", mstch::data(std::to_string(out.ticketCount)));
+    put(root, "empty", mstch::data(out.ticketCount == 0));
+    return root;
+}
 
 void reserve(mstch::data& list, std::size_t n)
 {

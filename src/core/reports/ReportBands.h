@@ -11,6 +11,10 @@
 #include <functional>
 #include <string>
 
+namespace tiravo {
+class ReportTemplate;
+}
+
 namespace tiravo::bands {
 
 // The band renderer that every report fills its values into: the values of
@@ -21,6 +25,14 @@ namespace tiravo::bands {
 void reserve(mstch::data& list, std::size_t n);
 void append(mstch::data& list, mstch::data&& item);
 void put(mstch::data& object, const char* key, mstch::data&& value);
+
+// A report of count rows from the template, under its title: the page,
+// columns, styles and bands of the template and the heading of the context.
+RenderedReport startReport(const ReportTemplate& report, const QString& title, int count,
+                           const ReportContext& context);
+// The values that every report's bands see: theatre, title, printed, user
+// (absent when nobody prints, so that {{#user}} stays out), count, empty.
+mstch::data headingData(const RenderedReport& out, const ReportContext& context);
 
 // count seats amount tax surcharge total of the sums, into d or as values.
 void sumsInto(const TicketSums& sums, mstch::data& d);

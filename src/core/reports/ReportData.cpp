@@ -421,27 +421,12 @@ RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& fi
         return stopped;
     }
 
-    RenderedReport out;
-    out.title = ReportTitle(filter);
-    out.page = report.page;
-    out.columns = report.columns;
-    out.styles = report.styles;
-    out.ticketCount = int(tickets.size());
-    out.theatre = context.theatre;
-    out.printed = context.printed.toString(ShortDateFormat() + QStringLiteral(" HH:mm"));
-    out.compiled = report.compiled;
+    RenderedReport out = startReport(report, ReportTitle(filter), int(tickets.size()), context);
     CompiledBands& c = *report.compiled;
 
     // The values, the tickets grouped by show date (they come sorted by it).
-    mstch::data root;
-    put(root, "theatre", mstch::data(utf8(context.theatre)));
-    put(root, "title", mstch::data(utf8(out.title)));
+    mstch::data root = headingData(out, context);
     put(root, "range", mstch::data(utf8(ReportRange(filter))));
-    put(root, "printed", mstch::data(utf8(out.printed)));
-    if (!context.user.isEmpty()) // absent, so that {{#user}} sections stay out
-        put(root, "user", mstch::data(utf8(context.user)));
-    put(root, "count", mstch::data(std::to_string(tickets.size())));
-    put(root, "empty", mstch::data(tickets.isEmpty()));
 
     struct Group
     {

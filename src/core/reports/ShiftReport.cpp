@@ -160,28 +160,15 @@ RenderedReport RenderShiftReport(const ReportTemplate& report, const ShiftFilter
                                  const ShiftTickets& tickets, const ReportContext& context)
 {
     using namespace bands;
-    RenderedReport out;
-    out.title = QStringLiteral("Cashier Shift: ") + ShiftCashier(filter);
-    out.page = report.page;
-    out.columns = report.columns;
-    out.styles = report.styles;
-    out.ticketCount =
-        int(tickets.sales.size() + tickets.cancellations.size() + tickets.unstamped.size());
-    out.theatre = context.theatre;
-    out.printed = context.printed.toString(ShortDateFormat() + QStringLiteral(" HH:mm"));
-    out.compiled = report.compiled;
+    RenderedReport out = startReport(
+        report, QStringLiteral("Cashier Shift: ") + ShiftCashier(filter),
+        int(tickets.sales.size() + tickets.cancellations.size() + tickets.unstamped.size()),
+        context);
     const ShiftTotals totals = TotalShift(tickets);
 
-    mstch::data root;
-    put(root, "theatre", mstch::data(utf8(context.theatre)));
-    put(root, "title", mstch::data(utf8(out.title)));
+    mstch::data root = headingData(out, context);
     put(root, "cashier", mstch::data(utf8(ShiftCashier(filter))));
     put(root, "range", mstch::data(utf8(ShiftRange(filter))));
-    put(root, "printed", mstch::data(utf8(out.printed)));
-    if (!context.user.isEmpty())
-        put(root, "user", mstch::data(utf8(context.user)));
-    put(root, "count", mstch::data(std::to_string(out.ticketCount)));
-    put(root, "empty", mstch::data(out.ticketCount == 0));
     auto sums = [](const TicketSums& s) {
         mstch::data d = sumsData(s);
         put(d, "any", mstch::data(s.count > 0));

@@ -8,7 +8,6 @@
 #include "core/sessions/Sessions.h"
 #include "ui/reports/ReportControl.h"
 #include "ui/widgets/FormHelpers.h"
-#include "ui/widgets/ScreenHost.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -16,16 +15,6 @@
 namespace tiravo {
 
 namespace {
-
-QComboBox* userChoice()
-{
-    auto* choice = new QComboBox;
-    choice->setAccessibleName(FrmAudit::tr("User"));
-    choice->addItem(FrmAudit::tr("All users"), QString());
-    for (const QString& name : FrmAudit::UserNames())
-        choice->addItem(name, name);
-    return choice;
-}
 
 QComboBox* kindChoice()
 {
@@ -39,14 +28,16 @@ QComboBox* kindChoice()
 } // namespace
 
 FrmAudit::FrmAudit(QWidget* parent)
-    : FrmAudit(parent, new QLabel(tr("&User")), userChoice(), new QLabel(tr("&Show")), kindChoice())
+    : FrmAudit(parent, new QLabel(tr("&User")), UserChoice(tr("User"), tr("All users")),
+               new QLabel(tr("&Show")), kindChoice())
 {}
 
 FrmAudit::FrmAudit(QWidget* parent, QLabel* userLabel, QComboBox* user, QLabel* kindLabel,
                    QComboBox* kind)
     : SpanDialog(parent, {{userLabel, user}, {kindLabel, kind}},
-                 tr("The span ends just before this time"),
-                 tr("Save the entries as a CSV file for a spreadsheet")),
+                 {tr("The span ends just before this time"),
+                  tr("Save the entries as a CSV file for a spreadsheet"),
+                  tr("The span must end after it begins.")}),
       LblUser(userLabel), CmbUser(user), LblKind(kindLabel), CmbKind(kind)
 {
     setWindowTitle(tr("Tiravo - Audit Trail"));
@@ -59,25 +50,20 @@ AuditFilter FrmAudit::Filter() const
             AuditKind(CmbKind->currentData().toInt())};
 }
 
-void FrmAudit::CmdPrint_Click()
+void FrmAudit::print(ReportControl& printer)
 {
-    ScreenHost* host = ScreenHost::current();
-    if (!host || !host->printer() || !CheckSpan(tr("The span must end after it begins.")))
-        return;
-    host->printer()->PrintAudit(Filter());
+    printer.PrintAudit(Filter());
 }
 
-void FrmAudit::CmdCsv_Click()
+QString FrmAudit::suggestedCsvPath() const
 {
-    if (!CheckSpan(tr("The span must end after it begins.")))
-        return;
     const AuditFilter filter = Filter();
-    const QString path =
-        AskCsvPath(SuggestedCsvPath(QStringLiteral("audit"), filter.user, filter.from));
-    if (path.isEmpty())
-        return;
+    return SuggestedCsvPath(QStringLiteral("audit"), filter.user, filter.from);
+}
 
-    const AuditEntries data = LoadAuditTrail(filter);
+void FrmAudit::saveCsv(const QString& path)
+{
+    const AuditEntries data = LoadAuditTrail(Filter());
     if (!data.ok)
         return ShowDbError(data.error);
     QString error;

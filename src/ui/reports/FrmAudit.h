@@ -27,8 +27,9 @@ public:
 private:
     FrmAudit(QWidget* parent, QLabel* userLabel, QComboBox* user, QLabel* kindLabel,
              QComboBox* kind);
-    void CmdPrint_Click() override;
-    void CmdCsv_Click() override;
+    void print(ReportControl& printer) override;
+    QString suggestedCsvPath() const override;
+    void saveCsv(const QString& path) override;
 };
 
 // The Reports menu's Audit Trail entry: the dialog, modal over parent, for

@@ -7,7 +7,6 @@
 #include "core/sessions/Sessions.h"
 #include "ui/reports/ReportControl.h"
 #include "ui/widgets/FormHelpers.h"
-#include "ui/widgets/ScreenHost.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,14 +20,13 @@ namespace {
 // The cashiers to choose from: only the user logged in, or for ADMIN anyone.
 QComboBox* cashierChoice()
 {
-    auto* choice = new QComboBox;
-    choice->setAccessibleName(FrmShift::tr("Cashier"));
     const Session& session = CurrentSession();
+    QComboBox* choice = nullptr;
     if (session.isAdmin()) {
-        choice->addItem(FrmShift::tr("All cashiers"), QString());
-        for (const QString& name : FrmShift::UserNames())
-            choice->addItem(name, name);
+        choice = FrmShift::UserChoice(FrmShift::tr("Cashier"), FrmShift::tr("All cashiers"));
     } else {
+        choice = new QComboBox;
+        choice->setAccessibleName(FrmShift::tr("Cashier"));
         choice->addItem(session.user, session.user);
         choice->setEnabled(false);
     }
@@ -42,8 +40,10 @@ FrmShift::FrmShift(QWidget* parent) : FrmShift(parent, new QLabel(tr("C&ashier")
 {}
 
 FrmShift::FrmShift(QWidget* parent, QLabel* label, QComboBox* cashier)
-    : SpanDialog(parent, {{label, cashier}}, tr("The shift ends just before this time"),
-                 tr("Save the tickets of the shift as a CSV file for a spreadsheet")),
+    : SpanDialog(parent, {{label, cashier}},
+                 {tr("The shift ends just before this time"),
+                  tr("Save the tickets of the shift as a CSV file for a spreadsheet"),
+                  tr("The shift must end after it begins.")}),
       LblCashier(label), CmbCashier(cashier)
 {
     setWindowTitle(tr("Tiravo - Cashier Shift"));
@@ -55,25 +55,20 @@ ShiftFilter FrmShift::Shift() const
     return {from(), to(), CmbCashier->currentData().toString()};
 }
 
-void FrmShift::CmdPrint_Click()
+void FrmShift::print(ReportControl& printer)
 {
-    ScreenHost* host = ScreenHost::current();
-    if (!host || !host->printer() || !CheckSpan(tr("The shift must end after it begins.")))
-        return;
-    host->printer()->PrintShift(Shift());
+    printer.PrintShift(Shift());
 }
 
-void FrmShift::CmdCsv_Click()
+QString FrmShift::suggestedCsvPath() const
 {
-    if (!CheckSpan(tr("The shift must end after it begins.")))
-        return;
     const ShiftFilter shift = Shift();
-    const QString path =
-        AskCsvPath(SuggestedCsvPath(QStringLiteral("shift"), shift.cashier, shift.from));
-    if (path.isEmpty())
-        return;
+    return SuggestedCsvPath(QStringLiteral("shift"), shift.cashier, shift.from);
+}
 
-    const ShiftTickets data = LoadShiftTickets(shift);
+void FrmShift::saveCsv(const QString& path)
+{
+    const ShiftTickets data = LoadShiftTickets(Shift());
     if (!data.ok)
         return ShowDbError(data.error);
     QString error;

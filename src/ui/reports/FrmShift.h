@@ -24,8 +24,9 @@ public:
 
 private:
     FrmShift(QWidget* parent, QLabel* label, QComboBox* cashier);
-    void CmdPrint_Click() override;
-    void CmdCsv_Click() override;
+    void print(ReportControl& printer) override;
+    QString suggestedCsvPath() const override;
+    void saveCsv(const QString& path) override;
 };
 
 } // namespace tiravo

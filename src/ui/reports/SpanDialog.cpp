@@ -3,7 +3,9 @@
 #include "core/db/Common.h"
 #include "core/db/Messages.h"
 #include "core/sessions/Sessions.h"
+#include "ui/widgets/ScreenHost.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QFileDialog>
@@ -47,8 +49,8 @@ QDateTime SpanDialog::Now()
 }
 
 SpanDialog::SpanDialog(QWidget* parent, const QList<std::pair<QLabel*, QWidget*>>& choices,
-                       const QString& toTip, const QString& csvTip)
-    : QDialog(parent)
+                       const Texts& texts)
+    : QDialog(parent), refusal_(texts.refusal)
 {
     DTPDay = new QDateEdit;
     DTPDay->setCalendarPopup(true);
@@ -56,7 +58,7 @@ SpanDialog::SpanDialog(QWidget* parent, const QList<std::pair<QLabel*, QWidget*>
     DTPDay->setAccessibleName(tr("Day"));
     DTPFrom = timePicker(tr("From"));
     DTPTo = timePicker(tr("To"));
-    DTPTo->setToolTip(toTip);
+    DTPTo->setToolTip(texts.toTip);
 
     LblDay = new QLabel(tr("&Day"));
     LblDay->setBuddy(DTPDay);
@@ -69,7 +71,7 @@ SpanDialog::SpanDialog(QWidget* parent, const QList<std::pair<QLabel*, QWidget*>
     CmdPrint->setDefault(true);
     CmdCsv = new QPushButton(tr("Save as &CSV"));
     CmdCsv->setAutoDefault(false);
-    CmdCsv->setToolTip(csvTip);
+    CmdCsv->setToolTip(texts.csvTip);
     CmdExit = new QPushButton(tr("E&xit"));
     CmdExit->setAutoDefault(false);
 
@@ -101,8 +103,8 @@ SpanDialog::SpanDialog(QWidget* parent, const QList<std::pair<QLabel*, QWidget*>
     };
 
     connect(DTPDay, &QDateEdit::dateChanged, this, &SpanDialog::DTPDay_Change);
-    connect(CmdPrint, &QPushButton::clicked, this, [this] { CmdPrint_Click(); });
-    connect(CmdCsv, &QPushButton::clicked, this, [this] { CmdCsv_Click(); });
+    connect(CmdPrint, &QPushButton::clicked, this, &SpanDialog::CmdPrint_Click);
+    connect(CmdCsv, &QPushButton::clicked, this, &SpanDialog::CmdCsv_Click);
     connect(CmdExit, &QPushButton::clicked, this, &QDialog::reject);
 
     // Today by default.
@@ -127,24 +129,45 @@ void SpanDialog::DTPDay_Change()
     DTPTo->setDateTime(QDateTime(day.addDays(1), QTime(0, 0)));
 }
 
-bool SpanDialog::CheckSpan(const QString& refusal)
+bool SpanDialog::CheckSpan()
 {
     if (to() > from())
         return true;
-    MsgBox(refusal, tr("Error"), MsgIcon::Critical);
+    MsgBox(refusal_, tr("Error"), MsgIcon::Critical);
     DTPTo->setFocus();
     return false;
 }
 
-QStringList SpanDialog::UserNames()
+QComboBox* SpanDialog::UserChoice(const QString& accessibleName, const QString& all)
 {
+    auto* choice = new QComboBox;
+    choice->setAccessibleName(accessibleName);
+    choice->addItem(all, QString());
     QStringList names;
     if (const auto users = ListUsers()) {
         for (const UserRow& user : *users)
             names.append(user.name);
     }
     names.sort();
-    return names;
+    for (const QString& name : std::as_const(names))
+        choice->addItem(name, name);
+    return choice;
+}
+
+void SpanDialog::CmdPrint_Click()
+{
+    ScreenHost* host = ScreenHost::current();
+    if (host && host->printer() && CheckSpan())
+        print(*host->printer());
+}
+
+void SpanDialog::CmdCsv_Click()
+{
+    if (!CheckSpan())
+        return;
+    const QString path = AskCsvPath(suggestedCsvPath());
+    if (!path.isEmpty())
+        saveCsv(path);
 }
 
 void SpanDialog::ShowSaved(bool written, const QString& path, const QString& error,

@@ -4,16 +4,18 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <utility>
 
+class QComboBox;
 class QDateEdit;
 class QDateTimeEdit;
 class QLabel;
 class QPushButton;
 
 namespace tiravo {
+
+class ReportControl;
 
 // What the Cashier Shift and the Audit Trail dialogs share: their own choices,
 // then a span of time that a day sets to the whole day, and Print, Save as
@@ -26,8 +28,9 @@ public:
     // one brings the computer's clock back.
     static void SetClock(std::function<QDateTime()> clock);
     static QDateTime Now();
-    // The names of the users, in order, to choose from.
-    static QStringList UserNames();
+
+    // A choice of "all" (entry data empty) and every user by name.
+    static QComboBox* UserChoice(const QString& accessibleName, const QString& all);
 
     QLabel* LblDay = nullptr;
     QDateEdit* DTPDay = nullptr; // sets the span to the whole day
@@ -44,25 +47,37 @@ public:
     std::function<QString(const QString& suggested)> AskCsvPath;
 
 protected:
-    // choices: the dialog's own rows above the span, in tab order; toTip
-    // says that the span ends before its end, csvTip what the CSV file holds.
+    struct Texts
+    {
+        QString toTip;   // the span ends before its end
+        QString csvTip;  // what the CSV file holds
+        QString refusal; // the span does not end after it begins
+    };
+    // choices: the dialog's own rows above the span, in tab order.
     SpanDialog(QWidget* parent, const QList<std::pair<QLabel*, QWidget*>>& choices,
-               const QString& toTip, const QString& csvTip);
+               const Texts& texts);
 
     // The span of the pickers, to the minute.
     QDateTime from() const;
     QDateTime to() const;
-    // False, having said refusal, when the span does not end after it begins.
-    bool CheckSpan(const QString& refusal);
     // Shows what Save as CSV did: saved, or why the file could not be written.
     static void ShowSaved(bool written, const QString& path, const QString& error,
                           const QString& saved);
 
-    virtual void CmdPrint_Click() = 0;
-    virtual void CmdCsv_Click() = 0;
+    // What Print prints and what Save as CSV offers and writes, once the
+    // span is checked.
+    virtual void print(ReportControl& printer) = 0;
+    virtual QString suggestedCsvPath() const = 0;
+    virtual void saveCsv(const QString& path) = 0;
 
 private:
     void DTPDay_Change();
+    // False, having said so, when the span does not end after it begins.
+    bool CheckSpan();
+    void CmdPrint_Click();
+    void CmdCsv_Click();
+
+    QString refusal_;
 };
 
 } // namespace tiravo
