@@ -28,17 +28,15 @@ QComboBox* kindChoice()
 } // namespace
 
 FrmAudit::FrmAudit(QWidget* parent)
-    : FrmAudit(parent, new QLabel(tr("&User")), UserChoice(tr("User"), tr("All users")),
-               new QLabel(tr("&Show")), kindChoice())
+    : FrmAudit(parent, UserChoice(tr("User"), tr("All users")), kindChoice())
 {}
 
-FrmAudit::FrmAudit(QWidget* parent, QLabel* userLabel, QComboBox* user, QLabel* kindLabel,
-                   QComboBox* kind)
-    : SpanDialog(parent, {{userLabel, user}, {kindLabel, kind}},
+FrmAudit::FrmAudit(QWidget* parent, QComboBox* user, QComboBox* kind)
+    : SpanDialog(parent, {{new QLabel(tr("&User")), user}, {new QLabel(tr("&Show")), kind}},
                  {tr("The span ends just before this time"),
                   tr("Save the entries as a CSV file for a spreadsheet"),
                   tr("The span must end after it begins.")}),
-      LblUser(userLabel), CmbUser(user), LblKind(kindLabel), CmbKind(kind)
+      CmbUser(user), CmbKind(kind)
 {
     setWindowTitle(tr("Tiravo - Audit Trail"));
     CmbUser->setFocus();

@@ -16,17 +16,14 @@ class FrmAudit : public SpanDialog
 public:
     explicit FrmAudit(QWidget* parent = nullptr);
 
-    QLabel* LblUser = nullptr;
     QComboBox* CmbUser = nullptr; // entry data: the user name, empty for all
-    QLabel* LblKind = nullptr;
     QComboBox* CmbKind = nullptr; // entry data: the AuditKind
 
     // The entries that the controls describe.
     AuditFilter Filter() const;
 
 private:
-    FrmAudit(QWidget* parent, QLabel* userLabel, QComboBox* user, QLabel* kindLabel,
-             QComboBox* kind);
+    FrmAudit(QWidget* parent, QComboBox* user, QComboBox* kind);
     void print(ReportControl& printer) override;
     QString suggestedCsvPath() const override;
     void saveCsv(const QString& path) override;

@@ -36,15 +36,14 @@ QComboBox* cashierChoice()
 
 } // namespace
 
-FrmShift::FrmShift(QWidget* parent) : FrmShift(parent, new QLabel(tr("C&ashier")), cashierChoice())
-{}
+FrmShift::FrmShift(QWidget* parent) : FrmShift(parent, cashierChoice()) {}
 
-FrmShift::FrmShift(QWidget* parent, QLabel* label, QComboBox* cashier)
-    : SpanDialog(parent, {{label, cashier}},
+FrmShift::FrmShift(QWidget* parent, QComboBox* cashier)
+    : SpanDialog(parent, {{new QLabel(tr("C&ashier")), cashier}},
                  {tr("The shift ends just before this time"),
                   tr("Save the tickets of the shift as a CSV file for a spreadsheet"),
                   tr("The shift must end after it begins.")}),
-      LblCashier(label), CmbCashier(cashier)
+      CmbCashier(cashier)
 {
     setWindowTitle(tr("Tiravo - Cashier Shift"));
     (CmbCashier->isEnabled() ? static_cast<QWidget*>(CmbCashier) : DTPDay)->setFocus();

@@ -16,14 +16,13 @@ class FrmShift : public SpanDialog
 public:
     explicit FrmShift(QWidget* parent = nullptr);
 
-    QLabel* LblCashier = nullptr;
     QComboBox* CmbCashier = nullptr; // entry data: the user name, empty for all
 
     // The shift that the controls describe.
     ShiftFilter Shift() const;
 
 private:
-    FrmShift(QWidget* parent, QLabel* label, QComboBox* cashier);
+    FrmShift(QWidget* parent, QComboBox* cashier);
     void print(ReportControl& printer) override;
     QString suggestedCsvPath() const override;
     void saveCsv(const QString& path) override;
