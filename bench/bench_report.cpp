@@ -1,4 +1,4 @@
-// The selection formula and a month's report of a busy multiplex: 10,000
+// A month's report of a busy multiplex: 10,000
 // tickets over 30 show dates, rendered to a PDF file, in total and stage by
 // stage (reading the tickets, filling the template, painting the pages).
 // SQLite always; PostgreSQL too when TIRAVO_TEST_PG names a server.
@@ -8,7 +8,6 @@
 #include "core/db/Database.h"
 #include "core/db/Sql.h"
 #include "core/reports/ReportData.h"
-#include "core/reports/ReportFormula.h"
 #include "core/reports/ReportTemplate.h"
 #include "ui/reports/ReportControl.h"
 #include "ui/reports/ReportPainter.h"
@@ -32,10 +31,13 @@ QString reportsDir()
     return QStringLiteral(TIRAVO_REPORTS_DIR);
 }
 
-QString monthFormula()
+// Every ticket of the month's show dates.
+ReportFilter monthFilter()
 {
-    return QStringLiteral("{BookingHdr.ShowDt}>=Date (2003,03,01) and "
-                          "{BookingHdr.ShowDt}<=Date (2003,03,30)");
+    ReportFilter filter;
+    filter.from = FirstDay;
+    filter.to = LastDay;
+    return filter;
 }
 
 // Five halls with a class each, a run per hall with five shows, and the
@@ -113,18 +115,8 @@ bool openMonth(benchmark::State& state)
     return true;
 }
 
-void BM_ParseFormula(benchmark::State& state)
-{
-    const QString formula =
-        ReportFormulaFor(QStringLiteral("WINDOW"), QDate(2003, 3, 7), QDate(2003, 3, 14));
-    for (auto _ : state) {
-        const ParsedFormula parsed = ParseFormula(formula);
-        benchmark::DoNotOptimize(parsed.ok);
-    }
-}
-BENCHMARK(BM_ParseFormula)->Unit(benchmark::kMicrosecond);
-
-// The whole print of the month to a PDF file, as the reports screen runs it.
+// The whole print of the month to a PDF file, as the reports screen runs it:
+// the General Report, which the month's tickets are all of.
 void BM_MonthReportToPdf(benchmark::State& state)
 {
     if (!openMonth(state))
@@ -132,12 +124,9 @@ void BM_MonthReportToPdf(benchmark::State& state)
     QDir(TempDir().path()).mkpath(QStringLiteral("prints"));
     qputenv("TIRAVO_PRINT_DIR", TempDir().filePath(QStringLiteral("prints")).toLocal8Bit());
     ReportControl control;
+    control.setTemplateFolder(reportsDir());
     for (auto _ : state) {
-        ResetReport(control);
-        control.setSelectionFormula(monthFormula());
-        control.setReportFileName(reportsDir() + QStringLiteral("/general.rpt"));
-        control.setConnect(QStringLiteral("uid=admin"));
-        if (!control.PrintReport()) {
+        if (!control.print({BookingReport::General, {}, {}})) {
             state.SkipWithError("the print failed");
             break;
         }
@@ -157,7 +146,7 @@ void BM_LoadMonthTickets(benchmark::State& state)
 {
     if (!openMonth(state))
         return;
-    const ReportFilter filter = ParseFormula(monthFormula()).filter;
+    const ReportFilter filter = monthFilter();
     for (auto _ : state) {
         const ReportTickets data = LoadReportTickets(filter);
         benchmark::DoNotOptimize(data.tickets.size());
@@ -175,7 +164,7 @@ const ReportContext Context{QStringLiteral("TIRAVO MULTIPLEX"), QStringLiteral("
 
 struct Month
 {
-    ReportFilter filter = ParseFormula(monthFormula()).filter;
+    ReportFilter filter = monthFilter();
     LoadedTemplate loaded = LoadReportTemplate(reportsDir() + QStringLiteral("/general.rpt"));
     QList<ReportTicket> tickets;
 };

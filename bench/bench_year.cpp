@@ -17,7 +17,6 @@
 #include "core/db/Common.h"
 #include "core/db/Sql.h"
 #include "core/reports/ReportData.h"
-#include "core/reports/ReportFormula.h"
 #include "core/reports/ReportTemplate.h"
 #include "core/reports/ShiftReport.h"
 #include "core/sessions/Shell.h"
@@ -316,19 +315,15 @@ long peakKib()
 }
 
 // A report as the reports screen prints it, to a PDF file.
-void printReport(benchmark::State& state, const QString& formula)
+void printReport(benchmark::State& state, const ReportRequest& request)
 {
     qputenv("TIRAVO_PRINT_DIR", printsFolder().toLocal8Bit());
     ReportControl control;
+    control.setTemplateFolder(QStringLiteral(TIRAVO_REPORTS_DIR));
     control.setProgressDelay(1000000); // no dialog in a benchmark
     qint64 pdf = 0;
     for (auto _ : state) {
-        ResetReport(control);
-        if (!formula.isEmpty())
-            control.setSelectionFormula(formula);
-        control.setReportFileName(QStringLiteral(TIRAVO_REPORTS_DIR "/general.rpt"));
-        control.setConnect(QStringLiteral("uid=admin"));
-        if (!control.PrintReport()) {
+        if (!control.print(request)) {
             state.SkipWithError("the print failed");
             break;
         }
@@ -341,17 +336,14 @@ void printReport(benchmark::State& state, const QString& formula)
     state.counters["peak_MB"] = double(peakKib()) / 1024;
 }
 
-// The General Report of the last thirty days (the report of a month).
+// The Window Booking report of the last thirty days (the report of a month).
 void BM_MonthReport(benchmark::State& state)
 {
     if (!openData(state))
         return;
     addSize(state);
     const QDate from = Today.addDays(-29);
-    printReport(state, QStringLiteral("{BookingHdr.ShowDt}>=Date (%1) and "
-                                      "{BookingHdr.ShowDt}<=Date (%2)")
-                           .arg(from.toString(QStringLiteral("yyyy,MM,dd")),
-                                Today.toString(QStringLiteral("yyyy,MM,dd"))));
+    printReport(state, {BookingReport::Window, from, Today});
     CloseDatabase();
 }
 
@@ -365,9 +357,8 @@ long residentKib()
 
 // A report stage by stage: reading the tickets, filling the template, laying
 // out and painting the pages to PDF; the memory in use after each.
-void reportStages(benchmark::State& state, const QString& formulaText)
+void reportStages(benchmark::State& state, const ReportFilter& filter)
 {
-    const ParsedFormula formula = ParseFormula(formulaText);
     const LoadedTemplate loaded =
         LoadReportTemplate(QStringLiteral(TIRAVO_REPORTS_DIR "/general.rpt"));
     const QString file = QDir(printsFolder()).filePath(QStringLiteral("stages.pdf"));
@@ -378,12 +369,12 @@ void reportStages(benchmark::State& state, const QString& formulaText)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        ReportTickets data = LoadReportTickets(formula.filter);
+        ReportTickets data = LoadReportTickets(filter);
         load += double(clock.nsecsElapsed()) / 1e6;
         state.counters["loaded_MB"] = double(residentKib() - before) / 1024;
         clock.restart();
         const RenderedReport report =
-            RenderReport(loaded.report, formula.filter, data.tickets,
+            RenderReport(loaded.report, filter, data.tickets,
                          {QStringLiteral("TIRAVO MULTIPLEX"), QStringLiteral("ADMIN"),
                           QDateTime::currentDateTime()});
         fill += double(clock.nsecsElapsed()) / 1e6;
@@ -412,10 +403,10 @@ void BM_MonthReportStages(benchmark::State& state)
     if (!openData(state))
         return;
     const QDate from = Today.addDays(-29);
-    reportStages(state, QStringLiteral("{BookingHdr.ShowDt}>=Date (%1) and "
-                                       "{BookingHdr.ShowDt}<=Date (%2)")
-                            .arg(from.toString(QStringLiteral("yyyy,MM,dd")),
-                                 Today.toString(QStringLiteral("yyyy,MM,dd"))));
+    ReportFilter month;
+    month.from = from;
+    month.to = Today;
+    reportStages(state, month);
     CloseDatabase();
 }
 
@@ -423,7 +414,7 @@ void BM_YearReportStages(benchmark::State& state)
 {
     if (!openData(state))
         return;
-    reportStages(state, QString());
+    reportStages(state, ReportFilter{});
     CloseDatabase();
 }
 
@@ -438,18 +429,16 @@ void BM_MonthReportPreview(benchmark::State& state)
         return;
     const bool allPages = state.range(2) == 1;
     const QDate from = Today.addDays(-29);
-    const ParsedFormula formula =
-        ParseFormula(QStringLiteral("{BookingHdr.ShowDt}>=Date (%1) and "
-                                    "{BookingHdr.ShowDt}<=Date (%2)")
-                         .arg(from.toString(QStringLiteral("yyyy,MM,dd")),
-                              Today.toString(QStringLiteral("yyyy,MM,dd"))));
+    ReportFilter filter;
+    filter.from = from;
+    filter.to = Today;
     const LoadedTemplate loaded =
         LoadReportTemplate(QStringLiteral(TIRAVO_REPORTS_DIR "/general.rpt"));
     int pages = 0;
     for (auto _ : state) {
-        const ReportTickets data = LoadReportTickets(formula.filter);
+        const ReportTickets data = LoadReportTickets(filter);
         const RenderedReport report =
-            RenderReport(loaded.report, formula.filter, data.tickets,
+            RenderReport(loaded.report, filter, data.tickets,
                          {QStringLiteral("TIRAVO MULTIPLEX"), QStringLiteral("ADMIN"),
                           QDateTime::currentDateTime()});
         QPrinter printer(QPrinter::HighResolution);
@@ -483,7 +472,7 @@ void BM_YearReportCancel(benchmark::State& state)
 {
     if (!openData(state))
         return;
-    const ReportFilter filter = ParseFormula(QString()).filter;
+    const ReportFilter filter;
     const LoadedTemplate loaded =
         LoadReportTemplate(QStringLiteral(TIRAVO_REPORTS_DIR "/general.rpt"));
     QElapsedTimer clock;
@@ -530,7 +519,7 @@ void BM_YearReport(benchmark::State& state)
     if (!openData(state))
         return;
     addSize(state);
-    printReport(state, QString());
+    printReport(state, {BookingReport::General, {}, {}});
     CloseDatabase();
 }
 
@@ -541,12 +530,11 @@ void BM_CashierShift(benchmark::State& state)
         return;
     qputenv("TIRAVO_PRINT_DIR", printsFolder().toLocal8Bit());
     ReportControl control;
+    control.setTemplateFolder(QStringLiteral(TIRAVO_REPORTS_DIR));
     control.setProgressDelay(1000000);
     const ShiftFilter shift{QDateTime(Today, QTime(0, 0)), QDateTime(Today.addDays(1), QTime(0, 0)),
                             QStringLiteral("CASHIER1")};
     for (auto _ : state) {
-        ResetReport(control);
-        control.setReportFileName(QStringLiteral(TIRAVO_REPORTS_DIR "/shift.rpt"));
         if (!control.PrintShift(shift)) {
             state.SkipWithError("the print failed");
             break;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes one core reader for a while:
 #   scripts/fuzz.sh TARGET [MINUTES] [libFuzzer options...]
-# TARGET: formula, placeholders, template or number; MINUTES: 10 unless given.
+# TARGET: placeholders, template or number; MINUTES: 10 unless given.
 # Builds the clang tree build/fuzz first. Inputs that reach new code are kept
 # in build/fuzz/tests/fuzz/TARGET-corpus (CTest's short pass starts from
 # them too); an input that crashes or breaks a checked property is written to

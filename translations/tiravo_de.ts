@@ -659,6 +659,18 @@ Der Datenbankrolle dieser Kasse fehlt dieses Recht: vergeben Sie die Rechte wie 
         <source>the cancellation answered %1</source>
         <translation>die Datenbank meldete bei der Stornierung %1</translation>
     </message>
+    <message>
+        <source>a ticket needs its seats</source>
+        <translation>ein Ticket braucht seine Plätze</translation>
+    </message>
+    <message>
+        <source>a seat is named twice</source>
+        <translation>ein Platz ist doppelt angegeben</translation>
+    </message>
+    <message>
+        <source>the class has no such seat</source>
+        <translation>die Klasse hat keinen solchen Platz</translation>
+    </message>
 </context>
 <context>
     <name>Schedule</name>
@@ -681,18 +693,6 @@ Der Datenbankrolle dieser Kasse fehlt dieses Recht: vergeben Sie die Rechte wie 
     <message>
         <source>NIGHT</source>
         <translation>NACHT</translation>
-    </message>
-    <message>
-        <source>a ticket needs its seats</source>
-        <translation>ein Ticket braucht seine Plätze</translation>
-    </message>
-    <message>
-        <source>a seat is named twice</source>
-        <translation>ein Platz ist doppelt angegeben</translation>
-    </message>
-    <message>
-        <source>the class has no such seat</source>
-        <translation>die Klasse hat keinen solchen Platz</translation>
     </message>
 </context>
 <context>
@@ -985,18 +985,6 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
         <translation>Einträge</translation>
     </message>
     <message>
-        <source>Day</source>
-        <translation>Tag</translation>
-    </message>
-    <message>
-        <source>From</source>
-        <translation>Von</translation>
-    </message>
-    <message>
-        <source>To</source>
-        <translation>Bis</translation>
-    </message>
-    <message>
         <source>The span ends just before this time</source>
         <translation>Der Zeitraum endet unmittelbar vor dieser Uhrzeit (sie selbst gehört nicht mehr dazu)</translation>
     </message>
@@ -1009,52 +997,12 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
         <translation>&amp;Auswahl</translation>
     </message>
     <message>
-        <source>&amp;Day</source>
-        <translation>&amp;Tag</translation>
-    </message>
-    <message>
-        <source>&amp;From</source>
-        <translation>&amp;Von</translation>
-    </message>
-    <message>
-        <source>&amp;To</source>
-        <translation>&amp;Bis</translation>
-    </message>
-    <message>
-        <source>&amp;Print Report</source>
-        <translation>Bericht &amp;drucken</translation>
-    </message>
-    <message>
-        <source>Save as &amp;CSV</source>
-        <translation>Als &amp;CSV speichern</translation>
-    </message>
-    <message>
         <source>Save the entries as a CSV file for a spreadsheet</source>
         <translation>Die Einträge als CSV-Datei für eine Tabellenkalkulation speichern</translation>
     </message>
     <message>
-        <source>E&amp;xit</source>
-        <translation>B&amp;eenden</translation>
-    </message>
-    <message>
-        <source>Save as CSV</source>
-        <translation>Als CSV speichern</translation>
-    </message>
-    <message>
-        <source>CSV files (*.csv)</source>
-        <translation>CSV-Dateien (*.csv)</translation>
-    </message>
-    <message>
         <source>The span must end after it begins.</source>
         <translation>Der Zeitraum muss nach seinem Beginn enden.</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>Cannot save the CSV file %1: %2.</source>
-        <translation>Die CSV-Datei %1 kann nicht gespeichert werden: %2.</translation>
     </message>
     <message>
         <source>1 entry saved in %1</source>
@@ -1875,10 +1823,6 @@ Wählen Sie das Passwort des Administrators ADMIN. Buchstaben werden großgeschr
         <translation>CSV-Dateien (*.csv)</translation>
     </message>
     <message>
-        <source>Choose a report from the Reports menu.</source>
-        <translation>Wählen Sie einen Bericht im Menü Berichte.</translation>
-    </message>
-    <message>
         <source>Cannot save the CSV file %1: %2.</source>
         <translation>Die CSV-Datei %1 kann nicht gespeichert werden: %2.</translation>
     </message>
@@ -2132,14 +2076,6 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
         <translation>Alle Kassierer</translation>
     </message>
     <message>
-        <source>Day</source>
-        <translation>Tag</translation>
-    </message>
-    <message>
-        <source>To</source>
-        <translation>Bis</translation>
-    </message>
-    <message>
         <source>The shift ends just before this time</source>
         <translation>Die Schicht endet unmittelbar vor dieser Uhrzeit (sie selbst gehört nicht mehr dazu)</translation>
     </message>
@@ -2148,60 +2084,16 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
         <translation>&amp;Kassierer</translation>
     </message>
     <message>
-        <source>&amp;Day</source>
-        <translation>&amp;Tag</translation>
-    </message>
-    <message>
-        <source>&amp;From</source>
-        <translation>&amp;Von</translation>
-    </message>
-    <message>
-        <source>&amp;To</source>
-        <translation>&amp;Bis</translation>
-    </message>
-    <message>
-        <source>&amp;Print Report</source>
-        <translation>Bericht &amp;drucken</translation>
-    </message>
-    <message>
-        <source>Save as &amp;CSV</source>
-        <translation>Als &amp;CSV speichern</translation>
-    </message>
-    <message>
         <source>Save the tickets of the shift as a CSV file for a spreadsheet</source>
         <translation>Die Tickets der Schicht als CSV-Datei für eine Tabellenkalkulation speichern</translation>
-    </message>
-    <message>
-        <source>E&amp;xit</source>
-        <translation>B&amp;eenden</translation>
-    </message>
-    <message>
-        <source>Save as CSV</source>
-        <translation>Als CSV speichern</translation>
-    </message>
-    <message>
-        <source>CSV files (*.csv)</source>
-        <translation>CSV-Dateien (*.csv)</translation>
     </message>
     <message>
         <source>The shift must end after it begins.</source>
         <translation>Die Schicht muss nach ihrem Beginn enden.</translation>
     </message>
     <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>Cannot save the CSV file %1: %2.</source>
-        <translation>Die CSV-Datei %1 kann nicht gespeichert werden: %2.</translation>
-    </message>
-    <message>
         <source>%1 ticket(s) saved in %2</source>
         <translation>%1 Ticket(s) gespeichert in %2</translation>
-    </message>
-    <message>
-        <source>From</source>
-        <translation>Von</translation>
     </message>
 </context>
 <context>
@@ -2489,6 +2381,10 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
         <source>Audit Trail</source>
         <translation>Prüfprotokoll</translation>
     </message>
+    <message>
+        <source>Log Off </source>
+        <translation>Abmelden </translation>
+    </message>
 </context>
 <context>
     <name>tiravo::MasterScreen</name>
@@ -2530,14 +2426,6 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     <message>
         <source>Cannot print the report: </source>
         <translation>Der Bericht kann nicht gedruckt werden: </translation>
-    </message>
-    <message>
-        <source>no report template is given</source>
-        <translation>es ist keine Berichtsvorlage angegeben</translation>
-    </message>
-    <message>
-        <source>the selection formula is not valid: </source>
-        <translation>die Auswahlformel ist ungültig: </translation>
     </message>
     <message>
         <source>Reading the tickets...</source>
@@ -2724,6 +2612,61 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     </message>
 </context>
 <context>
+    <name>tiravo::SpanDialog</name>
+    <message>
+        <source>Day</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Bis</translation>
+    </message>
+    <message>
+        <source>&amp;Day</source>
+        <translation>&amp;Tag</translation>
+    </message>
+    <message>
+        <source>&amp;From</source>
+        <translation>&amp;Von</translation>
+    </message>
+    <message>
+        <source>&amp;To</source>
+        <translation>&amp;Bis</translation>
+    </message>
+    <message>
+        <source>&amp;Print Report</source>
+        <translation>Bericht &amp;drucken</translation>
+    </message>
+    <message>
+        <source>Save as &amp;CSV</source>
+        <translation>Als &amp;CSV speichern</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>B&amp;eenden</translation>
+    </message>
+    <message>
+        <source>Save as CSV</source>
+        <translation>Als CSV speichern</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Cannot save the CSV file %1: %2.</source>
+        <translation>Die CSV-Datei %1 kann nicht gespeichert werden: %2.</translation>
+    </message>
+</context>
+<context>
     <name>tiravo::TicketFrame</name>
     <message>
         <source>  Ticket No</source>
@@ -2802,10 +2745,6 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     <message>
         <source>Invalid Password, try again!</source>
         <translation>Ungültiges Passwort. Bitte versuchen Sie es erneut.</translation>
-    </message>
-    <message>
-        <source>Log Off </source>
-        <translation>Abmelden </translation>
     </message>
 </context>
 </TS>

@@ -2,7 +2,7 @@
 // reason, or read into a page that leaves room to print on, with finite
 // measures, and bands that render with tickets.
 #include "FuzzCheck.h"
-#include "core/reports/ReportFormula.h"
+#include "core/reports/ReportData.h"
 #include "core/reports/ReportTemplate.h"
 
 #include <QDateTime>
@@ -81,13 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(isFiniteMm(s.spaceAboveMm) && s.spaceAboveMm >= 0);
 
     // Rendered with tickets and without any, as a print does.
-    const ParsedFormula formula = ParseFormula(
-        ReportFormulaFor(QStringLiteral("WINDOW"), QDate(2003, 3, 1), QDate(2003, 3, 31)));
-    FUZZ_CHECK(formula.ok);
+    const ReportFilter filter =
+        FilterOf({BookingReport::Window, QDate(2003, 3, 1), QDate(2003, 3, 31)});
     const ReportContext context{QStringLiteral("TIRAVO MULTIPLEX"), QStringLiteral("ADMIN"),
                                 QDateTime(QDate(2003, 3, 7), QTime(18, 30))};
     for (const QList<ReportTicket>& selected : {tickets(), QList<ReportTicket>()}) {
-        const RenderedReport report = RenderReport(t, formula.filter, selected, context);
+        const RenderedReport report = RenderReport(t, filter, selected, context);
         FUZZ_CHECK(report.ticketCount == selected.size());
         for (const ReportBlock& block : report.blocks) {
             for (const ReportRow& row : block.rows) {

@@ -4,8 +4,10 @@
 #include "core/db/Common.h"
 #include "core/db/Sql.h"
 #include "core/sessions/Password.h"
+#include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"
 #include "support/BookingFixture.h"
+#include "support/MainWindow.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
 #include "ui/booking/FrmWindow.h"
@@ -204,7 +206,7 @@ void TestHostileInput::init()
 void TestHostileInput::cleanup()
 {
     CloseDatabase();
-    CurrentUser.clear();
+    SetCurrentSession({});
     FrmWindow::SetClock({});
     FrmReport::SetClock({});
 }
@@ -500,7 +502,7 @@ void TestHostileInput::bookingScreen()
     QVERIFY(ExecuteSql(QStringLiteral("update hall set hallname='?' where hallid=1"), {name}));
     QVERIFY(ExecuteSql(QStringLiteral("update class set class='?' where classid=1"), {name}));
     QVERIFY(ExecuteSql(QStringLiteral("update movie set name='?' where hallid=1"), {name}));
-    CurrentUser = name;
+    SetCurrentSession({name});
     MDIMain main;
     main.resize(1280, 1000);
     main.show();
@@ -525,7 +527,7 @@ void TestHostileInput::bookingScreen()
                  .toLongLong(),
              qint64(selected));
     if (selected > 0) {
-        QVERIFY(QFile::exists(main.CryRep->lastPrintFile()));
+        QVERIFY(QFile::exists(main.printer()->lastPrintFile()));
         QCOMPARE(QueryValue(QStringLiteral("select bookedby from bookinghdr")).toString(), name);
     }
     messenger_.clear();
@@ -542,11 +544,11 @@ void TestHostileInput::bookingScreen()
 
     // The reports screen has date pickers only: they keep a date whatever is
     // typed, and the report of the sale prints.
-    main.MnuRepWindow->trigger();
+    Entry(main, "MnuRepWindow")->trigger();
     auto* report = main.findChild<FrmReport*>();
     QVERIFY(report);
     QVERIFY(QTest::qWaitForWindowExposed(report));
-    const QString before = main.CryRep->lastPrintFile();
+    const QString before = main.printer()->lastPrintFile();
     for (QDateEdit* picker : {report->DTPFrom, report->DTPTo}) {
         enter(picker->findChild<QLineEdit*>(), text);
         QVERIFY(picker->date().isValid());
@@ -556,8 +558,8 @@ void TestHostileInput::bookingScreen()
     report->CmdPrint->click();
     noDbError();
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
-    QVERIFY(main.CryRep->lastPrintFile() != before);
-    QVERIFY(QFile::exists(main.CryRep->lastPrintFile()));
+    QVERIFY(main.printer()->lastPrintFile() != before);
+    QVERIFY(QFile::exists(main.printer()->lastPrintFile()));
 }
 
 QTEST_MAIN(TestHostileInput)

@@ -6,6 +6,7 @@
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Sql.h"
 #include "core/masters/Schedule.h"
+#include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,37 @@ QString seatList(const QList<SeatKey>& seats)
     for (const SeatKey& seat : seats)
         names.append(seat.row + QString::number(seat.number));
     return names.join(QStringLiteral(", "));
+}
+
+// A sale whose show stopped selling while its question was open.
+CounterOutcome sellingEnded(const ShowKey& show, const QTime& start)
+{
+    return refusedBox(Tr::tr("Selling for the %1 show of %2 ended at %3: nothing was sold.")
+                          .arg(ShowCaption(show.showName), FormatDate(show.date),
+                               TimeKey(SellingEnds(show.date, start).time())),
+                      Tr::tr("Booking"), MsgIcon::Information);
+}
+
+// Why a ticket cannot be cancelled: found before the question is asked, or
+// by the cancellation itself when the ticket changed meanwhile.
+CounterOutcome cancelRefused(CancelOutcome why, qint64 ticketNo)
+{
+    switch (why) {
+    case CancelOutcome::NotFound:
+        return refusedBox(Tr::tr("Invalid ticket no!"));
+    case CancelOutcome::AlreadyCancelled:
+        return refusedBox(Tr::tr("Ticket No %1 is already cancelled!").arg(ticketNo));
+    case CancelOutcome::NoShow:
+        return refusedBox(Tr::tr("The show of ticket No %1 is no longer in its run: it "
+                                 "cannot be cancelled!")
+                              .arg(ticketNo));
+    case CancelOutcome::Expired:
+        return refusedBox(Tr::tr("Ticket time has expired!"));
+    case CancelOutcome::Cancelled:
+    case CancelOutcome::Failed:
+        break;
+    }
+    return {};
 }
 
 // Keeps the line of an outcome that came first when a later one has none.
@@ -419,7 +451,7 @@ CounterOutcome Counter::askSale()
     for (int cell : selection_.cells())
         r.seats.append({r.classId, RowLetterOfCell(cell), cells_[cell].number});
     r.fare = fare();
-    r.bookedBy = CurrentUser;
+    r.bookedBy = CurrentSession().user;
     r.saleId = NewSaleId();
     asked_ = asked;
     CounterOutcome outcome;
@@ -440,12 +472,7 @@ CounterOutcome Counter::sell(const LockWait& wait)
     // The answer may come long after the question.
     const QDateTime at = now();
     if (!CheckTime(asked.start.hour(), asked.request.show.date, at).bookingAllowed) {
-        CounterOutcome outcome = refusedBox(
-            Tr::tr("Selling for the %1 show of %2 ended at %3: nothing was "
-                   "sold.")
-                .arg(ShowCaption(asked.request.show.showName), FormatDate(asked.request.show.date),
-                     TimeKey(SellingEnds(asked.request.show.date, asked.start).time())),
-            Tr::tr("Booking"), MsgIcon::Information);
+        CounterOutcome outcome = sellingEnded(asked.request.show, asked.start);
         return outcome;
     }
     SaleRequest request = asked.request;
@@ -479,7 +506,7 @@ CounterOutcome Counter::send(const SaleRequest& request, const LockWait& wait)
         const QString why = Tr::tr("The booking lock is set, but no counter is selling: a "
                                    "program that stopped while it held the lock left it "
                                    "set. Nothing was sold.");
-        if (CurrentUser != AdminUser)
+        if (!CurrentSession().isAdmin())
             return refusedBox(why + Tr::tr(" Ask ADMIN to release the lock."), Tr::tr("Booking"),
                               MsgIcon::Information);
         outcome.kind = CounterOutcome::Kind::Ask;
@@ -672,18 +699,14 @@ CounterOutcome Counter::answerReservation(int choice, const LockWait& wait)
         return unresolvedSale();
     // A pick-up is a sale: the show must still be selling at the answer.
     if (!CheckTime(asked.start.hour(), asked.show.date, now()).bookingAllowed)
-        return refusedBox(Tr::tr("Selling for the %1 show of %2 ended at %3: nothing was "
-                                 "sold.")
-                              .arg(ShowCaption(asked.show.showName), FormatDate(asked.show.date),
-                                   TimeKey(SellingEnds(asked.show.date, asked.start).time())),
-                          Tr::tr("Booking"), MsgIcon::Information);
+        return sellingEnded(asked.show, asked.start);
     SaleRequest request;
     request.show = asked.show;
     request.movid = asked.movid;
     request.classId = reservation.classId;
     request.seats = reservation.reservedSeats;
     request.fare = FareOf(plan_.classOf(reservation.classId), int(request.seats.size()));
-    request.bookedBy = CurrentUser;
+    request.bookedBy = CurrentSession().user;
     request.soldAt = now();
     request.reservation = reservation.ticketNo;
     request.saleId = NewSaleId();
@@ -697,18 +720,16 @@ CounterOutcome Counter::askCancel(qint64 ticketNo)
     case TicketDetails::Found::Failed:
         return failed(ticket.error);
     case TicketDetails::Found::No:
-        return refusedBox(Tr::tr("Invalid ticket no!"));
+        return cancelRefused(CancelOutcome::NotFound, ticketNo);
     case TicketDetails::Found::Yes:
         break;
     }
     if (ticket.status == StatusCancel)
-        return refusedBox(Tr::tr("Ticket No %1 is already cancelled!").arg(ticketNo));
+        return cancelRefused(CancelOutcome::AlreadyCancelled, ticketNo);
     if (!ticket.start.isValid())
-        return refusedBox(Tr::tr("The show of ticket No %1 is no longer in its run: it "
-                                 "cannot be cancelled!")
-                              .arg(ticketNo));
+        return cancelRefused(CancelOutcome::NoShow, ticketNo);
     if (!CheckTime(ticket.start.hour(), ticket.date, now()).cancelAllowed)
-        return refusedBox(Tr::tr("Ticket time has expired!"));
+        return cancelRefused(CancelOutcome::Expired, ticketNo);
     CounterOutcome outcome;
     outcome.kind = CounterOutcome::Kind::Ask;
     outcome.box = Tr::tr("Cancel Ticket No %1?\r%2, %3\r%4 %5 on %6\r%7 %8\rRefund: %9")
@@ -723,18 +744,13 @@ CounterOutcome Counter::askCancel(qint64 ticketNo)
 
 CounterOutcome Counter::cancelTicket(qint64 ticketNo)
 {
-    const CancelResult result = CancelTicket(ticketNo, now(), CurrentUser);
+    const CancelResult result = CancelTicket(ticketNo, now(), CurrentSession().user);
     switch (result.outcome) {
     case CancelOutcome::NotFound:
-        return refusedBox(Tr::tr("Invalid ticket no!"));
     case CancelOutcome::Expired:
-        return refusedBox(Tr::tr("Ticket time has expired!"));
     case CancelOutcome::AlreadyCancelled:
-        return refusedBox(Tr::tr("Ticket No %1 is already cancelled!").arg(ticketNo));
     case CancelOutcome::NoShow:
-        return refusedBox(Tr::tr("The show of ticket No %1 is no longer in its run: it "
-                                 "cannot be cancelled!")
-                              .arg(ticketNo));
+        return cancelRefused(result.outcome, ticketNo);
     case CancelOutcome::Failed:
         return failed(result.error);
     case CancelOutcome::Cancelled:

@@ -4,10 +4,6 @@
 
 namespace tiravo {
 
-QString CurrentUser;
-int CurrentUserId = 0;
-int HallMenuIndex = 0;
-
 namespace {
 QString shortDateFormat = QStringLiteral("dd/MM/yyyy");
 }

@@ -6,11 +6,6 @@
 
 namespace tiravo {
 
-// Values shared by the whole program.
-extern QString CurrentUser; // name of the logged-in user as typed at the login
-extern int CurrentUserId;   // admin.userid of that user
-extern int HallMenuIndex;   // index of the Book Seats entry chosen last
-
 // The one date format of the program (dd/MM/yyyy once SetShortDateFormat has
 // run): dates are shown, typed and turned into text this way everywhere.
 // Nothing machine-wide is changed.

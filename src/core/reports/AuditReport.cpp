@@ -4,7 +4,9 @@
 #include "core/db/Dialect.h"
 #include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
+#include "core/reports/ReportBands.h"
 #include "core/reports/ReportData.h"
+#include "core/reports/ReportTemplate.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -179,6 +181,53 @@ bool WriteAuditCsv(const AuditEntries& entries, const QString& path, QString* er
                      QStringLiteral("Action"), QStringLiteral("Details"), QStringLiteral("Table"),
                      QStringLiteral("Key"), QStringLiteral("Before"), QStringLiteral("After")},
                     rows, path, error);
+}
+
+RenderedReport RenderAuditReport(const ReportTemplate& report, const AuditFilter& filter,
+                                 const AuditEntries& entries, const ReportContext& context)
+{
+    using namespace bands;
+    RenderedReport out = startReport(report, QStringLiteral("Audit Trail: ") + AuditUser(filter),
+                                     int(entries.entries.size()), context);
+
+    mstch::data root = headingData(out, context);
+    put(root, "auditeduser", mstch::data(utf8(AuditUser(filter))));
+    put(root, "kind", mstch::data(utf8(AuditKindName(filter.kind))));
+    put(root, "range", mstch::data(utf8(AuditRange(filter))));
+
+    // One group per day of the server's clock; each entry is a "ticket" of
+    // the row bands.
+    const QList<AuditEntry>& list = entries.entries;
+    mstch::data days(mstch::data::type::list);
+    qsizetype groups = 0;
+    for (qsizetype first = 0; first < list.size(); ++groups) {
+        const QDate day = list.at(first).at.date();
+        qsizetype last = first;
+        mstch::data rows(mstch::data::type::list);
+        while (last < list.size() && list.at(last).at.date() == day) {
+            const AuditEntry& e = list.at(last);
+            mstch::data d;
+            put(d, "at", mstch::data(utf8(e.at.toString(QStringLiteral("HH:mm:ss")))));
+            put(d, "who", mstch::data(utf8(e.user)));
+            put(d, "role", mstch::data(utf8(e.role)));
+            put(d, "client", mstch::data(utf8(e.client)));
+            put(d, "action", mstch::data(utf8(e.action)));
+            put(d, "details", mstch::data(utf8(AuditDetails(e))));
+            append(rows, std::move(d));
+            ++last;
+        }
+        mstch::data d;
+        put(d, "date", mstch::data(utf8(FormatDate(day))));
+        put(d, "weekday", mstch::data(weekday(day)));
+        put(d, "count", mstch::data(std::to_string(last - first)));
+        put(d, "tickets", std::move(rows));
+        append(days, std::move(d));
+        first = last;
+    }
+    put(root, "days", std::move(days));
+    renderBands(*report.compiled, root, "days", out.ticketCount == 0,
+                out.ticketCount + 2 * groups + 1, out);
+    return out;
 }
 
 } // namespace tiravo

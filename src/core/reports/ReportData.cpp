@@ -3,8 +3,11 @@
 #include "core/db/Common.h"
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
+#include "core/reports/ReportBands.h"
+#include "core/reports/ReportTemplate.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSaveFile>
 #include <QSet>
 #include <QSettings>
@@ -30,6 +33,93 @@ QString csvField(const QString& value)
 }
 
 } // namespace
+
+bool ReportFilter::isEmpty() const
+{
+    return status.isEmpty() && !from.isValid() && !to.isValid() && ticketNo == 0;
+}
+
+QString ReportFilter::sql(const QString& alias) const
+{
+    QStringList parts;
+    if (ticketNo != 0)
+        parts.append(alias + QStringLiteral(".ticketno=?"));
+    if (!status.isEmpty())
+        parts.append(alias + QStringLiteral(".status='?'"));
+    if (from.isValid())
+        parts.append(alias + QStringLiteral(".showdt>=#?#"));
+    if (to.isValid())
+        parts.append(alias + QStringLiteral(".showdt<=#?#"));
+    return parts.isEmpty() ? QStringLiteral("1=1") : parts.join(QStringLiteral(" and "));
+}
+
+QVariantList ReportFilter::values() const
+{
+    QVariantList out;
+    if (ticketNo != 0)
+        out.append(ticketNo);
+    if (!status.isEmpty())
+        out.append(status);
+    if (from.isValid())
+        out.append(from);
+    if (to.isValid())
+        out.append(to);
+    return out;
+}
+
+ReportFilter FilterOf(const ReportRequest& request)
+{
+    ReportFilter filter;
+    switch (request.kind) {
+    case BookingReport::General:
+        return filter;
+    case BookingReport::Window:
+        filter.status = QStringLiteral("ONLINE");
+        break;
+    case BookingReport::Tele:
+        filter.status = QStringLiteral("TELE");
+        break;
+    case BookingReport::Compliment:
+        filter.status = QStringLiteral("COMPLIMENT");
+        break;
+    case BookingReport::Cancel:
+        filter.status = QStringLiteral("CANCEL");
+        break;
+    }
+    filter.from = request.from;
+    filter.to = request.to;
+    return filter;
+}
+
+ReportFilter TicketFilter(qint64 ticketNo)
+{
+    ReportFilter filter;
+    filter.ticketNo = ticketNo;
+    return filter;
+}
+
+QString TemplateOf(BookingReport kind)
+{
+    return kind == BookingReport::Cancel ? QStringLiteral("cancel.rpt")
+                                         : QStringLiteral("general.rpt");
+}
+
+QString FileNameOf(BookingReport kind)
+{
+    switch (kind) {
+    case BookingReport::General:
+        break;
+    case BookingReport::Window:
+        return QStringLiteral("window");
+    case BookingReport::Tele:
+        return QStringLiteral("tele");
+    case BookingReport::Compliment:
+        return QStringLiteral("compliment");
+    case BookingReport::Cancel:
+        return QStringLiteral("cancel");
+    }
+    return QStringLiteral("general");
+}
 
 ReportTickets LoadReportTickets(const ReportFilter& filter, const ReportProgress& progress)
 {
@@ -225,10 +315,9 @@ ReportTickets LoadTicketsWhere(const QString& where, const QVariantList& values,
 
 QString ReportTitle(const ReportFilter& filter)
 {
-    const QVariant ticket = filter.value(QStringLiteral("TicketNo"), QStringLiteral("="));
-    if (!ticket.isNull())
-        return QStringLiteral("Ticket ") + ticket.toString();
-    const QString status = filter.value(QStringLiteral("Status"), QStringLiteral("=")).toString();
+    if (filter.ticketNo != 0)
+        return QStringLiteral("Ticket ") + QString::number(filter.ticketNo);
+    const QString& status = filter.status;
     if (status.isEmpty())
         return QStringLiteral("General Report");
     if (status == QLatin1String("ONLINE"))
@@ -244,11 +333,8 @@ QString ReportTitle(const ReportFilter& filter)
 
 QString ReportRange(const ReportFilter& filter)
 {
-    const QDate on = filter.value(QStringLiteral("ShowDt"), QStringLiteral("=")).toDate();
-    if (on.isValid())
-        return FormatDate(on);
-    const QDate from = filter.value(QStringLiteral("ShowDt"), QStringLiteral(">=")).toDate();
-    const QDate to = filter.value(QStringLiteral("ShowDt"), QStringLiteral("<=")).toDate();
+    const QDate& from = filter.from;
+    const QDate& to = filter.to;
     if (from.isValid() && to.isValid())
         return FormatDate(from) + QStringLiteral(" to ") + FormatDate(to);
     if (from.isValid())
@@ -263,11 +349,6 @@ QString TheatreName()
     const QSettings settings(QStringLiteral("tiravo"), QStringLiteral("tiravo"));
     const QString name = settings.value(QStringLiteral("ticket/theatre")).toString().trimmed();
     return name.isEmpty() ? QStringLiteral("TIRAVO MULTIPLEX") : name;
-}
-
-QString FormatMoney(double value)
-{
-    return QString::number(value, 'f', 2);
 }
 
 bool WriteTicketsCsv(const QList<ReportTicket>& tickets, const QString& path, QString* error)
@@ -319,6 +400,116 @@ bool WriteCsv(const QStringList& header, const QList<QStringList>& rows, const Q
         return false;
     }
     return true;
+}
+
+RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& filter,
+                            const QList<ReportTicket>& tickets, const ReportContext& context,
+                            const ReportProgress& progress)
+{
+    using namespace bands;
+    // One step per ticket to gather its values, one to lay out its row.
+    const qint64 total = 2 * qint64(tickets.size());
+    const qint64 every = qMax<qint64>(1024, total / 200);
+    qint64 done = 0;
+    auto nextTicket = [&] {
+        ++done;
+        return !progress || done % every != 0 || progress(done, total);
+    };
+    if (progress && !progress(0, total)) {
+        RenderedReport stopped;
+        stopped.cancelled = true;
+        return stopped;
+    }
+
+    RenderedReport out = startReport(report, ReportTitle(filter), int(tickets.size()), context);
+    CompiledBands& c = *report.compiled;
+
+    // The values, the tickets grouped by show date (they come sorted by it).
+    mstch::data root = headingData(out, context);
+    put(root, "range", mstch::data(utf8(ReportRange(filter))));
+
+    struct Group
+    {
+        QDate date;
+        qsizetype first = 0, last = 0;
+        TicketSums sums;
+        TicketSums valid; // the tickets that are not cancelled
+    };
+    QList<Group> groups;
+    TicketSums totals;
+    TicketSums valid;
+    QMap<QString, TicketSums> byStatus;
+    for (qsizetype i = 0; i < tickets.size(); ++i) {
+        const ReportTicket& t = tickets.at(i);
+        if (groups.isEmpty() || groups.last().date != t.showDate)
+            groups.append({t.showDate, i, i, {}, {}});
+        groups.last().last = i + 1;
+        groups.last().sums.add(t);
+        totals.add(t);
+        byStatus[t.status].add(t);
+        if (!IsCancelled(t)) {
+            groups.last().valid.add(t);
+            valid.add(t);
+        }
+    }
+    put(root, "totals", sumsData(totals));
+    put(root, "valid", sumsData(valid));
+    mstch::data statuses(mstch::data::type::list);
+    for (auto it = byStatus.cbegin(); it != byStatus.cend(); ++it) {
+        mstch::data s;
+        put(s, "status", mstch::data(utf8(it.key())));
+        sumsInto(it.value(), s);
+        append(statuses, std::move(s));
+    }
+    put(root, "statuses", std::move(statuses));
+
+    mstch::data dates(mstch::data::type::list);
+    reserve(dates, std::size_t(groups.size()));
+    for (const Group& g : groups) {
+        mstch::data d;
+        put(d, "date", mstch::data(utf8(FormatDate(g.date))));
+        put(d, "weekday", mstch::data(weekday(g.date)));
+        sumsInto(g.sums, d);
+        put(d, "valid", sumsData(g.valid));
+        if (c.listsTickets) {
+            mstch::data list(mstch::data::type::list);
+            reserve(list, std::size_t(g.last - g.first));
+            DateTexts day;
+            for (qsizetype i = g.first; i < g.last; ++i) {
+                append(list, ticketData(tickets.at(i), c.usesQr, &day));
+                if (!nextTicket()) {
+                    RenderedReport stopped;
+                    stopped.cancelled = true;
+                    return stopped;
+                }
+            }
+            put(d, "tickets", std::move(list));
+        }
+        append(dates, std::move(d));
+    }
+    put(root, "dates", std::move(dates));
+
+    // Without a band that lists them, each ticket's values are made for its
+    // own row and dropped: a year's report would otherwise hold them all.
+    TicketMaker maker;
+    DateTexts day;
+    if (!c.listsTickets) {
+        maker.count = [&](qsizetype group) {
+            return groups.at(group).last - groups.at(group).first;
+        };
+        maker.make = [&](qsizetype group, qsizetype index) {
+            ++done; // the step of gathering its values
+            return ticketData(tickets.at(groups.at(group).first + index), c.usesQr, &day);
+        };
+    }
+    if (!renderBands(c, root, "dates", tickets.isEmpty(), tickets.size() + 2 * groups.size() + 1,
+                     out, nextTicket, maker) ||
+        (progress && !progress(total, total))) {
+        RenderedReport stopped;
+        stopped.cancelled = true;
+        return stopped;
+    }
+    return out;
 }
 
 } // namespace tiravo

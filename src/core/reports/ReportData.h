@@ -1,72 +1,61 @@
 #pragma once
 
 #include "core/db/Sql.h"
-#include "core/reports/ReportFormula.h"
+#include "core/reports/ReportTicket.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 
 namespace tiravo {
 
-// One ticket as the reports and the ticket print show it.
-struct ReportTicket
+// Which rows of bookinghdr a print or a CSV file takes. Every value is
+// bound; an empty part selects every ticket.
+struct ReportFilter
 {
-    qint64 ticketNo = 0;
-    QDate showDate;
-    int showId = 0;
-    QString showName;
-    QString start; // the show's start time, H:MM; empty when the run has no such show
-    int hallId = 0;
-    QString hall;
-    int movId = 0;
-    QString movie;
-    int classId = 0;
-    QString className;
-    int seats = 0;
-    double amount = 0;
-    double tax = 0;
-    double surcharge = 0;
-    double total = 0;
-    QString status;
-    QString cashier;
-    QStringList seatList; // "A7", "A8", ... in the order they were booked
-    // Written for the tickets of the counters; empty for other writers' rows
-    // and for the rows of before the shift report.
-    QDateTime soldAt;
-    QDateTime cancelledAt;
-    QString cancelledBy;
-    QString cancelledStatus; // the status before the cancellation
+    QString status;      // one booking status; empty for every status
+    QDate from;          // the first show date; invalid for no first
+    QDate to;            // the last show date, included; invalid for no last
+    qint64 ticketNo = 0; // one ticket; 0 for any
+
+    bool isEmpty() const;
+    // The condition for a where clause, the columns qualified by alias ("h"),
+    // with the placeholders of OpenRecordset; "1=1" when the filter is empty.
+    QString sql(const QString& alias) const;
+    // The values for the placeholders of sql(), in order.
+    QVariantList values() const;
 };
 
-// The count, seats and money of a set of tickets.
-struct TicketSums
-{
-    int count = 0;
-    qint64 seats = 0;
-    double amount = 0;
-    double tax = 0;
-    double surcharge = 0;
-    double total = 0;
+// The booking reports of the Reports menu.
+enum class BookingReport { General, Window, Tele, Compliment, Cancel };
 
-    void add(const ReportTicket& t)
-    {
-        ++count;
-        seats += t.seats;
-        amount += t.amount;
-        tax += t.tax;
-        surcharge += t.surcharge;
-        total += t.total;
-    }
+// A booking report over a range of show dates, both ends included; the
+// General Report takes every show date and ignores the range.
+struct ReportRequest
+{
+    BookingReport kind = BookingReport::General;
+    QDate from;
+    QDate to;
 };
 
-// A cancelled ticket stays in the reports but counts in no total of sales.
-inline bool IsCancelled(const ReportTicket& ticket)
+// The tickets that a report selects: the status of its kind ("ONLINE" for the
+// window report) within its dates; every ticket for the General Report.
+ReportFilter FilterOf(const ReportRequest& request);
+// The one ticket of a ticket print.
+ReportFilter TicketFilter(qint64 ticketNo);
+// The template file of a report: "general.rpt", "cancel.rpt" for Cancel.
+QString TemplateOf(BookingReport kind);
+// A report's name in file names: "general", "window", "tele", "compliment",
+// "cancel".
+QString FileNameOf(BookingReport kind);
+// Whether the report takes the dates of its request.
+inline bool UsesDates(BookingReport kind)
 {
-    return ticket.status == QLatin1String("CANCEL");
+    return kind != BookingReport::General;
 }
 
 struct ReportTickets
@@ -77,12 +66,6 @@ struct ReportTickets
     DbError error; // why not ok
 };
 
-// Hears how far a long report has come, done of total steps, from time to
-// time (a few hundred times at most); answers false to stop the work, which
-// then returns without a result. Reading the tickets counts one step per
-// ticket and per seat; laying them out (RenderReport) one per ticket.
-using ReportProgress = std::function<bool(qint64 done, qint64 total)>;
-
 // The tickets that the filter selects, by show date and ticket number, with
 // the names of their hall, movie and class and their seats.
 ReportTickets LoadReportTickets(const ReportFilter& filter, const ReportProgress& progress = {});
@@ -92,6 +75,16 @@ ReportTickets LoadReportTickets(const ReportFilter& filter, const ReportProgress
 // orderBy (columns of h). No text of a user may go into either.
 ReportTickets LoadTicketsWhere(const QString& condition, const QVariantList& values,
                                const QString& orderBy, const ReportProgress& progress = {});
+
+struct ReportContext;
+struct RenderedReport;
+class ReportTemplate;
+
+// Fills the template with the tickets that the filter selected; progress
+// hears of each ticket (two steps each) and may stop the work (cancelled).
+RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& filter,
+                            const QList<ReportTicket>& tickets, const ReportContext& context,
+                            const ReportProgress& progress = {});
 
 // The heading of a report: "Window Booking" and so on after the status that
 // the filter selects, "General Report" when it selects none, "Ticket 57" for
@@ -104,9 +97,6 @@ QString ReportRange(const ReportFilter& filter);
 // The theatre's name for tickets and report headings: the setting
 // ticket/theatre of the program's settings file, "TIRAVO MULTIPLEX" when unset.
 QString TheatreName();
-
-// Money as the reports show it: two decimals.
-QString FormatMoney(double value);
 
 // Writes the tickets as CSV (UTF-8 with a byte-order mark so that spreadsheet
 // programs read it as such, comma-separated, a header row, one row per

@@ -1,15 +1,10 @@
 #pragma once
 
-#include "core/reports/ReportData.h"
-#include "core/reports/ReportFormula.h"
+#include "core/reports/RenderedReport.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QList>
-#include <QMarginsF>
-#include <QSizeF>
 #include <QString>
-#include <QStringList>
 #include <memory>
 
 namespace tiravo {
@@ -56,7 +51,8 @@ namespace tiravo {
 // weekday in the language the program speaks (a stored name and an English
 // weekday otherwise); the group rows see their date's values.
 //
-// A shift report (RenderShiftReport) groups its rows by section instead of
+// A booking report (RenderReport, ReportData.h) gives the values above. A
+// shift report (RenderShiftReport, ShiftReport.h) groups its rows by section instead of
 // by show date and gives: theatre, title, cashier, range, printed, user,
 // count, empty, sales cancellations refunds unstamped (each count seats amount
 // tax surcharge total any), net (sales less refunds), bystatus[section status
@@ -65,62 +61,10 @@ namespace tiravo {
 // count ... total tickets[... at refund]]: the detail rows see a ticket of
 // the section with "at", the time of its sale or cancellation.
 //
-// An audit trail (RenderAuditReport) groups its entries by day and gives:
+// An audit trail (RenderAuditReport, AuditReport.h) groups its entries by day and gives:
 // theatre, title, auditeduser, kind, range, printed, user, count, empty,
 // days[date weekday count tickets[at who role client action details]]: the
 // detail rows see one entry.
-
-struct ReportPage
-{
-    QSizeF sizeMm{210, 297};
-    bool landscape = false;
-    QMarginsF marginsMm{12, 12, 12, 12};
-    QString font = QStringLiteral("DejaVu Sans");
-    double fontSizePt = 9;
-    double qrSizeMm = 25;
-    QString footer;
-};
-
-struct ReportColumn
-{
-    QString caption;
-    double width = 1;
-    Qt::Alignment alignment = Qt::AlignLeft;
-};
-
-enum class RowKind { Columns, GroupHeader, Detail, GroupFooter, Total };
-
-struct RowStyle
-{
-    bool bold = false;
-    bool italic = false;
-    QString shade;
-    QString stripe;
-    bool lineAbove = false;
-    bool lineBelow = false;
-    double spaceAboveMm = 0;
-};
-
-struct ReportCell
-{
-    QString text;
-    int column = 0;
-    int span = 1;
-};
-
-struct ReportRow
-{
-    RowKind kind = RowKind::Detail;
-    QList<ReportCell> cells;
-};
-
-struct ReportBlock
-{
-    enum class Type { Html, Rows, PageBreak };
-    Type type = Type::Html;
-    QString html;
-    QList<ReportRow> rows;
-};
 
 // A template read from its file; the mustache parts are compiled once.
 class ReportTemplate
@@ -136,8 +80,7 @@ public:
     QList<ReportColumn> columns;
     QHash<int, RowStyle> styles; // by RowKind
 
-    struct Compiled;
-    std::shared_ptr<Compiled> compiled; // shared with the reports rendered from it
+    std::shared_ptr<CompiledBands> compiled; // shared with the reports rendered from it
 };
 
 struct LoadedTemplate
@@ -152,42 +95,5 @@ struct LoadedTemplate
 LoadedTemplate LoadReportTemplate(const QString& path);
 // The same from text already read (name for messages).
 LoadedTemplate ParseReportTemplate(const QString& text, const QString& name);
-
-// What a print shows besides its tickets; rendering reads nothing else.
-struct ReportContext
-{
-    QString theatre;
-    QString user; // who prints; empty when nobody is logged in
-    QDateTime printed;
-};
-
-// A report ready to be laid out on pages.
-struct RenderedReport
-{
-    QString title;
-    ReportPage page;
-    QList<ReportColumn> columns;
-    QHash<int, RowStyle> styles;
-    QList<ReportBlock> blocks;
-    int ticketCount = 0;
-    bool cancelled = false; // stopped by the progress: nothing to print
-
-    // The footer of a page, numbered from 1.
-    QString footer(int page, int pages) const;
-
-    QString theatre;
-    QString printed; // the print time as the report shows it
-    std::shared_ptr<ReportTemplate::Compiled> compiled;
-};
-
-// Fills the template with the tickets that the filter selected; progress
-// hears of each ticket (two steps each) and may stop the work (cancelled).
-RenderedReport RenderReport(const ReportTemplate& report, const ReportFilter& filter,
-                            const QList<ReportTicket>& tickets, const ReportContext& context,
-                            const ReportProgress& progress = {});
-
-// The text a ticket's QR code holds, for a check at the door:
-// TIRAVO;TICKET=57;DATE=2003-03-07;HALL=1;SHOW=4;SEATS=A7 A8.
-QString TicketCode(const ReportTicket& ticket);
 
 } // namespace tiravo

@@ -3,6 +3,7 @@
 #include "core/db/Common.h"
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
+#include "core/reports/ReportBands.h"
 
 #include <QMap>
 
@@ -153,6 +154,97 @@ bool WriteShiftCsv(const ShiftTickets& tickets, const QString& path, QString* er
                      QStringLiteral("Sold At"),      QStringLiteral("Sold By"),
                      QStringLiteral("Cancelled At"), QStringLiteral("Cancelled By")},
                     rows, path, error);
+}
+
+RenderedReport RenderShiftReport(const ReportTemplate& report, const ShiftFilter& filter,
+                                 const ShiftTickets& tickets, const ReportContext& context)
+{
+    using namespace bands;
+    RenderedReport out = startReport(
+        report, QStringLiteral("Cashier Shift: ") + ShiftCashier(filter),
+        int(tickets.sales.size() + tickets.cancellations.size() + tickets.unstamped.size()),
+        context);
+    const ShiftTotals totals = TotalShift(tickets);
+
+    mstch::data root = headingData(out, context);
+    put(root, "cashier", mstch::data(utf8(ShiftCashier(filter))));
+    put(root, "range", mstch::data(utf8(ShiftRange(filter))));
+    auto sums = [](const TicketSums& s) {
+        mstch::data d = sumsData(s);
+        put(d, "any", mstch::data(s.count > 0));
+        return d;
+    };
+    put(root, "sales", sums(totals.sales));
+    put(root, "cancellations", sums(totals.cancellations));
+    put(root, "refunds", sums(totals.refunds));
+    put(root, "unstamped", sums(totals.unstamped));
+    put(root, "net", mstch::data(utf8(FormatMoney(totals.netCash))));
+
+    // The tables by status and by class, sales first.
+    auto table = [](const char* key, const QList<NamedSums>& sales,
+                    const QList<NamedSums>& cancellations) {
+        mstch::data list(mstch::data::type::list);
+        for (const auto& [section, entries] :
+             {std::pair{"Sales", &sales}, std::pair{"Cancellations", &cancellations}}) {
+            for (const NamedSums& entry : *entries) {
+                mstch::data d = sumsData(entry.sums);
+                put(d, "section", mstch::data(section));
+                put(d, key, mstch::data(utf8(entry.name)));
+                append(list, std::move(d));
+            }
+        }
+        return list;
+    };
+    put(root, "bystatus", table("status", totals.salesByStatus, totals.cancellationsByStatus));
+    put(root, "byclass", table("class", totals.salesByClass, totals.cancellationsByClass));
+
+    // The sections of the row bands; each ticket shows the time of the
+    // section's event as "at".
+    mstch::data sections(mstch::data::type::list);
+    auto section = [&](const char* kind, const QList<ReportTicket>& list, qsizetype first,
+                       qsizetype last, const QDateTime ReportTicket::*at) {
+        mstch::data d;
+        for (const char* flag : {"issale", "iscancellation", "isunstamped"})
+            put(d, flag, mstch::data(std::strcmp(flag, kind) == 0));
+        TicketSums sectionSums;
+        mstch::data rows(mstch::data::type::list);
+        reserve(rows, std::size_t(last - first));
+        for (qsizetype i = first; i < last; ++i) {
+            const ReportTicket& t = list.at(i);
+            sectionSums.add(t);
+            mstch::data ticket = ticketData(t);
+            put(ticket, "at", mstch::data(at ? timeText(t.*at) : std::string()));
+            put(ticket, "refund", mstch::data(IsRefund(t)));
+            append(rows, std::move(ticket));
+        }
+        sumsInto(sectionSums, d);
+        put(d, "tickets", std::move(rows));
+        return d;
+    };
+    if (!tickets.sales.isEmpty())
+        append(sections,
+               section("issale", tickets.sales, 0, tickets.sales.size(), &ReportTicket::soldAt));
+    if (!tickets.cancellations.isEmpty())
+        append(sections, section("iscancellation", tickets.cancellations, 0,
+                                 tickets.cancellations.size(), &ReportTicket::cancelledAt));
+    const QList<ReportTicket>& unstamped = tickets.unstamped;
+    qsizetype groups = 0;
+    for (qsizetype first = 0; first < unstamped.size(); ++groups) {
+        qsizetype last = first;
+        while (last < unstamped.size() &&
+               unstamped.at(last).showDate == unstamped.at(first).showDate)
+            ++last;
+        mstch::data d = section("isunstamped", unstamped, first, last, nullptr);
+        put(d, "date", mstch::data(utf8(FormatDate(unstamped.at(first).showDate))));
+        put(d, "weekday", mstch::data(weekday(unstamped.at(first).showDate)));
+        append(sections, std::move(d));
+        first = last;
+    }
+    put(root, "sections", std::move(sections));
+
+    renderBands(*report.compiled, root, "sections", out.ticketCount == 0,
+                out.ticketCount + 2 * (groups + 2) + 1, out);
+    return out;
 }
 
 } // namespace tiravo

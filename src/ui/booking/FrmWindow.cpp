@@ -3,17 +3,16 @@
 #include "core/booking/BookingWatcher.h"
 #include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
-#include "core/db/Language.h"
 #include "core/db/Locations.h"
 #include "core/db/Messages.h"
 #include "core/masters/Masters.h"
 #include "core/sessions/Shell.h"
-#include "ui/booking/BookingShell.h"
 #include "ui/booking/ShowFigures.h"
 #include "ui/booking/TicketFrame.h"
 #include "ui/reports/ReportControl.h"
 #include "ui/shell/ShellWidgets.h"
 #include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/ScreenHost.h"
 #include "ui/widgets/SeatGrid.h"
 #include "ui/widgets/SeatLegend.h"
 #include "ui/widgets/SeatMapView.h"
@@ -469,18 +468,9 @@ void FrmWindow::CmdBook_Click()
 
 bool FrmWindow::PrintTicket(qint64 ticketNo)
 {
-    BookingShell* shell = BookingShell::current();
-    ReportControl* report = shell ? shell->ticketPrinter() : nullptr;
-    if (!report)
-        return false;
-    ResetReport(*report);
-    report->setKind(ReportControl::Kind::Ticket);
-    report->setSelectionFormula(QStringLiteral("{BookingHdr.TicketNo}=") +
-                                QString::number(ticketNo));
-    // The customer's ticket speaks the counter's language.
-    report->setReportFileName(TemplatePathFor(QStringLiteral("ticket.rpt"), InstalledLanguage()));
-    report->setConnect(QStringLiteral("dsn=tiravo;uid=admin"));
-    if (!report->PrintReport())
+    ScreenHost* host = ScreenHost::current();
+    ReportControl* report = host ? host->printer() : nullptr;
+    if (!report || !report->printTicket(ticketNo))
         return false;
     if (!report->lastPrintFile().isEmpty())
         setStatus(LblStatus->text() +
@@ -580,8 +570,8 @@ void FrmWindow::CmdCloseReprint_Click()
 
 FrmWindow* OpenBookingScreen(qint64 hallId)
 {
-    BookingShell* shell = BookingShell::current();
-    if (!shell)
+    ScreenHost* host = ScreenHost::current();
+    if (!host)
         return nullptr;
     const DbResult<QString> name = HallName(hallId);
     if (!name) {
@@ -590,11 +580,11 @@ FrmWindow* OpenBookingScreen(qint64 hallId)
     }
     if (name->isEmpty()) {
         MsgBox(FrmWindow::tr("This hall no longer exists!"), AppTitle, MsgIcon::Information);
-        shell->hallsChanged();
+        host->hallsChanged();
         return nullptr;
     }
     auto* screen = new FrmWindow(hallId);
-    shell->showBookingScreen(screen);
+    host->showScreen(screen);
     return screen;
 }
 

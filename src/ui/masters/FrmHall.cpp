@@ -2,8 +2,8 @@
 
 #include "core/db/Messages.h"
 #include "core/masters/Masters.h"
-#include "ui/shell/MDIMain.h"
 #include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/ScreenHost.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -65,7 +65,8 @@ void FrmHall::Save()
         return;
     }
     AfterSave();
-    LoadHallMenu();
+    if (ScreenHost* host = ScreenHost::current())
+        host->hallsChanged();
 }
 
 MasterScreen::DeleteSteps FrmHall::deleteSteps() const

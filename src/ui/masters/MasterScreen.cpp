@@ -1,8 +1,8 @@
 #include "ui/masters/MasterScreen.h"
 
 #include "core/db/Messages.h"
-#include "ui/shell/MDIMain.h"
 #include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/ScreenHost.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -4,11 +4,10 @@
 #include "core/db/Locations.h"
 #include "core/db/Messages.h"
 #include "core/reports/ReportData.h"
-#include "core/reports/ReportFormula.h"
 #include "ui/reports/ReportControl.h"
-#include "ui/shell/MDIMain.h"
 #include "ui/widgets/BusyPointer.h"
 #include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/ScreenHost.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -35,13 +34,6 @@ QDateEdit* datePicker(const QString& name)
 
 std::function<QDateTime()> clock;
 
-// The file names of a report's prints and CSV files: the five reports share
-// two templates, so they are named after the report chosen.
-QString fileStem(const QString& kind)
-{
-    return kind.toLower();
-}
-
 } // namespace
 
 void FrmReport::SetClock(std::function<QDateTime()> now)
@@ -56,7 +48,6 @@ QDateTime FrmReport::Now()
 
 FrmReport::FrmReport(QWidget* parent) : QWidget(parent)
 {
-
     DTPFrom = datePicker(tr("Date From"));
     DTPTo = datePicker(tr("Date To"));
     LblFrom = new QLabel(tr("  Date From"));
@@ -107,30 +98,32 @@ FrmReport::FrmReport(QWidget* parent) : QWidget(parent)
     connect(CmdCsv, &QPushButton::clicked, this, &FrmReport::CmdCsv_Click);
     connect(CmdExit, &QPushButton::clicked, this, [this] { CloseScreen(this); });
     DTPFrom->setFocus();
-    ShowKind();
+    ShowKind(kind_);
 }
 
-QString FrmReport::ReportName(const QString& kind)
+QString FrmReport::ReportName(BookingReport kind)
 {
-    if (kind == QLatin1String("GENERAL"))
+    switch (kind) {
+    case BookingReport::General:
         return tr("General Report");
-    if (kind == QLatin1String("WINDOW"))
+    case BookingReport::Window:
         return tr("Window Booking");
-    if (kind == QLatin1String("TELE"))
+    case BookingReport::Tele:
         return tr("Tele Booking");
-    if (kind == QLatin1String("COMPLIMENT"))
+    case BookingReport::Compliment:
         return tr("Compliment Booking");
-    if (kind == QLatin1String("CANCEL"))
+    case BookingReport::Cancel:
         return tr("Cancelled Tickets");
+    }
     return tr("Reports");
 }
 
-void FrmReport::ShowKind()
+void FrmReport::ShowKind(BookingReport kind)
 {
-    setWindowTitle(AppTitle + QStringLiteral(" - ") + ReportName(ReportKind));
+    kind_ = kind;
+    setWindowTitle(AppTitle + QStringLiteral(" - ") + ReportName(kind));
     // The dates keep their values for the next report that uses them.
-    const bool dated = !ReportFormulaFor(ReportKind, DTPFrom->date(), DTPTo->date()).isEmpty() ||
-                       ReportTemplateFor(ReportKind).isEmpty();
+    const bool dated = UsesDates(kind);
     for (QWidget* w : std::initializer_list<QWidget*>{LblFrom, DTPFrom, LblTo, DTPTo})
         w->setEnabled(dated);
     LblAllDates->setVisible(!dated);
@@ -147,39 +140,21 @@ void FrmReport::showEvent(QShowEvent* event)
 
 void FrmReport::CmdPrint_Click()
 {
-    const QString templateName = ReportTemplateFor(ReportKind);
-    MDIMain* main = MDIMain::instance();
-    if (templateName.isEmpty() || !main || !main->CryRep) {
-        MsgBox(tr("Choose a report from the Reports menu."));
+    ScreenHost* host = ScreenHost::current();
+    if (!host || !host->printer())
         return;
-    }
-    ReportControl& report = *main->CryRep;
-    ResetReport();
-    const QString formula = ReportFormulaFor(ReportKind, DTPFrom->date(), DTPTo->date());
-    if (!formula.isEmpty())
-        report.setSelectionFormula(formula);
-    report.setReportFileName(TemplatePath(templateName));
-    report.setPrintName(fileStem(ReportKind));
-    report.setConnect(QStringLiteral("uid=admin"));
-    report.setAction(1);
-    ShowWherePrinted(LblPrinted, report);
+    host->printer()->print({kind_, DTPFrom->date(), DTPTo->date()});
+    ShowWherePrinted(LblPrinted, *host->printer());
 }
 
 void FrmReport::CmdCsv_Click()
 {
-    const QString kind = ReportKind;
-    if (ReportTemplateFor(kind).isEmpty()) {
-        MsgBox(tr("Choose a report from the Reports menu."));
-        return;
-    }
     const QDate from = DTPFrom->date();
     const QDate to = DTPTo->date();
-    const ParsedFormula formula = ParseFormula(ReportFormulaFor(kind, from, to));
-    if (!formula.ok)
-        return;
+    const ReportFilter filter = FilterOf({kind_, from, to});
 
-    QString name = fileStem(kind);
-    if (!formula.filter.isEmpty())
+    QString name = FileNameOf(kind_);
+    if (UsesDates(kind_))
         name += QLatin1Char('-') + from.toString(Qt::ISODate) + QLatin1Char('-') +
                 to.toString(Qt::ISODate);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -191,7 +166,7 @@ void FrmReport::CmdCsv_Click()
     ReportTickets data;
     const bool written = [&] {
         const BusyPointer busy;
-        data = LoadReportTickets(formula.filter);
+        data = LoadReportTickets(filter);
         return data.ok && WriteTicketsCsv(data.tickets, path, &error);
     }();
     if (!data.ok)
@@ -203,13 +178,6 @@ void FrmReport::CmdCsv_Click()
     }
     MsgBox(tr("%1 ticket(s) saved in %2").arg(data.tickets.size()).arg(path), AppTitle,
            MsgIcon::Information);
-}
-
-void ShowReports(const QString& kind)
-{
-    ReportKind = kind;
-    if (MDIMain* main = MDIMain::instance())
-        main->ShowScreen<FrmReport>()->ShowKind();
 }
 
 } // namespace tiravo

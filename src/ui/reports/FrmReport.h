@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/reports/ReportData.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QWidget>
@@ -11,8 +13,8 @@ class QPushButton;
 
 namespace tiravo {
 
-// The reports screen: the range of show dates of the report that ReportKind
-// names, printed through the main window's report control or saved as CSV.
+// The reports screen: the range of show dates of the report chosen in the
+// Reports menu, printed through the host's report control or saved as CSV.
 class FrmReport : public QWidget
 {
     Q_OBJECT
@@ -36,11 +38,12 @@ public:
     // Beside the dates when the report named uses none (the General Report).
     QLabel* LblAllDates = nullptr;
 
-    // Shows whether the dates apply to the report that ReportKind names,
-    // and names it in the title.
-    void ShowKind();
-    // The report a ReportKind names, as its prints title it.
-    static QString ReportName(const QString& kind);
+    // The report that Print and Save as CSV take from now on; shows whether
+    // the dates apply to it and names it in the title.
+    void ShowKind(BookingReport kind);
+    BookingReport kind() const { return kind_; }
+    // A report's name, as its prints title it.
+    static QString ReportName(BookingReport kind);
 
     // Asks where to save the CSV file, offering a name; empty cancels.
     // A file dialog; tests replace it.
@@ -53,11 +56,8 @@ private:
     void CmdPrint_Click();
     void CmdCsv_Click();
 
+    BookingReport kind_ = BookingReport::General;
     bool centred_ = false;
 };
-
-// A Reports menu entry: names the report and shows the reports screen (or
-// brings it forward, keeping its dates).
-void ShowReports(const QString& kind);
 
 } // namespace tiravo

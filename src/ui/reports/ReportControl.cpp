@@ -2,18 +2,18 @@
 
 #include "core/db/Common.h"
 #include "core/db/Database.h"
+#include "core/db/Language.h"
 #include "core/db/Locations.h"
 #include "core/db/Messages.h"
 #include "core/reports/AuditReport.h"
 #include "core/reports/PrintFile.h"
 #include "core/reports/PrintSettings.h"
 #include "core/reports/ReportData.h"
-#include "core/reports/ReportFormula.h"
 #include "core/reports/ReportTemplate.h"
 #include "core/reports/ShiftReport.h"
+#include "core/sessions/Session.h"
 #include "ui/reports/ReportPainter.h"
 #include "ui/reports/ReportPreview.h"
-#include "ui/shell/MDIMain.h"
 #include "ui/widgets/FormHelpers.h"
 
 #include <QCoreApplication>
@@ -116,6 +116,12 @@ ReportControl::ReportControl(QObject* parent) : QObject(parent)
 
 namespace {
 
+// Who prints, where and when: the heading of every print.
+ReportContext printContext()
+{
+    return {TheatreName(), CurrentSession().user, QDateTime::currentDateTime()};
+}
+
 ReportControl::Destination destinationOf(const QString& setting)
 {
     if (setting == QLatin1String("printer"))
@@ -136,25 +142,6 @@ void ReportControl::ApplySettings(const PrintSettings& settings)
     ticketFolder_ = settings.ticketFolder.isEmpty() ? DefaultPrintFolder() : settings.ticketFolder;
 }
 
-void ReportControl::setFormulas(int slot, const QString& text)
-{
-    if (slot >= 0 && slot < int(formulas_.size()))
-        formulas_[std::size_t(slot)] = text;
-}
-
-QString ReportControl::formulas(int slot) const
-{
-    if (slot >= 0 && slot < int(formulas_.size()))
-        return formulas_[std::size_t(slot)];
-    return {};
-}
-
-void ReportControl::setAction(int action)
-{
-    if (action == 1)
-        PrintReport();
-}
-
 bool ReportControl::fail(const QString& reason)
 {
     // The cashier is told what did not come out: the ticket or the report.
@@ -164,15 +151,35 @@ bool ReportControl::fail(const QString& reason)
     return false;
 }
 
-bool ReportControl::PrintReport()
+QString ReportControl::templateFile(const QString& name) const
+{
+    return templateFolder_.isEmpty() ? TemplatePath(name) : QDir(templateFolder_).filePath(name);
+}
+
+bool ReportControl::print(const ReportRequest& request)
+{
+    kind_ = Kind::Report;
+    // The five reports share two templates: their files are named after the
+    // report chosen.
+    return printTickets(templateFile(TemplateOf(request.kind)), FilterOf(request),
+                        FileNameOf(request.kind));
+}
+
+bool ReportControl::printTicket(qint64 ticketNo)
+{
+    kind_ = Kind::Ticket;
+    // The customer's ticket speaks the counter's language.
+    const QString ticket = QStringLiteral("ticket.rpt");
+    return printTickets(templateFolder_.isEmpty() ? TemplatePathFor(ticket, InstalledLanguage())
+                                                  : templateFile(ticket),
+                        TicketFilter(ticketNo), QString());
+}
+
+bool ReportControl::printTickets(const QString& templatePath, const ReportFilter& filter,
+                                 const QString& fileName)
 {
     lastPrintFile_.clear();
-    if (reportFileName_.isEmpty())
-        return fail(tr("no report template is given"));
-    const ParsedFormula formula = ParseFormula(selectionFormula_);
-    if (!formula.ok)
-        return fail(tr("the selection formula is not valid: ") + formula.error);
-    const LoadedTemplate loaded = LoadReportTemplate(reportFileName_);
+    const LoadedTemplate loaded = LoadReportTemplate(templatePath);
     if (!loaded.ok)
         return fail(loaded.error);
     const Job job(*this);
@@ -180,7 +187,7 @@ bool ReportControl::PrintReport()
         return false;
     // A year of tickets takes a while: both stages tell how far they are and
     // stop at Cancel.
-    ReportTickets data = LoadReportTickets(formula.filter, [this](qint64 done, qint64 total) {
+    ReportTickets data = LoadReportTickets(filter, [this](qint64 done, qint64 total) {
         return step(total > 0 ? int(10 * done / total) : 0, tr("Reading the tickets..."));
     });
     if (data.cancelled)
@@ -191,8 +198,7 @@ bool ReportControl::PrintReport()
     }
     const qsizetype count = data.tickets.size();
     const RenderedReport report =
-        RenderReport(loaded.report, formula.filter, data.tickets,
-                     {TheatreName(), CurrentUser, QDateTime::currentDateTime()},
+        RenderReport(loaded.report, filter, data.tickets, printContext(),
                      [this, count](qint64 done, qint64 total) {
                          return step(10 + int(10 * done / std::max<qint64>(1, total)),
                                      tr("Laying out %1 ticket(s)...").arg(count));
@@ -201,17 +207,16 @@ bool ReportControl::PrintReport()
         return false;
     // The report's rows hold all that the pages need.
     data = {};
-    return output(report, printName_.isEmpty() ? loaded.report.name : printName_);
+    return output(report, fileName.isEmpty() ? loaded.report.name : fileName);
 }
 
 template <typename Load, typename Render>
-bool ReportControl::printLoaded(const QString& reading, const QString& layingOut, Load load,
-                                Render render)
+bool ReportControl::printLoaded(const QString& templateName, const QString& reading,
+                                const QString& layingOut, Load load, Render render)
 {
+    kind_ = Kind::Report;
     lastPrintFile_.clear();
-    if (reportFileName_.isEmpty())
-        return fail(tr("no report template is given"));
-    const LoadedTemplate loaded = LoadReportTemplate(reportFileName_);
+    const LoadedTemplate loaded = LoadReportTemplate(templateFile(templateName));
     if (!loaded.ok)
         return fail(loaded.error);
     const Job job(*this);
@@ -224,29 +229,26 @@ bool ReportControl::printLoaded(const QString& reading, const QString& layingOut
     }
     if (!step(10, layingOut))
         return false;
-    return output(render(loaded.report, data),
-                  printName_.isEmpty() ? loaded.report.name : printName_);
+    return output(render(loaded.report, data), loaded.report.name);
 }
 
 bool ReportControl::PrintShift(const ShiftFilter& shift)
 {
     return printLoaded(
-        tr("Reading the shift..."), tr("Laying out the shift..."),
+        QStringLiteral("shift.rpt"), tr("Reading the shift..."), tr("Laying out the shift..."),
         [&] { return LoadShiftTickets(shift); },
         [&](const ReportTemplate& report, const ShiftTickets& data) {
-            return RenderShiftReport(report, shift, data,
-                                     {TheatreName(), CurrentUser, QDateTime::currentDateTime()});
+            return RenderShiftReport(report, shift, data, printContext());
         });
 }
 
 bool ReportControl::PrintAudit(const AuditFilter& filter)
 {
     return printLoaded(
-        tr("Reading the audit trail..."), tr("Laying out the audit trail..."),
-        [&] { return LoadAuditTrail(filter); },
+        QStringLiteral("audit.rpt"), tr("Reading the audit trail..."),
+        tr("Laying out the audit trail..."), [&] { return LoadAuditTrail(filter); },
         [&](const ReportTemplate& report, const AuditEntries& data) {
-            return RenderAuditReport(report, filter, data,
-                                     {TheatreName(), CurrentUser, QDateTime::currentDateTime()});
+            return RenderAuditReport(report, filter, data, printContext());
         });
 }
 
@@ -349,22 +351,6 @@ void ShowWherePrinted(QLabel* label, const ReportControl& control)
             break;
         }
     }
-}
-
-void ResetReport(ReportControl& control)
-{
-    control.setKind(ReportControl::Kind::Report);
-    control.setConnect(QStringLiteral("dsn=") + DataSourceName);
-    control.setSelectionFormula(QString());
-    control.setPrintName(QString());
-    for (int slot = 0; slot < 8; ++slot)
-        control.setFormulas(slot, QString());
-}
-
-void ResetReport()
-{
-    if (MDIMain* main = MDIMain::instance(); main && main->CryRep)
-        ResetReport(*main->CryRep);
 }
 
 } // namespace tiravo

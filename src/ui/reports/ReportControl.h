@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <array>
 #include <functional>
 
 class QLabel;
@@ -17,21 +16,26 @@ struct PrintSettings;
 struct RenderedReport;
 struct ShiftFilter;
 struct AuditFilter;
+struct ReportFilter;
+struct ReportRequest;
 
 // The report control that every print of the program goes through (the main
-// window's CryRep): it is given a template file, a selection formula and a
-// connect text, and prints when its action is set to 1. Every print runs:
-// ResetReport; the selection formula, when there is one; the report file; the
-// connect text; the action.
+// window's CryRep). A print is a typed request: a booking report of the
+// Reports menu, one ticket, a cashier's shift or the audit trail; the control
+// finds its template, reads its rows, lays them out and sends them to the
+// destination.
 //
 // Where the output goes is the control's destination, read from the settings
 // file (print/destination = preview, printer or pdf; print/folder for the PDF
 // files). The environment variable TIRAVO_PRINT_DIR sends every print to a
-// PDF file in that folder instead, named after the template, the time, the
-// computer and the process (ReservePrintFile).
+// PDF file in that folder instead, named after the report (a booking report
+// after the report chosen, any other print after its template), the time,
+// the computer and the process (ReservePrintFile).
 //
-// Tickets have a destination of their own (Kind::Ticket), apart from the
-// reports': the counter's ticket printer, say, while reports go to preview.
+// Tickets have a destination of their own, apart from the reports': the
+// counter's ticket printer, say, while reports go to preview. A ticket prints
+// from the template of the program's language where there is one
+// (ticket_de.rpt).
 //
 // A long print reports its progress through step(): its own stages do, and
 // work in core that takes long (reading the tickets of a year, say) gets
@@ -45,30 +49,25 @@ class ReportControl : public QObject
     Q_OBJECT
 public:
     enum class Destination { Window, Printer, File };
-    enum class Kind { Report, Ticket };
 
     explicit ReportControl(QObject* parent = nullptr);
 
-    // What is printed next: a report (the default, again after ResetReport)
-    // or a ticket.
-    void setKind(Kind kind) { kind_ = kind; }
-    Kind kind() const { return kind_; }
+    // Each print below is false when nothing was printed: a missing,
+    // unreadable or invalid template, a failed query or an output that cannot
+    // be written, each reported in a message; or a cancelled print.
 
-    void setReportFileName(const QString& path) { reportFileName_ = path; }
-    const QString& reportFileName() const { return reportFileName_; }
-    void setSelectionFormula(const QString& formula) { selectionFormula_ = formula; }
-    const QString& selectionFormula() const { return selectionFormula_; }
-    // Kept as given: the data always comes from the program's own connection.
-    void setConnect(const QString& connect) { connect_ = connect; }
-    const QString& connectText() const { return connect_; }
-    // What a PDF file of the next report is named after; empty names it
-    // after its template. Reports that share a template tell their files
-    // apart by it.
-    void setPrintName(const QString& name) { printName_ = name; }
-    const QString& printName() const { return printName_; }
-    // Formula slots 0 to 7; other slots are ignored.
-    void setFormulas(int slot, const QString& text);
-    QString formulas(int slot) const;
+    // A booking report of the Reports menu over its show dates.
+    bool print(const ReportRequest& request);
+    // One ticket, to the tickets' destination.
+    bool printTicket(qint64 ticketNo);
+    // A cashier's shift.
+    bool PrintShift(const ShiftFilter& shift);
+    // The audit trail of the filter.
+    bool PrintAudit(const AuditFilter& filter);
+
+    // Where the templates are looked for; empty (the default) for the
+    // program's own (TemplatePath).
+    void setTemplateFolder(const QString& folder) { templateFolder_ = folder; }
 
     // Takes the destinations and the PDF folders of the settings, for
     // reports and for tickets.
@@ -86,14 +85,6 @@ public:
     void setTicketFolder(const QString& folder) { ticketFolder_ = folder; }
     const QString& ticketFolder() const { return ticketFolder_; }
 
-    // The run action: 1 prints the report now; other values do nothing.
-    void setAction(int action);
-
-    // Prints the report now. False when nothing was printed: a refused
-    // formula, a missing, unreadable or invalid template, a failed query or
-    // an output that cannot be written, each reported in a message.
-    bool PrintReport();
-
     // A print that takes longer than this shows a progress dialog with Cancel.
     static constexpr int ProgressDelayMs = 500;
     void setProgressDelay(int ms) { progressDelayMs_ = ms; }
@@ -107,12 +98,6 @@ public:
     bool isPrinting() const { return printing_; }
     bool isCancelled() const { return cancelled_; }
 
-    // Prints a cashier's shift now with the report file (shift.rpt) instead
-    // of a selection formula; failures as for PrintReport.
-    bool PrintShift(const ShiftFilter& shift);
-    // Prints the audit trail of the filter (audit.rpt) the same way.
-    bool PrintAudit(const AuditFilter& filter);
-
     // The PDF file that the last print wrote; empty when it went elsewhere or failed.
     const QString& lastPrintFile() const { return lastPrintFile_; }
 
@@ -122,20 +107,24 @@ Q_SIGNALS:
 
 private:
     class Job;
+    enum class Kind { Report, Ticket };
+    // The template file of a print, looked for where the templates are.
+    QString templateFile(const QString& name) const;
     bool fail(const QString& reason);
+    // The tickets of the filter in the template file; a PDF file is named
+    // after fileName, or after the template when it is empty.
+    bool printTickets(const QString& templatePath, const ReportFilter& filter,
+                      const QString& fileName);
     // Sends the report to the destination; name names a PDF file.
     bool output(const RenderedReport& report, const QString& name);
     // The template, then `load()`'s rows, then `render(report, rows)` printed,
     // each stage told as it starts.
     template <typename Load, typename Render>
-    bool printLoaded(const QString& reading, const QString& layingOut, Load load, Render render);
+    bool printLoaded(const QString& templateName, const QString& reading, const QString& layingOut,
+                     Load load, Render render);
     void closeProgress();
 
-    QString reportFileName_;
-    QString selectionFormula_;
-    QString connect_;
-    QString printName_;
-    std::array<QString, 8> formulas_;
+    QString templateFolder_;
     Kind kind_ = Kind::Report;
     Destination destination_ = Destination::Window;
     QString printFolder_;
@@ -160,10 +149,5 @@ QString DefaultPrintFolder();
 // whole. Any other print hides it.
 QLabel* MakePrintedLabel();
 void ShowWherePrinted(QLabel* label, const ReportControl& control);
-
-// Prepares the main window's report control for a new print: a placeholder
-// connect text, no selection formula, no print name, empty formula slots.
-void ResetReport();
-void ResetReport(ReportControl& control);
 
 } // namespace tiravo

@@ -3,9 +3,9 @@
 #include "core/db/Messages.h"
 #include "core/masters/Masters.h"
 #include "core/seatplan/SeatPlan.h"
-#include "ui/shell/MDIMain.h"
 #include "ui/widgets/BusyPointer.h"
 #include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/ScreenHost.h"
 #include "ui/widgets/SeatMapView.h"
 
 #include <QCloseEvent>
@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -112,10 +113,9 @@ void FrmSeatPlan::showEvent(QShowEvent* event)
     placed_ = true;
     // The grid is as wide as the main window allows: top left, filling it.
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    MDIMain* main = MDIMain::instance();
-    if (sub && main) {
+    if (sub && sub->mdiArea()) {
         sub->move(0, 0);
-        sub->resize(main->mdiArea()->viewport()->size());
+        sub->resize(sub->mdiArea()->viewport()->size());
     }
 }
 

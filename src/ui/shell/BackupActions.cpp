@@ -6,6 +6,7 @@
 #include "core/db/Locations.h"
 #include "core/db/Messages.h"
 #include "core/db/Sql.h"
+#include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"
 #include "ui/shell/MDIMain.h"
 #include "ui/widgets/FormHelpers.h"
@@ -242,7 +243,7 @@ void RestoreDatabase(MDIMain& main)
         main.EndProgram();
         return;
     }
-    LoadHallMenu();
+    main.hallsChanged();
 }
 
 DailyBackup::DailyBackup(QObject* parent) : QObject(parent) {}
@@ -261,7 +262,7 @@ void DailyBackup::AfterLogin()
     const QString database = sqliteDatabase();
     if (database.isEmpty())
         return;
-    if (CurrentUser == AdminUser)
+    if (CurrentSession().isAdmin())
         showFailure();
     const QDate today = QDate::currentDate();
     if (thread_ || QFileInfo::exists(DailyBackupPath(database, today)))
@@ -281,7 +282,7 @@ void DailyBackup::AfterLogin()
             ClearDailyBackupFailure();
         } else if (result->outcome == DailyBackupResult::Outcome::Failed) {
             RecordDailyBackupFailure(today, result->error);
-            if (CurrentUser == AdminUser)
+            if (CurrentSession().isAdmin())
                 showFailure();
         }
         Q_EMIT finished();

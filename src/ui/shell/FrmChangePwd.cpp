@@ -2,9 +2,9 @@
 
 #include "core/db/Messages.h"
 #include "core/sessions/Sessions.h"
-#include "ui/shell/MDIMain.h"
 #include "ui/shell/ShellWidgets.h"
 #include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/ScreenHost.h"
 
 #include <QComboBox>
 #include <QGridLayout>

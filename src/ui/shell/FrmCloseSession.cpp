@@ -5,9 +5,9 @@
 #include "core/sessions/SessionPlace.h"
 #include "core/sessions/Sessions.h"
 #include "ui/shell/FrmChangePwd.h"
-#include "ui/shell/MDIMain.h"
 #include "ui/shell/ShellWidgets.h"
 #include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/ScreenHost.h"
 
 #include <QComboBox>
 #include <QFrame>

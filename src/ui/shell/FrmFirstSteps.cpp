@@ -1,7 +1,7 @@
 #include "ui/shell/FrmFirstSteps.h"
 
 #include "core/masters/Masters.h"
-#include "ui/shell/MDIMain.h"
+#include "ui/widgets/ScreenHost.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -27,13 +27,17 @@ FrmFirstSteps::FrmFirstSteps(QWidget* parent) : QWidget(parent)
                                 "ready for sale; each button opens its screen."));
     intro->setWordWrap(true);
 
-    MDIMain* main = MDIMain::instance();
+    // Each step opens its screen through the host's own menu entry.
+    ScreenHost* host = ScreenHost::current();
+    const auto entry = [host](const char* name) {
+        return host ? host->hostWindow()->findChild<QAction*>(QLatin1String(name)) : nullptr;
+    };
     const QList<std::pair<QString, QAction*>> steps = {
-        {tr("&1. Add a hall"), main ? main->MnuHall : nullptr},
-        {tr("&2. Give it seat classes with their prices"), main ? main->MnuClass : nullptr},
-        {tr("&3. Place the seats of each class"), main ? main->MnuSeat : nullptr},
-        {tr("&4. Add a distributor"), main ? main->MnuDistributor : nullptr},
-        {tr("&5. Schedule a movie run with its shows"), main ? main->MnuMovie : nullptr},
+        {tr("&1. Add a hall"), entry("MnuHall")},
+        {tr("&2. Give it seat classes with their prices"), entry("MnuClass")},
+        {tr("&3. Place the seats of each class"), entry("MnuSeat")},
+        {tr("&4. Add a distributor"), entry("MnuDistributor")},
+        {tr("&5. Schedule a movie run with its shows"), entry("MnuMovie")},
     };
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);

@@ -6,8 +6,8 @@
 #include "core/db/Messages.h"
 #include "core/reports/PrintSettings.h"
 #include "ui/reports/ReportControl.h"
-#include "ui/shell/MDIMain.h"
 #include "ui/shell/ShellWidgets.h"
+#include "ui/widgets/ScreenHost.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -223,8 +223,8 @@ void FrmSettings::CmdSave_Click()
         MsgBox(tr("Cannot save the settings: %1.").arg(error), AppTitle, MsgIcon::Critical);
         return;
     }
-    if (MDIMain* main = MDIMain::instance(); main && main->CryRep)
-        main->CryRep->ApplySettings(settings);
+    if (ScreenHost* host = ScreenHost::current(); host && host->printer())
+        host->printer()->ApplySettings(settings);
     // The screens are built in the language of the start.
     MsgBox(languageChanged
                ? tr("Settings saved. The new language is used when Tiravo starts again.")

@@ -7,6 +7,7 @@
 #include "core/db/Locations.h"
 #include "core/db/Messages.h"
 #include "core/db/Sql.h"
+#include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"
 #include "core/sessions/Shell.h"
 #include "ui/booking/FrmWindow.h"
@@ -50,10 +51,6 @@ namespace tiravo {
 
 namespace {
 
-MDIMain* mainWindow = nullptr;
-
-const char* const NoCloseButtonProperty = "tiravoNoCloseButton";
-
 // The inner area of the main window, with our own backdrop behind the screens.
 class Backdrop final : public QMdiArea
 {
@@ -68,7 +65,6 @@ protected:
 
 MDIMain::MDIMain(QWidget* parent) : QMainWindow(parent)
 {
-    mainWindow = this;
     setCurrent(this);
     setWindowTitle(AppTitle + QStringLiteral(" (Multiplex)"));
     setWindowIcon(AppIcon());
@@ -82,15 +78,8 @@ MDIMain::MDIMain(QWidget* parent) : QMainWindow(parent)
 
 MDIMain::~MDIMain()
 {
-    if (mainWindow == this)
-        mainWindow = nullptr;
     if (current() == this)
         setCurrent(nullptr);
-}
-
-MDIMain* MDIMain::instance()
-{
-    return mainWindow;
 }
 
 void MDIMain::buildMenus()
@@ -102,17 +91,17 @@ void MDIMain::buildMenus()
     MnuTerminate = MnuAdmin->addAction(tr("Terminate Session"));
     MnuSettings = MnuAdmin->addAction(tr("Settings..."));
     connect(MnuSettings, &QAction::triggered, this, [this] {
-        if (CurrentUser == AdminUser)
+        if (CurrentSession().isAdmin())
             ShowScreen<FrmSettings>();
     });
     MnuBackup = MnuAdmin->addAction(tr("Back Up Database..."));
     MnuRestore = MnuAdmin->addAction(tr("Restore..."));
     connect(MnuBackup, &QAction::triggered, this, [this] {
-        if (CurrentUser == AdminUser)
+        if (CurrentSession().isAdmin())
             BackUpDatabase(this);
     });
     connect(MnuRestore, &QAction::triggered, this, [this] {
-        if (CurrentUser == AdminUser)
+        if (CurrentSession().isAdmin())
             RestoreDatabase(*this);
     });
     MnuLogOff = MnuAdmin->addAction(tr("Log Off"));
@@ -144,7 +133,7 @@ void MDIMain::buildMenus()
         entry->setVisible(i == 0);
         MnuHall1.append(entry);
     }
-    // One connection for every entry, also those that LoadHallMenu adds later.
+    // One connection for every entry, also those that loadHallMenu adds later.
     connect(MnuBooking, &QMenu::triggered, this, [this](QAction* entry) {
         const int index = int(MnuHall1.indexOf(entry));
         if (index >= 0)
@@ -158,18 +147,25 @@ void MDIMain::buildMenus()
     MnuRepTele = mnureports->addAction(tr("Tele Booking"));
     MnuRepComp = mnureports->addAction(tr("Compliment Booking"));
     MnuCancel = mnureports->addAction(tr("Cancel Ticket"));
-    connect(mnuGen, &QAction::triggered, this, [] { ShowReports(QStringLiteral("GENERAL")); });
-    connect(MnuRepWindow, &QAction::triggered, this, [] { ShowReports(QStringLiteral("WINDOW")); });
-    connect(MnuRepTele, &QAction::triggered, this, [] { ShowReports(QStringLiteral("TELE")); });
-    connect(MnuRepComp, &QAction::triggered, this,
-            [] { ShowReports(QStringLiteral("COMPLIMENT")); });
-    connect(MnuCancel, &QAction::triggered, this, [] { ShowReports(QStringLiteral("CANCEL")); });
+    // The screen, once open, keeps its dates for the next report chosen.
+    const auto reportEntry = [this](QAction* entry, BookingReport kind) {
+        connect(entry, &QAction::triggered, this,
+                [this, kind] { ShowScreen<FrmReport>()->ShowKind(kind); });
+    };
+    reportEntry(mnuGen, BookingReport::General);
+    reportEntry(MnuRepWindow, BookingReport::Window);
+    reportEntry(MnuRepTele, BookingReport::Tele);
+    reportEntry(MnuRepComp, BookingReport::Compliment);
+    reportEntry(MnuCancel, BookingReport::Cancel);
     // Open to every user: a cashier prints the own shift, ADMIN anyone's.
     MnuShift = mnureports->addAction(tr("Cashier &Shift"));
-    connect(MnuShift, &QAction::triggered, this, [] { ShowShift(); });
+    connect(MnuShift, &QAction::triggered, this, [this] {
+        FrmShift dialog(this);
+        dialog.exec();
+    });
     // ADMIN only: what every user did, as the server recorded it.
     MnuAudit = mnureports->addAction(tr("Audit Trail"));
-    connect(MnuAudit, &QAction::triggered, this, [] { ShowAudit(); });
+    connect(MnuAudit, &QAction::triggered, this, [this] { ShowAudit(this); });
 
     MnuHelp = menuBar()->addMenu(tr("Tiravo &Help"));
     MnuGuide = MnuHelp->addAction(tr("User Guide"));
@@ -179,6 +175,42 @@ void MDIMain::buildMenus()
     connect(MnuGuide, &QAction::triggered, this, &MDIMain::ShowGuide);
     MnuAbout = MnuHelp->addAction(tr("About Tiravo"));
     connect(MnuAbout, &QAction::triggered, this, [this] { ShowScreen<frmAbout>(); });
+
+    // Named as the program names them, for the guide's pictures and for tests.
+    const QList<std::pair<QObject*, const char*>> names = {
+        {MnuAdmin, "MnuAdmin"},
+        {MnuUser, "MnuUser"},
+        {MnuChange, "MnuChange"},
+        {mnuSep2, "mnuSep2"},
+        {MnuTerminate, "MnuTerminate"},
+        {MnuSettings, "MnuSettings"},
+        {MnuBackup, "MnuBackup"},
+        {MnuRestore, "MnuRestore"},
+        {MnuLogOff, "MnuLogOff"},
+        {MnuExit, "MnuExit"},
+        {MnuMaster, "MnuMaster"},
+        {MnuHall, "MnuHall"},
+        {MnuClass, "MnuClass"},
+        {MnuSeat, "MnuSeat"},
+        {mnuSep, "mnuSep"},
+        {MnuDistributor, "MnuDistributor"},
+        {MnuMovie, "MnuMovie"},
+        {MnuBooking, "MnuBooking"},
+        {mnureports, "mnureports"},
+        {mnuGen, "mnuGen"},
+        {mnuSep1, "mnuSep1"},
+        {MnuRepWindow, "MnuRepWindow"},
+        {MnuRepTele, "MnuRepTele"},
+        {MnuRepComp, "MnuRepComp"},
+        {MnuCancel, "MnuCancel"},
+        {MnuShift, "MnuShift"},
+        {MnuAudit, "MnuAudit"},
+        {MnuHelp, "MnuHelp"},
+        {MnuGuide, "MnuGuide"},
+        {MnuAbout, "MnuAbout"},
+    };
+    for (const auto& [object, name] : names)
+        object->setObjectName(QLatin1String(name));
 }
 
 void MDIMain::buildStatusBar()
@@ -197,6 +229,7 @@ void MDIMain::buildStatusBar()
                                tr("User caption"), tr("User"), tr("Database")};
     for (int i = 0; i < texts.size(); ++i) {
         auto* panel = new QLabel(texts.at(i));
+        panel->setObjectName(QStringLiteral("SBarPanel%1").arg(i + 1));
         panel->setAccessibleDescription(roles.at(i));
         // The fixed texts take the room they need, so that at 1024 pixels
         // the program's panel keeps room for a message. Names vary; a long
@@ -231,8 +264,8 @@ void MDIMain::buildStatusBar()
         panels_.at(2)->setWordWrap(false);
         panels_.at(2)->setText(QStringLiteral("TIRAVO(MULTIPLEX)"));
         // The session now runs on a new server backend.
-        if (CurrentUserId > 0)
-            RenewSessionPlace(CurrentUserId);
+        if (CurrentSession().userId > 0)
+            RenewSessionPlace(CurrentSession().userId);
     });
     // A sale that a lost connection cut off is told on the booking screen
     // that sold it, or here when that screen has been closed meanwhile.
@@ -260,11 +293,6 @@ void MDIMain::updateClock()
     panels_.at(1)->setText(QLocale().toString(now.time(), QLocale::ShortFormat));
 }
 
-QLabel* MDIMain::SBarPanel(int number) const
-{
-    return panels_.value(number - 1);
-}
-
 bool MDIMain::Load()
 {
     // Without a window manager (a kiosk session) maximising alone does nothing.
@@ -275,7 +303,7 @@ bool MDIMain::Load()
         EndProgram();
         return false;
     }
-    LoadHallMenu();
+    loadHallMenu();
     return true;
 }
 
@@ -306,7 +334,7 @@ void MDIMain::LogOff()
 {
     if (!CloseAllScreens())
         return; // the session goes on with the screen that was kept
-    if (const DbStatus out = LogOut(CurrentUserId); !out) {
+    if (const DbStatus out = LogOut(CurrentSession().userId); !out) {
         ShowDbError(out.error());
         return; // the session goes on
     }
@@ -317,8 +345,7 @@ void MDIMain::LogOff()
 
 void MDIMain::ClearSession()
 {
-    CurrentUser.clear();
-    CurrentUserId = 0;
+    SetCurrentSession({});
     panels_.at(4)->clear();
     MnuLogOff->setText(tr("Log Off"));
 }
@@ -327,7 +354,6 @@ void MDIMain::OpenBooking(int index)
 {
     if (index < 0 || index >= MnuHall1.size())
         return;
-    HallMenuIndex = index;
     // Entries not yet named after a hall carry none.
     const QVariant hallId = MnuHall1.at(index)->data();
     if (hallId.isValid())
@@ -352,7 +378,7 @@ void MDIMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (const DbStatus out = LogOut(CurrentUserId); !out)
+    if (const DbStatus out = LogOut(CurrentSession().userId); !out)
         ShowDbError(out.error()); // the program still ends
     ending_ = true;
     CloseDatabase();
@@ -374,7 +400,7 @@ void MDIMain::remember(std::type_index type, QWidget* screen)
 QMdiSubWindow* MDIMain::AddChild(QWidget* screen)
 {
     QMdiSubWindow* sub = mdiArea_->addSubWindow(screen);
-    if (screen->property(NoCloseButtonProperty).toBool()) {
+    if (HasNoCloseButton(screen)) {
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         sub->setWindowIcon(windowIcon());
     }
@@ -383,7 +409,7 @@ QMdiSubWindow* MDIMain::AddChild(QWidget* screen)
     return sub;
 }
 
-void MDIMain::showBookingScreen(QWidget* screen)
+void MDIMain::showScreen(QWidget* screen)
 {
     QMdiSubWindow* window = AddChild(screen);
     const QSize area = mdiArea_->viewport()->size();
@@ -395,7 +421,16 @@ void MDIMain::showBookingScreen(QWidget* screen)
 
 void MDIMain::hallsChanged()
 {
-    LoadHallMenu();
+    loadHallMenu();
+}
+
+void MDIMain::sessionStarted()
+{
+    const QString& user = CurrentSession().user;
+    panels_.at(4)->setText(user);
+    MnuLogOff->setText(tr("Log Off ") +
+                       QString(user).replace(QLatin1Char('&'), QLatin1String("&&")));
+    applyUserRights();
 }
 
 void MDIMain::ShowGuide()
@@ -443,11 +478,8 @@ bool MDIMain::CloseAllScreens()
     return closed;
 }
 
-void LoadHallMenu()
+void MDIMain::loadHallMenu()
 {
-    MDIMain* main = MDIMain::instance();
-    if (!main)
-        return;
     const DbResult<Choices> entries = HallMenuEntries();
     if (!entries) {
         ShowDbError(entries.error());
@@ -457,58 +489,38 @@ void LoadHallMenu()
         MsgBox(MDIMain::tr("Currently no hall configured!"), MDIMain::tr("No Record"),
                MsgIcon::Information);
         // The administrator is shown the way to a first hall.
-        if (CurrentUser == AdminUser)
-            main->ShowScreen<FrmFirstSteps>();
+        if (CurrentSession().isAdmin())
+            ShowScreen<FrmFirstSteps>();
         return;
     }
     for (int i = 0; i < entries->size(); ++i) {
-        if (i >= main->MnuHall1.size())
-            main->MnuHall1.append(main->MnuBooking->addAction(QString()));
+        if (i >= MnuHall1.size())
+            MnuHall1.append(MnuBooking->addAction(QString()));
         // A hall name is shown as it stands, an "&" included.
-        main->MnuHall1[i]->setText(
+        MnuHall1[i]->setText(
             QString(entries->at(i).name).replace(QLatin1Char('&'), QLatin1String("&&")));
         // The entry carries its hall: a hall renamed or deleted later never
         // opens another hall's screen.
-        main->MnuHall1[i]->setData(entries->at(i).id);
-        main->MnuHall1[i]->setVisible(true);
+        MnuHall1[i]->setData(entries->at(i).id);
+        MnuHall1[i]->setVisible(true);
     }
 }
 
-void ApplyUserRights()
+void MDIMain::applyUserRights()
 {
-    MDIMain* main = MDIMain::instance();
-    if (!main)
-        return;
-    const bool admin = CurrentUser == AdminUser;
-    for (QAction* entry :
-         {main->MnuUser, main->MnuChange, main->mnuSep2, main->MnuTerminate, main->MnuSettings,
-          main->MnuBackup, main->MnuRestore, main->MnuMaster->menuAction(), main->MnuAudit})
+    const bool admin = CurrentSession().isAdmin();
+    for (QAction* entry : {MnuUser, MnuChange, mnuSep2, MnuTerminate, MnuSettings, MnuBackup,
+                           MnuRestore, MnuMaster->menuAction(), MnuAudit})
         entry->setVisible(admin);
 }
 
-void WithoutCloseButton(QWidget* screen)
+void MDIMain::centre(QWidget* screen)
 {
-    screen->setProperty(NoCloseButtonProperty, true);
-}
-
-void CloseScreen(QWidget* screen)
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(screen->parentWidget()))
-        sub->close();
-    else
-        screen->close();
-}
-
-void CentreOnMain(QWidget* screen)
-{
-    MDIMain* main = MDIMain::instance();
-    if (!main)
-        return;
     QWidget* frame =
         screen->parentWidget() && !screen->isWindow() ? screen->parentWidget() : screen;
-    const QSize inner = main->mdiArea()->viewport()->size();
+    const QSize inner = mdiArea_->viewport()->size();
     if (frame->isWindow()) {
-        const QPoint origin = main->mdiArea()->viewport()->mapToGlobal(QPoint(0, 0));
+        const QPoint origin = mdiArea_->viewport()->mapToGlobal(QPoint(0, 0));
         frame->move(origin.x() + (inner.width() - frame->width()) / 2,
                     origin.y() + (inner.height() - frame->height()) / 2);
     } else {

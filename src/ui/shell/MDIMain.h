@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/booking/BookingShell.h"
+#include "ui/widgets/ScreenHost.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -22,15 +22,12 @@ class DailyBackup;
 class ReportControl;
 
 // The main window: the frame of every screen and the owner of the menus.
-class MDIMain : public QMainWindow, public BookingShell
+class MDIMain : public QMainWindow, public ScreenHost
 {
     Q_OBJECT
 public:
     explicit MDIMain(QWidget* parent = nullptr);
     ~MDIMain() override;
-
-    // The one main window of the program (nullptr before it exists).
-    static MDIMain* instance();
 
     QMdiArea* mdiArea() const { return mdiArea_; }
 
@@ -64,10 +61,6 @@ public:
     void EndProgram();
     bool isEnding() const { return ending_; }
 
-    // Panel number (1 to 6) of the status bar: date, time, "TIRAVO(MULTIPLEX)",
-    // "USER :", the logged-in user, the database in use.
-    QLabel* SBarPanel(int number) const;
-
     // Shows the one instance of a screen, creating it on first use, or brings
     // it to the front when it is open already. Child screens live inside the
     // main window; the others are windows of their own.
@@ -85,12 +78,41 @@ public:
     // screen stayed open because its user kept unsaved work.
     bool CloseAllScreens();
 
-    // What the booking screens need of the main window.
-    ReportControl* ticketPrinter() override { return CryRep; }
-    void showBookingScreen(QWidget* screen) override;
+    // What the screens ask of the main window. The Book Seats entries follow
+    // the halls; the menus follow the rights of the session's user.
+    ReportControl* printer() override { return CryRep; }
+    void showScreen(QWidget* screen) override;
     void hallsChanged() override;
+    void sessionStarted() override;
+    void centre(QWidget* screen) override;
+    QWidget* hostWindow() override { return this; }
 
-    // The menus and their entries, named as the program names them.
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // F1 in a modal dialog (the login, Cashier Shift), where the menu's
+    // shortcut does not reach.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    // Names the Book Seats entries after the halls, in the order of their
+    // names, adding entries as needed; never hides one.
+    void loadHallMenu();
+    // Shows the administrator's menus to ADMIN and hides them from everyone else.
+    void applyUserRights();
+    void buildStatusBar();
+    void updateClock();
+    QWidget* findScreen(std::type_index type) const;
+    void remember(std::type_index type, QWidget* screen);
+
+    QMdiArea* mdiArea_ = nullptr;
+    QTimer* clock_ = nullptr;
+    bool ending_ = false;
+    DailyBackup* dailyBackup_ = nullptr;
+    std::unordered_map<std::type_index, QPointer<QWidget>> screens_;
+
+    // The menus and their entries, named as the program names them (each
+    // object carries its name too).
     QMenu* MnuAdmin = nullptr;
     QAction* MnuUser = nullptr;
     QAction* MnuChange = nullptr;
@@ -126,26 +148,9 @@ public:
     // The report control that every print goes through.
     ReportControl* CryRep = nullptr;
     QStatusBar* SBar = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    // F1 in a modal dialog (the login, Cashier Shift), where the menu's
-    // shortcut does not reach.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void buildMenus();
-    void buildStatusBar();
-    void updateClock();
-    QWidget* findScreen(std::type_index type) const;
-    void remember(std::type_index type, QWidget* screen);
-
-    QMdiArea* mdiArea_ = nullptr;
+    // The panels of the status bar: date, time, "TIRAVO(MULTIPLEX)", "USER :",
+    // the logged-in user, the database in use (objects SBarPanel1 to 6).
     QList<QLabel*> panels_;
-    QTimer* clock_ = nullptr;
-    bool ending_ = false;
-    DailyBackup* dailyBackup_ = nullptr;
-    std::unordered_map<std::type_index, QPointer<QWidget>> screens_;
 };
 
 template <class Screen> Screen* MDIMain::ShowScreen(bool child)
@@ -168,23 +173,5 @@ template <class Screen> Screen* MDIMain::ShowScreen(bool child)
     }
     return screen;
 }
-
-// Names the Book Seats entries after the halls, in the order of their names,
-// adding entries as needed; never hides one.
-void LoadHallMenu();
-
-// Shows the administrator's menus to ADMIN and hides them from everyone else.
-void ApplyUserRights();
-
-// Marks a screen that is closed only with its own buttons: its child window
-// gets no close, minimise or maximise button. Call before the screen is added.
-void WithoutCloseButton(QWidget* screen);
-
-// Closes a screen: its child window when it has one, else the screen itself.
-// Screens are discarded on closing.
-void CloseScreen(QWidget* screen);
-
-// Places a screen in the middle of the main window's inner area.
-void CentreOnMain(QWidget* screen);
 
 } // namespace tiravo

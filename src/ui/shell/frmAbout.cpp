@@ -2,8 +2,8 @@
 
 #include "core/db/Messages.h"
 #include "core/sessions/Shell.h"
-#include "ui/shell/MDIMain.h"
 #include "ui/shell/ShellWidgets.h"
+#include "ui/widgets/ScreenHost.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -2,10 +2,11 @@
 
 #include "core/db/Common.h"
 #include "core/db/Messages.h"
+#include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"
-#include "ui/shell/MDIMain.h"
 #include "ui/shell/ShellWidgets.h"
 #include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/ScreenHost.h"
 
 #include <QAction>
 #include <QFrame>
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -96,13 +96,7 @@ void frmLogin::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Over the middle of the main window's inner area.
-    if (MDIMain* main = MDIMain::instance()) {
-        const QWidget* inner = main->mdiArea()->viewport();
-        const QPoint origin = inner->mapToGlobal(QPoint(0, 0));
-        const QSize frame = frameGeometry().size();
-        move(origin.x() + (inner->width() - frame.width()) / 2,
-             origin.y() + (inner->height() - frame.height()) / 2);
-    }
+    CentreOnMain(this);
 }
 
 void frmLogin::paintEvent(QPaintEvent*)
@@ -138,14 +132,10 @@ void frmLogin::cmdOK_Click()
         break;
     }
 
-    CurrentUser = name;
-    CurrentUserId = result.userId;
-    if (MDIMain* main = MDIMain::instance()) {
-        main->SBarPanel(5)->setText(name);
-        main->MnuLogOff->setText(tr("Log Off ") +
-                                 QString(name).replace(QLatin1Char('&'), QLatin1String("&&")));
-    }
-    ApplyUserRights();
+    SetCurrentSession({name, result.userId});
+    // The window shows whose session it is and what the user may use.
+    if (ScreenHost* host = ScreenHost::current())
+        host->sessionStarted();
     accept();
     SetShortDateFormat();
 }

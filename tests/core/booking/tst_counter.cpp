@@ -5,6 +5,7 @@
 #include "core/db/Common.h"
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
+#include "core/sessions/Session.h"
 #include "support/BookingFixture.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
@@ -82,7 +83,7 @@ void TestCounter::init()
 {
     messenger_.clear();
     now_ = at(Today, QStringLiteral("9:00"));
-    CurrentUser = QStringLiteral("JOHN");
+    SetCurrentSession({QStringLiteral("JOHN")});
     QVERIFY(TestDb::openFresh());
     QVERIFY(FillBookingFixture(Today.addDays(-1)));
     QVERIFY(AddShowBookings(Today));
@@ -91,7 +92,7 @@ void TestCounter::init()
 void TestCounter::cleanup()
 {
     CloseDatabase();
-    CurrentUser.clear();
+    SetCurrentSession({});
 }
 
 std::unique_ptr<Counter> TestCounter::openOn(int showId, const QDate& date)

@@ -4,6 +4,7 @@
 #include "core/booking/Sale.h"
 #include "core/db/Common.h"
 #include "core/db/Sql.h"
+#include "core/sessions/Session.h"
 #include "support/BookingFixture.h"
 #include "support/TestDb.h"
 
@@ -302,7 +303,7 @@ void TestCounters::pickUpShowsOnEveryCounter()
     QCOMPARE(lines.filter(QStringLiteral("MARK")),
              (QStringList{"MARK H10 reserved", "MARK H11 reserved"}));
 
-    CurrentUser = QStringLiteral("JOHN");
+    SetCurrentSession({QStringLiteral("JOHN")});
     Counter counter(BookingFixture::Hall, [] { return QDateTime(Now.date(), QTime(9, 0)); });
     QCOMPARE(counter.open().kind, CounterOutcome::Kind::Done);
     QCOMPARE(counter.chooseShow(4).kind, CounterOutcome::Kind::Done);
@@ -317,7 +318,7 @@ void TestCounters::pickUpShowsOnEveryCounter()
     QVERIFY(lines.contains(QStringLiteral("MARK H10 booked")));
     other.kill();
     other.waitForFinished();
-    CurrentUser.clear();
+    SetCurrentSession({});
     QVERIFY2(violations().isEmpty(), qPrintable(violations().join(QLatin1Char('\n'))));
 }
 

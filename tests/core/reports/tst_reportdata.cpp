@@ -1,6 +1,5 @@
 #include "core/db/Sql.h"
 #include "core/reports/ReportData.h"
-#include "core/reports/ReportFormula.h"
 #include "support/ReportFixture.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
@@ -10,7 +9,9 @@
 using namespace tiravo;
 using namespace tiravo::test;
 
-// The tickets that a formula selects, on both engines.
+Q_DECLARE_METATYPE(tiravo::ReportFilter)
+
+// The tickets that a report or a ticket print selects, on both engines.
 class TestReportData : public QObject
 {
     Q_OBJECT
@@ -38,36 +39,32 @@ void TestReportData::init()
 
 void TestReportData::selects_data()
 {
-    QTest::addColumn<QString>("formula");
+    QTest::addColumn<ReportFilter>("filter");
     QTest::addColumn<QList<qint64>>("tickets");
 
     // Tickets 2 and 3 fall on the first day of the range, 6 and 7 on the last.
-    auto kind = [](const char* k) {
-        return ReportFormulaFor(QLatin1String(k), FixtureFrom, FixtureTo);
+    auto kind = [](BookingReport k) {
+        return FilterOf({k, FixtureFrom, FixtureTo});
     };
-    QTest::newRow("general") << kind("GENERAL") << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8};
-    QTest::newRow("window") << kind("WINDOW") << QList<qint64>{2, 6};
-    QTest::newRow("tele") << kind("TELE") << QList<qint64>{3};
-    QTest::newRow("compliment") << kind("COMPLIMENT") << QList<qint64>{4};
-    QTest::newRow("cancel") << kind("CANCEL") << QList<qint64>{5, 7};
-    QTest::newRow("one day") << ReportFormulaFor("WINDOW", FixtureTo, FixtureTo)
+    QTest::newRow("general") << kind(BookingReport::General)
+                             << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8};
+    QTest::newRow("window") << kind(BookingReport::Window) << QList<qint64>{2, 6};
+    QTest::newRow("tele") << kind(BookingReport::Tele) << QList<qint64>{3};
+    QTest::newRow("compliment") << kind(BookingReport::Compliment) << QList<qint64>{4};
+    QTest::newRow("cancel") << kind(BookingReport::Cancel) << QList<qint64>{5, 7};
+    QTest::newRow("one day") << FilterOf({BookingReport::Window, FixtureTo, FixtureTo})
                              << QList<qint64>{6};
     QTest::newRow("range upside down")
-        << ReportFormulaFor("WINDOW", FixtureTo, FixtureFrom) << QList<qint64>{};
-    QTest::newRow("ticket") << "{BookingHdr.TicketNo}=5" << QList<qint64>{5};
-    QTest::newRow("no such ticket") << "{BookingHdr.TicketNo}=99" << QList<qint64>{};
-    QTest::newRow("quote in value") << "{BookingHdr.BookedBy}='O''NEIL'" << QList<qint64>{};
-    QTest::newRow("amount") << "{BookingHdr.Total}>=200.0 and {BookingHdr.Status}='ONLINE'"
-                            << QList<qint64>{2, 6};
+        << FilterOf({BookingReport::Window, FixtureTo, FixtureFrom}) << QList<qint64>{};
+    QTest::newRow("ticket") << TicketFilter(5) << QList<qint64>{5};
+    QTest::newRow("no such ticket") << TicketFilter(99) << QList<qint64>{};
 }
 
 void TestReportData::selects()
 {
-    QFETCH(QString, formula);
+    QFETCH(ReportFilter, filter);
     QFETCH(QList<qint64>, tickets);
-    const ParsedFormula parsed = ParseFormula(formula);
-    QVERIFY2(parsed.ok, qPrintable(parsed.error));
-    const ReportTickets data = LoadReportTickets(parsed.filter);
+    const ReportTickets data = LoadReportTickets(filter);
     QVERIFY(data.ok);
     QList<qint64> numbers;
     for (const ReportTicket& t : data.tickets)
@@ -78,8 +75,7 @@ void TestReportData::selects()
 
 void TestReportData::ticketWithNames()
 {
-    const ReportTickets data =
-        LoadReportTickets(ParseFormula(QStringLiteral("{BookingHdr.TicketNo}=2")).filter);
+    const ReportTickets data = LoadReportTickets(TicketFilter(2));
     QVERIFY(data.ok);
     QCOMPARE(data.tickets.size(), 1);
     const ReportTicket& t = data.tickets.first();
@@ -110,7 +106,7 @@ void TestReportData::readingTellsProgressAndStops()
     QVERIFY(ExecuteSql(QStringLiteral(
         "insert into bookingdtl (sno,ticketno,row,seatno) with recursive n(i) as (select 1 "
         "union all select i+1 from n where i<6000) select 100+i,100+(i+1)/2,'B',i from n")));
-    const ReportFilter filter = ParseFormula(QString()).filter;
+    const ReportFilter filter = ReportFilter{};
     const ReportTickets plain = LoadReportTickets(filter);
     QCOMPARE(plain.tickets.size(), 3008);
 
@@ -154,12 +150,11 @@ void TestReportData::readingMayTakeLongerThanAMapQuery()
     };
     QCOMPARE(bound(), QStringLiteral("2500ms"));
     QString whileReading;
-    const ReportTickets data =
-        LoadReportTickets(ParseFormula(QString()).filter, [&](qint64, qint64) {
-            if (whileReading.isEmpty())
-                whileReading = bound();
-            return true;
-        });
+    const ReportTickets data = LoadReportTickets(ReportFilter{}, [&](qint64, qint64) {
+        if (whileReading.isEmpty())
+            whileReading = bound();
+        return true;
+    });
     QVERIFY(data.ok);
     QCOMPARE(whileReading, QStringLiteral("5min"));
     QCOMPARE(bound(), QStringLiteral("2500ms"));

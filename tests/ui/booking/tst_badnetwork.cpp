@@ -15,7 +15,9 @@
 #include "core/db/Database.h"
 #include "core/db/DriverHandle.h"
 #include "core/db/Sql.h"
+#include "core/sessions/Session.h"
 #include "support/BookingFixture.h"
+#include "support/MainWindow.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
 #include "ui/booking/FrmWindow.h"
@@ -233,7 +235,7 @@ void TestBadNetwork::init()
     behind.url.setPort(proxy_->port());
     const OpenResult opened = OpenDatabase(behind, NewDatabase::Refused, {});
     QVERIFY2(opened.ok, qPrintable(opened.error));
-    CurrentUser = QStringLiteral("JOHN");
+    SetCurrentSession({QStringLiteral("JOHN")});
     ConnectionKeeper::instance().start();
     main_ = std::make_unique<MDIMain>();
     main_->show();
@@ -343,7 +345,7 @@ void TestBadNetwork::counterSurvivesTheFault()
     QTRY_VERIFY_WITH_TIMEOUT(lostAt >= 0, 15000);
     const bool backAtOnce = fault == QLatin1String("reset"); // the proxy forwards again
     if (!backAtOnce)
-        QCOMPARE(main_->SBarPanel(3)->text(), Reconnecting);
+        QCOMPARE(StatusPanel(*main_, 3)->text(), Reconnecting);
     QVERIFY(messenger_.shown.isEmpty());
     const QString line = screen->LblStatus->text();
     screen->SeatRef->setInterval(50);
@@ -373,12 +375,12 @@ void TestBadNetwork::counterSurvivesTheFault()
     QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() - faultAt >= silentMs, silentMs + 1000);
     if (!lingers) {
         if (!backAtOnce)
-            QCOMPARE(main_->SBarPanel(3)->text(), Reconnecting);
+            QCOMPARE(StatusPanel(*main_, 3)->text(), Reconnecting);
         QVERIFY(proxy_->tell(QStringLiteral("forward")));
         forwardAt = clock.elapsed();
     }
     QTRY_VERIFY_WITH_TIMEOUT(restoredAt >= 0, 20000);
-    QCOMPARE(main_->SBarPanel(3)->text(), QStringLiteral("TIRAVO(MULTIPLEX)"));
+    QCOMPARE(StatusPanel(*main_, 3)->text(), QStringLiteral("TIRAVO(MULTIPLEX)"));
     // The map is read again: the other counter's sale shows.
     QTRY_COMPARE(screen->ImgSeat->cells()[gold('H', 1)].picture, SeatPicture::Booked);
     // The previous server session was ended before anything was asked.

@@ -5,7 +5,9 @@
 #include "core/db/Language.h"
 #include "core/db/Sql.h"
 #include "core/demo/DemoCinema.h"
+#include "core/sessions/Session.h"
 #include "support/BookingFixture.h"
+#include "support/MainWindow.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
 #include "ui/booking/FrmWindow.h"
@@ -197,11 +199,11 @@ void TestFrmWindow::init()
     BookingWatcher::instance().start();
     QVERIFY(FillBookingFixture(Today));
     QVERIFY(AddShowBookings(Today));
-    CurrentUser = QStringLiteral("JOHN");
+    SetCurrentSession({QStringLiteral("JOHN")});
     main_ = std::make_unique<MDIMain>();
     main_->resize(1280, 1000);
     main_->show();
-    LoadHallMenu();
+    main_->hallsChanged();
 }
 
 void TestFrmWindow::cleanup()
@@ -221,11 +223,11 @@ FrmWindow* TestFrmWindow::open(qint64 hallId)
 void TestFrmWindow::opensFromTheMenuPerHall()
 {
     // Entries in hall-name order, each carrying its hall.
-    QCOMPARE(main_->MnuHall1.at(0)->data().toLongLong(), F::Hall);
-    QCOMPARE(main_->MnuHall1.at(1)->data().toLongLong(), F::OtherHall);
-    main_->MnuHall1.at(0)->trigger();
-    main_->MnuHall1.at(0)->trigger();
-    main_->MnuHall1.at(1)->trigger();
+    QCOMPARE(BookSeatsEntries(*main_).at(0)->data().toLongLong(), F::Hall);
+    QCOMPARE(BookSeatsEntries(*main_).at(1)->data().toLongLong(), F::OtherHall);
+    BookSeatsEntries(*main_).at(0)->trigger();
+    BookSeatsEntries(*main_).at(0)->trigger();
+    BookSeatsEntries(*main_).at(1)->trigger();
     QList<FrmWindow*> screens = openScreens(*main_);
     QCOMPARE(screens.size(), 3);
     QCOMPARE(screens.at(0)->windowTitle(), QStringLiteral("SCREEN 1 - Window Booking"));
@@ -249,14 +251,14 @@ void TestFrmWindow::opensFromTheMenuPerHall()
 
     // Renamed after the menu was built: the entry still opens its own hall.
     QVERIFY(ExecuteSql(QStringLiteral("update hall set hallname='AUDI 9' where hallid=1")));
-    main_->MnuHall1.at(0)->trigger();
+    BookSeatsEntries(*main_).at(0)->trigger();
     screens = openScreens(*main_);
     QCOMPARE(screens.last()->windowTitle(), QStringLiteral("AUDI 9 - Window Booking"));
     // Deleted: said, and nothing opens.
     for (const char* table : {"moviedetail where movid=2", "movie where hallid=2",
                               "seat where hallid=2", "class where hallid=2", "hall where hallid=2"})
         QVERIFY(ExecuteSql(QStringLiteral("delete from ") + QLatin1String(table)));
-    main_->MnuHall1.at(1)->trigger();
+    BookSeatsEntries(*main_).at(1)->trigger();
     QCOMPARE(messenger_.texts(), QStringList{"This hall no longer exists!"});
     QCOMPARE(openScreens(*main_).size(), 4);
 }
@@ -639,7 +641,7 @@ void TestFrmWindow::ownSaleIsNoSaleOfAnotherCounter()
     // After a PDF ticket the line names the file.
     QCOMPARE(screen->LblStatus->text(),
              QStringLiteral("Ticket No 6 booked. Printed to ") +
-                 QDir::toNativeSeparators(main_->CryRep->lastPrintFile()));
+                 QDir::toNativeSeparators(main_->printer()->lastPrintFile()));
 }
 
 void TestFrmWindow::anotherCountersChangeShowsAtOnce_data()
@@ -843,11 +845,11 @@ void TestFrmWindow::screenReaderHearsTheLine()
 
     // The status bar's panels read what they show.
     emit ConnectionKeeper::instance().lost();
-    QCOMPARE(hears(main_->SBarPanel(3)),
+    QCOMPARE(hears(StatusPanel(*main_, 3)),
              QStringLiteral("The database server cannot be reached: reconnecting..."));
-    QCOMPARE(hears(main_->SBarPanel(5)), main_->SBarPanel(5)->text());
+    QCOMPARE(hears(StatusPanel(*main_, 5)), StatusPanel(*main_, 5)->text());
     emit ConnectionKeeper::instance().restored();
-    QCOMPARE(hears(main_->SBarPanel(3)), QStringLiteral("TIRAVO(MULTIPLEX)"));
+    QCOMPARE(hears(StatusPanel(*main_, 3)), QStringLiteral("TIRAVO(MULTIPLEX)"));
 }
 
 void TestFrmWindow::reprintByNumber()

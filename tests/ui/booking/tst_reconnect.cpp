@@ -6,7 +6,9 @@
 #include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Sql.h"
+#include "core/sessions/Session.h"
 #include "support/BookingFixture.h"
+#include "support/MainWindow.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
 #include "ui/booking/FrmWindow.h"
@@ -79,7 +81,7 @@ void TestReconnect::init()
     messenger_.clear();
     QVERIFY(TestDb::openFresh());
     QVERIFY(FillBookingFixture(Today));
-    CurrentUser = QStringLiteral("JOHN");
+    SetCurrentSession({QStringLiteral("JOHN")});
     ConnectionKeeper::instance().start();
     main_ = std::make_unique<MDIMain>();
     main_->show();
@@ -111,11 +113,11 @@ void TestReconnect::idleCounterSellsAfterRestart()
     QVERIFY(server("stop"));
     // Noticed while idle, and said once.
     QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, 10000);
-    QVERIFY(main_->SBarPanel(3)->text().contains(QStringLiteral("cannot be reached")));
+    QVERIFY(StatusPanel(*main_, 3)->text().contains(QStringLiteral("cannot be reached")));
     QVERIFY(server("start"));
     QTRY_COMPARE_WITH_TIMEOUT(restored.size(), 1, 20000);
     QCOMPARE(lost.size(), 1);
-    QCOMPARE(main_->SBarPanel(3)->text(), QStringLiteral("TIRAVO(MULTIPLEX)"));
+    QCOMPARE(StatusPanel(*main_, 3)->text(), QStringLiteral("TIRAVO(MULTIPLEX)"));
     QVERIFY(messenger_.shown.isEmpty()); // no box while the counter was idle
 
     // The same screen sells again, without a new login.

@@ -1,5 +1,6 @@
 #include "core/db/Sql.h"
 #include "core/masters/Schedule.h"
+#include "support/MainWindow.h"
 #include "support/RefuseWrites.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
@@ -343,8 +344,8 @@ void TestMasterScreens::menusOpenOneOfEachAndHallSaveRenamesBookSeats()
     main->resize(1280, 1024);
     main->show();
 
-    main->MnuHall->trigger();
-    main->MnuHall->trigger();
+    Entry(*main, "MnuHall")->trigger();
+    Entry(*main, "MnuHall")->trigger();
     const QList<FrmHall*> halls = main->findChildren<FrmHall*>();
     QCOMPARE(halls.size(), 1);
     QPointer<FrmHall> hall = halls.first();
@@ -355,12 +356,13 @@ void TestMasterScreens::menusOpenOneOfEachAndHallSaveRenamesBookSeats()
     hall->CmdSave->click();
     hall->TxtName->setText(QStringLiteral("SCREEN 2"));
     hall->CmdSave->click();
-    QCOMPARE(main->MnuHall1.at(0)->text(), QStringLiteral("SCREEN 1 - Window Booking"));
-    QCOMPARE(main->MnuHall1.at(1)->text(), QStringLiteral("SCREEN 2 - Window Booking"));
-    QVERIFY(main->MnuHall1.at(1)->isVisible());
+    QCOMPARE(BookSeatsEntries(*main).at(0)->text(), QStringLiteral("SCREEN 1 - Window Booking"));
+    QCOMPARE(BookSeatsEntries(*main).at(1)->text(), QStringLiteral("SCREEN 2 - Window Booking"));
+    QVERIFY(BookSeatsEntries(*main).at(1)->isVisible());
     QVERIFY(messenger_.shown.isEmpty());
 
-    for (QAction* entry : {main->MnuClass, main->MnuDistributor, main->MnuMovie}) {
+    for (QAction* entry :
+         {Entry(*main, "MnuClass"), Entry(*main, "MnuDistributor"), Entry(*main, "MnuMovie")}) {
         entry->trigger();
         entry->trigger();
     }
@@ -370,7 +372,7 @@ void TestMasterScreens::menusOpenOneOfEachAndHallSaveRenamesBookSeats()
 
     hall->CmdExit->click();
     QTRY_VERIFY(hall.isNull());
-    main->MnuHall->trigger();
+    Entry(*main, "MnuHall")->trigger();
     QCOMPARE(main->findChildren<FrmHall*>().size(), 1);
 }
 

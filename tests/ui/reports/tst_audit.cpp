@@ -4,6 +4,7 @@
 #include "core/booking/Sale.h"
 #include "core/db/Common.h"
 #include "core/db/Sql.h"
+#include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"
 #include "support/BookingFixture.h"
 #include "support/ScriptedMessenger.h"
@@ -69,21 +70,21 @@ void TestAudit::init()
     QVERIFY(TestDb::openFresh());
     QVERIFY(FillBookingFixture(QDate::currentDate()));
     QVERIFY(TestDb::logInOnServer());
-    CurrentUser = AdminUser;
+    SetCurrentSession({AdminUser});
     main_ = std::make_unique<MDIMain>();
 }
 
 void TestAudit::cleanup()
 {
     main_.reset();
-    CurrentUser.clear();
+    SetCurrentSession({});
     CloseDatabase();
 }
 
 void TestAudit::printsAndSavesTheDay()
 {
     if (!IsPostgres()) {
-        ShowAudit();
+        ShowAudit(main_.get());
         QCOMPARE(messenger_.last(),
                  QStringLiteral("The audit trail is kept by a PostgreSQL server only. A SQLite "
                                 "database file is protected by nothing but its permissions."));
@@ -112,7 +113,7 @@ void TestAudit::printsAndSavesTheDay()
     QVERIFY(dialog.LblPrinted->isHidden());
     QTest::mouseClick(dialog.CmdPrint, Qt::LeftButton);
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
-    const QString printed = main_->CryRep->lastPrintFile();
+    const QString printed = main_->printer()->lastPrintFile();
     QVERIFY(QFileInfo(printed).fileName().startsWith(QLatin1String("audit-")));
     QCOMPARE(dialog.LblPrinted->text(),
              QStringLiteral("Printed to ") + QDir::toNativeSeparators(printed));

@@ -1,7 +1,8 @@
 #include "core/db/Language.h"
 #include "core/db/Locations.h"
 #include "core/db/Sql.h"
-#include "core/reports/ReportFormula.h"
+#include "core/reports/ReportData.h"
+#include "support/MainWindow.h"
 #include "support/ReportFixture.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
@@ -98,7 +99,9 @@ private Q_SLOTS:
     void savesCsv();
 
 private:
-    QString print(const QString& formula, const QString& templateName);
+    // The PDF file of a print; empty when nothing was printed.
+    QString print(const ReportRequest& request);
+    QString printTicket(qint64 ticketNo);
 
     ScriptedMessenger messenger_;
     QTemporaryDir printDir_;
@@ -127,15 +130,17 @@ void TestReports::cleanup()
     FrmReport::SetClock({});
 }
 
-QString TestReports::print(const QString& formula, const QString& templateName)
+QString TestReports::print(const ReportRequest& request)
 {
-    ReportControl& control = *main_->CryRep;
-    ResetReport();
-    if (!formula.isEmpty())
-        control.setSelectionFormula(formula);
-    control.setReportFileName(QCoreApplication::applicationDirPath() + templateName);
-    control.setConnect(QStringLiteral("dsn=tiravo;uid=admin"));
-    control.setAction(1);
+    ReportControl& control = *main_->printer();
+    control.print(request);
+    return control.lastPrintFile();
+}
+
+QString TestReports::printTicket(qint64 ticketNo)
+{
+    ReportControl& control = *main_->printer();
+    control.printTicket(ticketNo);
     return control.lastPrintFile();
 }
 
@@ -198,11 +203,11 @@ void TestReports::reportPrintsToPdf()
     QFETCH(QDate, from);
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
-    const QHash<QString, QAction*> entries{{"window", main_->MnuRepWindow},
-                                           {"tele", main_->MnuRepTele},
-                                           {"compliment", main_->MnuRepComp},
-                                           {"cancel", main_->MnuCancel},
-                                           {"general", main_->mnuGen}};
+    const QHash<QString, QAction*> entries{{"window", Entry(*main_, "MnuRepWindow")},
+                                           {"tele", Entry(*main_, "MnuRepTele")},
+                                           {"compliment", Entry(*main_, "MnuRepComp")},
+                                           {"cancel", Entry(*main_, "MnuCancel")},
+                                           {"general", Entry(*main_, "mnuGen")}};
     entries.value(entry)->trigger();
     auto* screen = main_->findChild<FrmReport*>();
     QVERIFY(screen);
@@ -211,7 +216,7 @@ void TestReports::reportPrintsToPdf()
     QVERIFY(screen->LblPrinted->isHidden());
     QTest::mouseClick(screen->CmdPrint, Qt::LeftButton);
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
-    const QString file = main_->CryRep->lastPrintFile();
+    const QString file = main_->printer()->lastPrintFile();
     QVERIFY(QFile::exists(file));
     // Named after the report chosen, though four share a template, and the
     // screen says where it went.
@@ -231,8 +236,7 @@ void TestReports::reportPrintsToPdf()
 void TestReports::longReportRunsOverPages()
 {
     QVERIFY(addWindowTickets(101, 200));
-    const QString file = print(ReportFormulaFor(QStringLiteral("WINDOW"), FixtureFrom, FixtureFrom),
-                               QStringLiteral("/general.rpt"));
+    const QString file = print({BookingReport::Window, FixtureFrom, FixtureFrom});
     QVERIFY(QFile::exists(file));
     const QString pages = QRegularExpression(QStringLiteral("Pages: +(\\d+)"))
                               .match(run("pdfinfo", {file}))
@@ -257,8 +261,7 @@ void TestReports::namesFitTheirColumns()
     // A long class name takes room from columns that have more than they need.
     QVERIFY(
         ExecuteSql(QStringLiteral("update class set class='EXECUTIVE BALCONY' where classid=1")));
-    const QString file = print(ReportFormulaFor(QStringLiteral("WINDOW"), FixtureFrom, FixtureTo),
-                               QStringLiteral("/general.rpt"));
+    const QString file = print({BookingReport::Window, FixtureFrom, FixtureTo});
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
     const QString text = pdfText(file);
     for (const char* s : {"EXECUTIVE BALCONY", "O'NEIL & SONS <2>", "EVENING 18:45", "375.00"})
@@ -279,7 +282,7 @@ void TestReports::longPrintShowsProgress()
     QFETCH(bool, cancel);
     QVERIFY(addWindowTickets(101, 200));
     // Every print counts as long here: the dialog shows at the first step.
-    main_->CryRep->setProgressDelay(0);
+    main_->printer()->setProgressDelay(0);
     bool shown = false;
     QTimer watch;
     watch.setInterval(0);
@@ -295,8 +298,7 @@ void TestReports::longPrintShowsProgress()
     });
     watch.start();
     const int before = int(QDir(printDir_.path()).entryList(QDir::Files).size());
-    const QString file = print(ReportFormulaFor(QStringLiteral("WINDOW"), FixtureFrom, FixtureFrom),
-                               QStringLiteral("/general.rpt"));
+    const QString file = print({BookingReport::Window, FixtureFrom, FixtureFrom});
     watch.stop();
     QVERIFY(shown);
     QCOMPARE(QFile::exists(file), !cancel);
@@ -307,26 +309,19 @@ void TestReports::longPrintShowsProgress()
 
 void TestReports::previewShowsNoProgress_data()
 {
-    QTest::addColumn<QString>("formula");
-    QTest::addColumn<QString>("templateName");
     QTest::addColumn<bool>("ticket");
-    QTest::newRow("a ticket") << "{BookingHdr.TicketNo}=2"
-                              << "/ticket.rpt" << true;
-    QTest::newRow("a report of 101 tickets")
-        << ReportFormulaFor(QStringLiteral("WINDOW"), FixtureFrom, FixtureFrom) << "/general.rpt"
-        << false;
+    QTest::newRow("a ticket") << true;
+    QTest::newRow("a report of 101 tickets") << false;
 }
 
 void TestReports::previewShowsNoProgress()
 {
-    QFETCH(QString, formula);
-    QFETCH(QString, templateName);
     QFETCH(bool, ticket);
     QVERIFY(addWindowTickets(101, 200));
     qunsetenv("TIRAVO_PRINT_DIR");
     const auto restore =
         qScopeGuard([this] { qputenv("TIRAVO_PRINT_DIR", printDir_.path().toLocal8Bit()); });
-    ReportControl& control = *main_->CryRep;
+    ReportControl& control = *main_->printer();
     control.setDestination(ReportControl::Destination::Window);
     control.setTicketDestination(ReportControl::Destination::Window);
     // Every print counts as long: progress shows from the first step.
@@ -358,12 +353,8 @@ void TestReports::previewShowsNoProgress()
             const QList<QProgressDialog*> dialogs = main_->findChildren<QProgressDialog*>();
             progressBefore = progressBefore || (!dialogs.isEmpty() && dialogs.first()->isVisible());
         });
-    ResetReport(control);
-    if (ticket)
-        control.setKind(ReportControl::Kind::Ticket);
-    control.setSelectionFormula(formula);
-    control.setReportFileName(QCoreApplication::applicationDirPath() + templateName);
-    QVERIFY(control.PrintReport());
+    QVERIFY(ticket ? control.printTicket(2)
+                   : control.print({BookingReport::Window, FixtureFrom, FixtureFrom}));
     watch.stop();
     disconnect(stepped);
     QVERIFY(previewTicks >= 40);
@@ -379,7 +370,7 @@ void TestReports::previewPaintsOnlyThePagesInView()
     qunsetenv("TIRAVO_PRINT_DIR");
     const auto restore =
         qScopeGuard([this] { qputenv("TIRAVO_PRINT_DIR", printDir_.path().toLocal8Bit()); });
-    ReportControl& control = *main_->CryRep;
+    ReportControl& control = *main_->printer();
     control.setDestination(ReportControl::Destination::Window);
     int pages = 0;
     int paintedAtFirst = -1;
@@ -408,12 +399,7 @@ void TestReports::previewPaintsOnlyThePagesInView()
         }
     });
     watch.start();
-    ResetReport(control);
-    control.setSelectionFormula(
-        ReportFormulaFor(QStringLiteral("WINDOW"), FixtureFrom, FixtureFrom));
-    control.setReportFileName(QCoreApplication::applicationDirPath() +
-                              QStringLiteral("/general.rpt"));
-    QVERIFY(control.PrintReport());
+    QVERIFY(control.print({BookingReport::Window, FixtureFrom, FixtureFrom}));
     QVERIFY2(pages >= 8, qPrintable(QString::number(pages)));
     // The first screen and the last page, not the pages between them.
     QVERIFY2(paintedAtFirst <= 3, qPrintable(QString::number(paintedAtFirst)));
@@ -430,7 +416,7 @@ void TestReports::onePageIsPreviewedWhole()
     const auto restore =
         qScopeGuard([this] { qputenv("TIRAVO_PRINT_DIR", printDir_.path().toLocal8Bit()); });
     main_->resize(1366, 700);
-    ReportControl& control = *main_->CryRep;
+    ReportControl& control = *main_->printer();
     control.setDestination(ReportControl::Destination::Window);
     bool seen = false;
     QSize page;
@@ -447,11 +433,7 @@ void TestReports::onePageIsPreviewedWhole()
         preview->reject();
     });
     watch.start();
-    ResetReport(control);
-    control.setSelectionFormula(ReportFormulaFor(QStringLiteral("WINDOW"), FixtureFrom, FixtureTo));
-    control.setReportFileName(QCoreApplication::applicationDirPath() +
-                              QStringLiteral("/general.rpt"));
-    QVERIFY(control.PrintReport());
+    QVERIFY(control.print({BookingReport::Window, FixtureFrom, FixtureTo}));
     QVERIFY(seen);
     QVERIFY2(page.width() <= room.width() && page.height() <= room.height(),
              qPrintable(QStringLiteral("%1x%2 in %3x%4")
@@ -472,8 +454,7 @@ void TestReports::ticketCutShortIsNotPrinted()
     const QStringList printed = QDir(printDir_.path()).entryList(QDir::Files);
     limit.rlim_cur = 3000;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const QString file =
-        print(QStringLiteral("{BookingHdr.TicketNo}=2"), QStringLiteral("/ticket.rpt"));
+    const QString file = printTicket(2);
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, oldHandler);
     QVERIFY(file.isEmpty());
@@ -509,8 +490,7 @@ void TestReports::ticketPrintsOnTicketPage()
     const auto english = qScopeGuard([] { InstallTranslations(QStringLiteral("en")); });
     const QString path = TemplatePathFor(QStringLiteral("ticket.rpt"), language);
     QCOMPARE(QFileInfo(path).fileName(), templateFile);
-    const QString file =
-        print(QStringLiteral("{BookingHdr.TicketNo}=2"), QLatin1Char('/') + templateFile);
+    const QString file = printTicket(2);
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
     // Named after the template, the time, the computer and the process.
     QVERIFY(QFileInfo(file).fileName().startsWith(QFileInfo(path).completeBaseName() + '-'));
@@ -547,7 +527,7 @@ void TestReports::queryFailurePrintsNothing()
     QVERIFY(ExecuteSql(QStringLiteral("drop table bookingdtl")));
     const int before =
         int(QDir(qEnvironmentVariable("TIRAVO_PRINT_DIR")).entryList(QDir::Files).size());
-    QVERIFY(print(QString(), QStringLiteral("/general.rpt")).isEmpty());
+    QVERIFY(print({BookingReport::General, {}, {}}).isEmpty());
     QCOMPARE(messenger_.shown.size(), 1);
     QVERIFY(messenger_.last().startsWith(QLatin1String("Error :")));
     QCOMPARE(QDir(qEnvironmentVariable("TIRAVO_PRINT_DIR")).entryList(QDir::Files).size(), before);
@@ -555,7 +535,7 @@ void TestReports::queryFailurePrintsNothing()
 
 void TestReports::kindSwitchesWhileOpen()
 {
-    main_->MnuRepWindow->trigger();
+    Entry(*main_, "MnuRepWindow")->trigger();
     auto* screen = main_->findChild<FrmReport*>();
     QVERIFY(screen);
     QCOMPARE(screen->windowTitle(), QStringLiteral("Tiravo - Window Booking"));
@@ -566,40 +546,45 @@ void TestReports::kindSwitchesWhileOpen()
     screen->DTPTo->setDate(FixtureTo);
 
     // Another report while the screen is open: same screen, same dates.
-    main_->MnuRepTele->trigger();
+    Entry(*main_, "MnuRepTele")->trigger();
     QCOMPARE(main_->findChildren<FrmReport*>().size(), 1);
     QCOMPARE(main_->findChild<FrmReport*>(), screen);
     QCOMPARE(screen->windowTitle(), QStringLiteral("Tiravo - Tele Booking"));
     QCOMPARE(screen->DTPFrom->date(), FixtureFrom);
-    ReportControl& control = *main_->CryRep;
-    control.setFormulas(3, QStringLiteral("stale"));
-    QTest::mouseClick(screen->CmdPrint, Qt::LeftButton);
-    QCOMPARE(control.selectionFormula(),
-             QStringLiteral("{BookingHdr.Status}='TELE' and {BookingHdr.ShowDt}>=Date (2003,03,07) "
-                            "and {BookingHdr.ShowDt}<=Date (2003,03,14)"));
-    QCOMPARE(control.reportFileName(), QCoreApplication::applicationDirPath() + "/general.rpt");
-    QCOMPARE(control.connectText(), QStringLiteral("uid=admin"));
-    QVERIFY(control.formulas(3).isEmpty());
-    QVERIFY(pdfText(control.lastPrintFile()).contains(QLatin1String("Tele Booking")));
+    const ReportControl& control = *main_->printer();
+    // What Print gives: the report of the entry chosen last, over the dates
+    // still on the screen.
+    const auto printed = [&] {
+        QTest::mouseClick(screen->CmdPrint, Qt::LeftButton);
+        return pdfText(control.lastPrintFile());
+    };
+    QString text = printed();
+    for (const char* s :
+         {"Tele Booking", "07/03/2003 to 14/03/2003", "PHONE", "Total of the report: 1 ticket(s)"})
+        QVERIFY2(text.contains(QLatin1String(s)), qPrintable(s + QStringLiteral(" in:\n") + text));
+    QVERIFY2(!text.contains(QLatin1String("ONLINE")), qPrintable(text));
 
-    main_->MnuCancel->trigger();
-    QTest::mouseClick(screen->CmdPrint, Qt::LeftButton);
-    QCOMPARE(control.reportFileName(), QCoreApplication::applicationDirPath() + "/cancel.rpt");
-    QVERIFY(control.selectionFormula().startsWith(QLatin1String("{BookingHdr.Status}='CANCEL'")));
+    Entry(*main_, "MnuCancel")->trigger();
+    text = printed();
+    // The cancellations' own template, with the same dates.
+    for (const char* s : {"Cancelled Tickets", "07/03/2003 to 14/03/2003",
+                          "Value of all cancelled tickets: 2 ticket(s)"})
+        QVERIFY2(text.contains(QLatin1String(s)), qPrintable(s + QStringLiteral(" in:\n") + text));
 
     // The General Report prints every show date: its screen says so, and
     // the dates wait, unchanged, for the next report that uses them.
     QVERIFY(screen->DTPFrom->isEnabled());
     QVERIFY(!screen->LblAllDates->isVisibleTo(screen));
-    main_->mnuGen->trigger();
+    Entry(*main_, "mnuGen")->trigger();
     QVERIFY(!screen->DTPFrom->isEnabled());
     QVERIFY(!screen->DTPTo->isEnabled());
     QVERIFY(screen->LblAllDates->isVisibleTo(screen));
-    QTest::mouseClick(screen->CmdPrint, Qt::LeftButton);
-    QVERIFY(control.selectionFormula().isEmpty());
-    QCOMPARE(control.reportFileName(), QCoreApplication::applicationDirPath() + "/general.rpt");
+    text = printed();
+    // Every show date: the tickets of 6 and 15 March too.
+    for (const char* s : {"General Report", "All show dates", "06/03/2003", "15/03/2003"})
+        QVERIFY2(text.contains(QLatin1String(s)), qPrintable(s + QStringLiteral(" in:\n") + text));
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
-    main_->MnuRepWindow->trigger();
+    Entry(*main_, "MnuRepWindow")->trigger();
     QVERIFY(screen->DTPFrom->isEnabled());
     QVERIFY(!screen->LblAllDates->isVisibleTo(screen));
     QCOMPARE(screen->DTPFrom->date(), FixtureFrom);
@@ -607,7 +592,7 @@ void TestReports::kindSwitchesWhileOpen()
     // Exit discards the screen; opened again, it shows the last seven days.
     QTest::mouseClick(screen->CmdExit, Qt::LeftButton);
     QTRY_VERIFY(main_->findChildren<FrmReport*>().isEmpty());
-    main_->MnuRepComp->trigger();
+    Entry(*main_, "MnuRepComp")->trigger();
     screen = main_->findChild<FrmReport*>();
     QVERIFY(screen);
     QCOMPARE(screen->DTPFrom->date(), Today.addDays(-7));
@@ -615,7 +600,7 @@ void TestReports::kindSwitchesWhileOpen()
 
 void TestReports::savesCsv()
 {
-    main_->MnuRepWindow->trigger();
+    Entry(*main_, "MnuRepWindow")->trigger();
     auto* screen = main_->findChild<FrmReport*>();
     QVERIFY(screen);
     screen->DTPFrom->setDate(FixtureFrom);

@@ -2,7 +2,9 @@
 // cashier each user may choose, and the keys, once per engine.
 #include "core/db/Common.h"
 #include "core/db/Sql.h"
+#include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"
+#include "support/MainWindow.h"
 #include "support/ScriptedMessenger.h"
 #include "support/ShiftFixture.h"
 #include "support/TestDb.h"
@@ -89,7 +91,7 @@ void TestShift::init()
     messenger_.clear();
     QVERIFY(TestDb::openFresh());
     QVERIFY(FillShiftFixture());
-    CurrentUser = QStringLiteral("JOHN");
+    SetCurrentSession({QStringLiteral("JOHN")});
     main_ = std::make_unique<MDIMain>();
     FrmShift::SetClock([] { return ShiftTime("23:59"); });
 }
@@ -97,7 +99,7 @@ void TestShift::init()
 void TestShift::cleanup()
 {
     main_.reset();
-    CurrentUser.clear();
+    SetCurrentSession({});
     CloseDatabase();
     FrmShift::SetClock({});
 }
@@ -108,7 +110,7 @@ void TestShift::printsTheShiftToPdf()
     setShift(dialog);
     QTest::mouseClick(dialog.CmdPrint, Qt::LeftButton);
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
-    const QString file = main_->CryRep->lastPrintFile();
+    const QString file = main_->printer()->lastPrintFile();
     QVERIFY(QFile::exists(file));
     QVERIFY(QFileInfo(file).fileName().startsWith(QLatin1String("shift-")));
     QCOMPARE(dialog.LblPrinted->text(),
@@ -160,7 +162,7 @@ void TestShift::printsTheShiftToPdf()
     // A shift without any ticket still says what the drawer holds.
     dialog.DTPDay->setDate(ShiftDay.addDays(5));
     QTest::mouseClick(dialog.CmdPrint, Qt::LeftButton);
-    const QString empty = pdfText(main_->CryRep->lastPrintFile());
+    const QString empty = pdfText(main_->printer()->lastPrintFile());
     QVERIFY2(empty.contains(QLatin1String("No sales and no cancellations in this shift.")) &&
                  empty.contains(QLatin1String("Net cash")) && empty.contains(QLatin1String("0.00")),
              qPrintable(empty));
@@ -214,7 +216,7 @@ void TestShift::cashierToChoose()
     // ADMIN may choose any user, or all of them.
     QVERIFY(AddUser(QStringLiteral("MARY"), QStringLiteral("M")));
     QVERIFY(AddUser(QStringLiteral("JOHN"), QStringLiteral("J")));
-    CurrentUser = AdminUser;
+    SetCurrentSession({AdminUser});
     FrmShift dialog(main_.get());
     QVERIFY(dialog.CmbCashier->isEnabled());
     QCOMPARE(entries(dialog.CmbCashier),
@@ -224,7 +226,7 @@ void TestShift::cashierToChoose()
     dialog.CmbCashier->setCurrentIndex(0);
     QVERIFY(dialog.Shift().cashier.isEmpty());
     QTest::mouseClick(dialog.CmdPrint, Qt::LeftButton);
-    const QString text = pdfText(main_->CryRep->lastPrintFile());
+    const QString text = pdfText(main_->printer()->lastPrintFile());
     QVERIFY2(text.contains(QLatin1String("Cashier Shift: All cashiers")) &&
                  text.contains(QLatin1String("341.00")),
              qPrintable(text));
@@ -232,30 +234,30 @@ void TestShift::cashierToChoose()
     // A shift that ends before it begins is refused.
     messenger_.clear();
     dialog.DTPTo->setDateTime(ShiftTime("13:00"));
-    const QString before = main_->CryRep->lastPrintFile();
+    const QString before = main_->printer()->lastPrintFile();
     QTest::mouseClick(dialog.CmdPrint, Qt::LeftButton);
     QCOMPARE(messenger_.last(), QStringLiteral("The shift must end after it begins."));
-    QCOMPARE(main_->CryRep->lastPrintFile(), before);
+    QCOMPARE(main_->printer()->lastPrintFile(), before);
 }
 
 void TestShift::keys()
 {
     // One mnemonic in the Reports menu, which no other entry there uses.
     QStringList mnemonics;
-    for (QAction* entry : main_->mnureports->actions()) {
+    for (QAction* entry : Menu(*main_, "mnureports")->actions()) {
         const QString text = entry->text();
         const qsizetype amp = text.indexOf(QLatin1Char('&'));
         if (amp >= 0)
             mnemonics.append(text.mid(amp + 1, 1).toUpper());
     }
-    QCOMPARE(main_->MnuShift->text(), QStringLiteral("Cashier &Shift"));
+    QCOMPARE(Entry(*main_, "MnuShift")->text(), QStringLiteral("Cashier &Shift"));
     QCOMPARE(mnemonics.count(QStringLiteral("S")), 1);
 
     // The key opens the dialog, modal over the main window; Esc closes it.
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
-    main_->mnureports->popup(main_->mapToGlobal(QPoint(10, 10)));
-    QVERIFY(QTest::qWaitForWindowExposed(main_->mnureports));
+    Menu(*main_, "mnureports")->popup(main_->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(Menu(*main_, "mnureports")));
     bool opened = false;
     QTimer answer;
     connect(&answer, &QTimer::timeout, this, [&] {
@@ -265,7 +267,7 @@ void TestShift::keys()
         }
     });
     answer.start(20);
-    QTest::keyClick(main_->mnureports, Qt::Key_S);
+    QTest::keyClick(Menu(*main_, "mnureports"), Qt::Key_S);
     answer.stop();
     QTRY_VERIFY(opened);
     QVERIFY(!QApplication::activeModalWidget());
@@ -277,7 +279,7 @@ void TestShift::keys()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTest::keyClick(dialog.DTPTo, Qt::Key_Return);
     QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
-    QVERIFY(pdfText(main_->CryRep->lastPrintFile()).contains(QLatin1String("269.00")));
+    QVERIFY(pdfText(main_->printer()->lastPrintFile()).contains(QLatin1String("269.00")));
     QVERIFY(dialog.isVisible());
     QTest::keyClick(dialog.DTPFrom, Qt::Key_Escape);
     QVERIFY(!dialog.isVisible());

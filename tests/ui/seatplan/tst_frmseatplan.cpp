@@ -1,5 +1,6 @@
 #include "core/db/Sql.h"
 #include "core/seatplan/SeatPlan.h"
+#include "support/MainWindow.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
 #include "ui/seatplan/FrmSeatPlan.h"
@@ -110,8 +111,8 @@ void TestFrmSeatPlan::openedFromTheMenu()
     main.resize(1280, 1000);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    main.MnuSeat->trigger();
-    main.MnuSeat->trigger();
+    Entry(main, "MnuSeat")->trigger();
+    Entry(main, "MnuSeat")->trigger();
     const QList<QMdiSubWindow*> subs = main.mdiArea()->subWindowList();
     QCOMPARE(subs.size(), 1);
     auto* screen = qobject_cast<FrmSeatPlan*>(subs.first()->widget());
@@ -324,7 +325,7 @@ void TestFrmSeatPlan::unsavedChangesAreAsked()
     main.resize(1280, 1000);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    main.MnuSeat->trigger();
+    Entry(main, "MnuSeat")->trigger();
     QMdiSubWindow* sub = main.mdiArea()->subWindowList().value(0);
     QVERIFY(sub);
     auto* screen = qobject_cast<FrmSeatPlan*>(sub->widget());

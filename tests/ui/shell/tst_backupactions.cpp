@@ -3,8 +3,10 @@
 #include "core/db/Backup.h"
 #include "core/db/Common.h"
 #include "core/db/Sql.h"
+#include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"
 #include "support/BookingFixture.h"
+#include "support/MainWindow.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
 #include "ui/shell/BackupActions.h"
@@ -115,23 +117,22 @@ void TestBackupActions::init()
 void TestBackupActions::cleanup()
 {
     CloseDatabase();
-    CurrentUser.clear();
-    CurrentUserId = 0;
+    SetCurrentSession({});
 }
 
 void TestBackupActions::logInAsAdmin(MDIMain& main)
 {
     answerLogin(AdminUser, TestDb::AdminPassword);
     QVERIFY(main.ShowLogin());
-    QCOMPARE(CurrentUser, AdminUser);
-    QVERIFY(main.MnuBackup->isVisible() && main.MnuRestore->isVisible());
+    QCOMPARE(CurrentSession().user, AdminUser);
+    QVERIFY(Entry(main, "MnuBackup")->isVisible() && Entry(main, "MnuRestore")->isVisible());
 }
 
 void TestBackupActions::backUpFromTheMenu()
 {
     MDIMain main;
     logInAsAdmin(main);
-    main.MnuBackup->trigger();
+    Entry(main, "MnuBackup")->trigger();
     QCOMPARE(messenger_.shown.size(), 1);
     if (IsPostgres()) {
         // The server's own backups are described where the server is set up.
@@ -155,7 +156,7 @@ void TestBackupActions::backUpFromTheMenu()
     AskBackupFile = [](const QString&) {
         return databaseFile();
     };
-    main.MnuBackup->trigger();
+    Entry(main, "MnuBackup")->trigger();
     QCOMPARE(messenger_.texts(),
              QStringList{QStringLiteral("Choose another file than the database in use!")});
     QCOMPARE(tickets(), 1);
@@ -167,7 +168,7 @@ void TestBackupActions::restoreFromTheMenu()
     MDIMain main;
     logInAsAdmin(main);
     if (IsPostgres()) {
-        main.MnuRestore->trigger();
+        Entry(main, "MnuRestore")->trigger();
         QVERIFY(messenger_.last().contains(QStringLiteral("pg_restore")));
         return;
     }
@@ -181,7 +182,7 @@ void TestBackupActions::restoreFromTheMenu()
     };
     messenger_.answer(MsgAnswer::Yes);
     answerLogin(AdminUser, TestDb::AdminPassword);
-    main.MnuRestore->trigger();
+    Entry(main, "MnuRestore")->trigger();
 
     QCOMPARE(messenger_.shown.size(), 2);
     const QString question = messenger_.shown.at(0).text;
@@ -194,7 +195,7 @@ void TestBackupActions::restoreFromTheMenu()
     // The screens were closed, the restored database is open, ADMIN logged in again.
     QVERIFY(main.mdiArea()->subWindowList().isEmpty());
     QCOMPARE(tickets(), 1);
-    QCOMPARE(CurrentUser, AdminUser);
+    QCOMPARE(CurrentSession().user, AdminUser);
     QCOMPARE(QueryValue(QStringLiteral("select status from admin where userid=1")).toString(),
              QStringLiteral("IN"));
     const QFileInfo db(databaseFile());
@@ -237,11 +238,11 @@ void TestBackupActions::restoreRefusedLeavesTheSession()
     AskRestoreFile = [&](const QString&) {
         return file;
     };
-    main.MnuRestore->trigger();
+    Entry(main, "MnuRestore")->trigger();
     QVERIFY2(messenger_.last().contains(message), qPrintable(messenger_.last()));
     QCOMPARE(messenger_.shown.last().icon, MsgIcon::Critical);
     // The session goes on, on the database as it was.
-    QCOMPARE(CurrentUser, AdminUser);
+    QCOMPARE(CurrentSession().user, AdminUser);
     QCOMPARE(tickets(), 1);
     const QFileInfo db(databaseFile());
     QVERIFY(db.dir().entryList({db.completeBaseName() + QStringLiteral("-replaced-*")}).isEmpty());
@@ -283,7 +284,7 @@ void TestBackupActions::dailyBackupAtTheFirstLogin()
     QFile::remove(folder);
     QFile(folder).open(QIODevice::WriteOnly);
     answerLogin(AdminUser, TestDb::AdminPassword);
-    main.MnuLogOff->trigger();
+    Entry(main, "MnuLogOff")->trigger();
     QVERIFY(finished.wait(30000));
     QCOMPARE(messenger_.shown.size(), 2);
     for (const ScriptedMessenger::Shown& shown : messenger_.shown) {
@@ -299,14 +300,14 @@ void TestBackupActions::dailyBackupAtTheFirstLogin()
     // the failure is forgotten; later log-ins of the day leave it alone.
     QFile::remove(folder);
     answerLogin(AdminUser, TestDb::AdminPassword);
-    main.MnuLogOff->trigger();
+    Entry(main, "MnuLogOff")->trigger();
     QCOMPARE(messenger_.shown.size(), 1); // the earlier failure, once more
     QVERIFY(finished.wait(30000));
     QVERIFY(QFileInfo::exists(daily));
     QCOMPARE(CheckBackupFile(daily).outcome, BackupCheck::Usable);
     QCOMPARE(DailyBackupFailure(), QString());
     answerLogin(AdminUser, TestDb::AdminPassword);
-    main.MnuLogOff->trigger();
+    Entry(main, "MnuLogOff")->trigger();
     QVERIFY(!main.dailyBackup()->isRunning());
     QCOMPARE(messenger_.shown.size(), 1);
     QFile::remove(daily);

@@ -5,7 +5,9 @@
 #include "core/db/Locations.h"
 #include "core/db/Sql.h"
 #include "core/reports/PrintSettings.h"
+#include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"
+#include "support/MainWindow.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
 #include "ui/reports/ReportControl.h"
@@ -31,7 +33,7 @@ const QString Password = QStringLiteral("PW-IN-MEMORY");
 
 FrmSettings* openSettings(MDIMain& main)
 {
-    main.MnuSettings->trigger();
+    Entry(main, "MnuSettings")->trigger();
     const auto screens = main.findChildren<FrmSettings*>();
     return screens.isEmpty() ? nullptr : screens.first();
 }
@@ -81,27 +83,27 @@ void TestSettings::init()
 {
     QVERIFY(TestDb::openFresh());
     QSettings(QStringLiteral("tiravo"), QStringLiteral("tiravo")).clear();
-    CurrentUser = AdminUser;
+    SetCurrentSession({AdminUser});
     messenger_.clear();
 }
 
 void TestSettings::cleanup()
 {
     CloseDatabase();
-    CurrentUser.clear();
+    SetCurrentSession({});
 }
 
 void TestSettings::onlyAdminOpensIt()
 {
     MDIMain main;
-    CurrentUser = QStringLiteral("JOHN");
-    ApplyUserRights();
-    QVERIFY(!main.MnuSettings->isVisible());
+    SetCurrentSession({QStringLiteral("JOHN")});
+    main.sessionStarted();
+    QVERIFY(!Entry(main, "MnuSettings")->isVisible());
     QVERIFY(!openSettings(main));
 
-    CurrentUser = AdminUser;
-    ApplyUserRights();
-    QVERIFY(main.MnuSettings->isVisible());
+    SetCurrentSession({AdminUser});
+    main.sessionStarted();
+    QVERIFY(Entry(main, "MnuSettings")->isVisible());
     QVERIFY(openSettings(main));
     // Opened once, brought to the front after.
     QVERIFY(openSettings(main));
@@ -128,7 +130,7 @@ void TestSettings::showsTheDatabaseNeverAPassword()
     QVERIFY(settings);
     QCOMPARE(settings->TxtDatabase->text(), inUse);
     QVERIFY(settings->TxtDatabase->isReadOnly());
-    QVERIFY(main.SBarPanel(6)->text().endsWith(inUse));
+    QVERIFY(StatusPanel(main, 6)->text().endsWith(inUse));
     for (const QString& text : shownTexts(&main))
         QVERIFY2(!text.contains(Password), qPrintable(text));
 }
@@ -167,8 +169,8 @@ void TestSettings::savesTheSettingsFile()
     QCOMPARE(file.value("ticket/theatre").toString(), QStringLiteral("GRAND MULTIPLEX"));
     QCOMPARE(file.value("backup/keep").toInt(), 30);
     // The prints follow at once, without a new start.
-    QCOMPARE(main.CryRep->destination(), ReportControl::Destination::File);
-    QCOMPARE(main.CryRep->printFolder(), folder);
+    QCOMPARE(main.printer()->destination(), ReportControl::Destination::File);
+    QCOMPARE(main.printer()->printFolder(), folder);
 
     // Read back by a new screen; emptied values leave the file.
     settings->CmdExit_Click();
@@ -192,8 +194,8 @@ void TestSettings::savesTheSettingsFile()
     QVERIFY(!file.contains("ticket/theatre"));
     QVERIFY(!file.contains("backup/keep"));
     QVERIFY(!file.contains("language"));
-    QCOMPARE(main.CryRep->destination(), ReportControl::Destination::Printer);
-    QCOMPARE(main.CryRep->printFolder(), DefaultPrintFolder());
+    QCOMPARE(main.printer()->destination(), ReportControl::Destination::Printer);
+    QCOMPARE(main.printer()->printFolder(), DefaultPrintFolder());
 }
 
 void TestSettings::refusesARelativeFolder()
@@ -208,7 +210,7 @@ void TestSettings::refusesARelativeFolder()
              QStringList(QStringLiteral("Give the PDF folder as a full path!")));
     QVERIFY(
         !QSettings(QStringLiteral("tiravo"), QStringLiteral("tiravo")).contains("print/folder"));
-    QCOMPARE(main.CryRep->destination(), ReportControl::Destination::Window);
+    QCOMPARE(main.printer()->destination(), ReportControl::Destination::Window);
 }
 
 void TestSettings::ticketsGoWhereTheCounterPrintsThem()
@@ -243,9 +245,9 @@ void TestSettings::ticketsGoWhereTheCounterPrintsThem()
     QCOMPARE(file.value("ticket/destination").toString(), QStringLiteral("pdf"));
     QCOMPARE(file.value("ticket/folder").toString(), folder);
     QCOMPARE(file.value("print/destination").toString(), QStringLiteral("preview"));
-    QCOMPARE(main.CryRep->ticketDestination(), ReportControl::Destination::File);
-    QCOMPARE(main.CryRep->ticketFolder(), folder);
-    QCOMPARE(main.CryRep->destination(), ReportControl::Destination::Window);
+    QCOMPARE(main.printer()->ticketDestination(), ReportControl::Destination::File);
+    QCOMPARE(main.printer()->ticketFolder(), folder);
+    QCOMPARE(main.printer()->destination(), ReportControl::Destination::Window);
 }
 
 QTEST_MAIN(TestSettings)

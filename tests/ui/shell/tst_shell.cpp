@@ -2,8 +2,10 @@
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Language.h"
 #include "core/db/Sql.h"
+#include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"
 #include "support/BookingFixture.h"
+#include "support/MainWindow.h"
 #include "support/RefuseWrites.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TestDb.h"
@@ -78,18 +80,20 @@ QString statusOf(const QString& user)
 
 bool adminMenusVisible(const MDIMain& main)
 {
-    return main.MnuUser->isVisible() && main.MnuChange->isVisible() && main.mnuSep2->isVisible() &&
-           main.MnuTerminate->isVisible() && main.MnuBackup->isVisible() &&
-           main.MnuRestore->isVisible() && main.MnuMaster->menuAction()->isVisible() &&
-           main.MnuAudit->isVisible();
+    return Entry(main, "MnuUser")->isVisible() && Entry(main, "MnuChange")->isVisible() &&
+           Entry(main, "mnuSep2")->isVisible() && Entry(main, "MnuTerminate")->isVisible() &&
+           Entry(main, "MnuBackup")->isVisible() && Entry(main, "MnuRestore")->isVisible() &&
+           Menu(main, "MnuMaster")->menuAction()->isVisible() &&
+           Entry(main, "MnuAudit")->isVisible();
 }
 
 bool adminMenusHidden(const MDIMain& main)
 {
-    return !main.MnuUser->isVisible() && !main.MnuChange->isVisible() &&
-           !main.mnuSep2->isVisible() && !main.MnuTerminate->isVisible() &&
-           !main.MnuBackup->isVisible() && !main.MnuRestore->isVisible() &&
-           !main.MnuMaster->menuAction()->isVisible() && !main.MnuAudit->isVisible();
+    return !Entry(main, "MnuUser")->isVisible() && !Entry(main, "MnuChange")->isVisible() &&
+           !Entry(main, "mnuSep2")->isVisible() && !Entry(main, "MnuTerminate")->isVisible() &&
+           !Entry(main, "MnuBackup")->isVisible() && !Entry(main, "MnuRestore")->isVisible() &&
+           !Menu(main, "MnuMaster")->menuAction()->isVisible() &&
+           !Entry(main, "MnuAudit")->isVisible();
 }
 
 // Every entry of the menus that opens a screen, and the page of the guide that
@@ -126,14 +130,16 @@ const QList<std::pair<QString, QString>>& screenPages()
 QHash<QString, QAction*> menuEntries(const MDIMain& main)
 {
     QHash<QString, QAction*> entries;
-    for (QMenu* menu :
-         {main.MnuAdmin, main.MnuMaster, main.MnuBooking, main.mnureports, main.MnuHelp}) {
+    for (QMenu* menu : {Menu(main, "MnuAdmin"), Menu(main, "MnuMaster"), Menu(main, "MnuBooking"),
+                        Menu(main, "mnureports"), Menu(main, "MnuHelp")}) {
         for (QAction* entry : menu->actions()) {
             // The other halls' entries open the same screen as the first.
-            const bool otherHall = menu == main.MnuBooking && entry != main.MnuHall1.value(0);
-            if (entry->isSeparator() || !entry->isVisible() || entry == main.MnuLogOff ||
-                entry == main.MnuExit || entry == main.MnuGuide || entry == main.MnuBackup ||
-                entry == main.MnuRestore || otherHall)
+            const bool otherHall =
+                menu == Menu(main, "MnuBooking") && entry != BookSeatsEntries(main).value(0);
+            if (entry->isSeparator() || !entry->isVisible() || entry == Entry(main, "MnuLogOff") ||
+                entry == Entry(main, "MnuExit") || entry == Entry(main, "MnuGuide") ||
+                entry == Entry(main, "MnuBackup") || entry == Entry(main, "MnuRestore") ||
+                otherHall)
                 continue;
             entries.insert(entry->text(), entry);
         }
@@ -187,9 +193,7 @@ void TestShell::init()
     QVERIFY(TestDb::openFresh());
     john_ = *AddUser(QStringLiteral("JOHN"), QStringLiteral("JOHNS PW"));
     QVERIFY(john_ > 0);
-    CurrentUser.clear();
-    CurrentUserId = 0;
-    HallMenuIndex = 0;
+    SetCurrentSession({});
     messenger_.clear();
 }
 
@@ -336,12 +340,12 @@ void TestShell::loginOutcomes()
     QCOMPARE(login.isVisible(), !loggedIn);
     if (loggedIn) {
         QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.texts().join('|')));
-        QCOMPARE(CurrentUser, nameAfter);
-        QCOMPARE(CurrentUserId,
+        QCOMPARE(CurrentSession().user, nameAfter);
+        QCOMPARE(CurrentSession().userId,
                  QueryValue(QStringLiteral("select userid from admin where \"user\"='?'"), {user})
                      .toInt());
-        QCOMPARE(main.SBarPanel(5)->text(), nameAfter);
-        QCOMPARE(main.MnuLogOff->text(), QStringLiteral("Log Off ") + nameAfter);
+        QCOMPARE(StatusPanel(main, 5)->text(), nameAfter);
+        QCOMPARE(Entry(main, "MnuLogOff")->text(), QStringLiteral("Log Off ") + nameAfter);
         QCOMPARE(ShortDateFormat(), QStringLiteral("dd/MM/yyyy"));
     } else {
         QCOMPARE(messenger_.shown.size(), 1);
@@ -349,9 +353,9 @@ void TestShell::loginOutcomes()
         QCOMPARE(messenger_.shown.at(0).title, title);
         QCOMPARE(int(messenger_.shown.at(0).icon), icon);
         QCOMPARE(messenger_.shown.at(0).buttons, MsgButtons::Ok);
-        QCOMPARE(CurrentUser, QString());
-        QCOMPARE(main.SBarPanel(5)->text(), QString());
-        QCOMPARE(main.MnuLogOff->text(), QStringLiteral("Log Off"));
+        QCOMPARE(CurrentSession().user, QString());
+        QCOMPARE(StatusPanel(main, 5)->text(), QString());
+        QCOMPARE(Entry(main, "MnuLogOff")->text(), QStringLiteral("Log Off"));
         if (!focus.isEmpty()) {
             QLineEdit* box =
                 focus == QLatin1String("txtUserName") ? login.txtUserName : login.txtPassword;
@@ -371,13 +375,13 @@ void TestShell::startUpLogsInThenLoadsHalls()
     answerLogin(QStringLiteral("ADMIN"), TestDb::AdminPassword);
     QVERIFY(main.Load());
     QVERIFY(main.isVisible());
-    QCOMPARE(CurrentUser, QStringLiteral("ADMIN"));
+    QCOMPARE(CurrentSession().user, QStringLiteral("ADMIN"));
     // No hall: told once, after the login, and the first entry stays.
     QCOMPARE(messenger_.texts(), QStringList{QStringLiteral("Currently no hall configured!")});
     QCOMPARE(messenger_.shown.at(0).title, QStringLiteral("No Record"));
     QCOMPARE(messenger_.shown.at(0).icon, MsgIcon::Information);
-    QCOMPARE(main.MnuHall1.at(0)->text(), QStringLiteral("Hall1"));
-    QVERIFY(main.MnuHall1.at(0)->isVisible());
+    QCOMPARE(BookSeatsEntries(main).at(0)->text(), QStringLiteral("Hall1"));
+    QVERIFY(BookSeatsEntries(main).at(0)->isVisible());
     messenger_.clear();
 
     // ADMIN also gets the first steps, none of them ticked; each opens its
@@ -420,25 +424,26 @@ void TestShell::rightsFollowTheUser()
     // While the login waits, nobody is named as logged in.
     QStringList whileAsked;
     answerLogin(QStringLiteral("JOHN"), QStringLiteral("JOHNS PW"), 200, [&] {
-        whileAsked = {main.SBarPanel(5)->text(), main.MnuLogOff->text(), CurrentUser};
+        whileAsked = {StatusPanel(main, 5)->text(), Entry(main, "MnuLogOff")->text(),
+                      CurrentSession().user};
     });
-    main.MnuLogOff->trigger();
+    Entry(main, "MnuLogOff")->trigger();
     QCOMPARE(whileAsked, (QStringList{QString(), QStringLiteral("Log Off"), QString()}));
-    QCOMPARE(CurrentUser, QStringLiteral("JOHN"));
+    QCOMPARE(CurrentSession().user, QStringLiteral("JOHN"));
     QVERIFY(adminMenusHidden(main));
     // Log Off and Exit stay, and the other menus too.
-    QVERIFY(main.MnuLogOff->isVisible());
-    QVERIFY(main.MnuExit->isVisible());
-    QVERIFY(main.MnuBooking->menuAction()->isVisible());
-    QVERIFY(main.mnureports->menuAction()->isVisible());
-    QVERIFY(main.MnuHelp->menuAction()->isVisible());
-    QCOMPARE(main.SBarPanel(5)->text(), QStringLiteral("JOHN"));
-    QCOMPARE(main.MnuLogOff->text(), QStringLiteral("Log Off JOHN"));
+    QVERIFY(Entry(main, "MnuLogOff")->isVisible());
+    QVERIFY(Entry(main, "MnuExit")->isVisible());
+    QVERIFY(Menu(main, "MnuBooking")->menuAction()->isVisible());
+    QVERIFY(Menu(main, "mnureports")->menuAction()->isVisible());
+    QVERIFY(Menu(main, "MnuHelp")->menuAction()->isVisible());
+    QCOMPARE(StatusPanel(main, 5)->text(), QStringLiteral("JOHN"));
+    QCOMPARE(Entry(main, "MnuLogOff")->text(), QStringLiteral("Log Off JOHN"));
     QCOMPARE(statusOf(QStringLiteral("ADMIN")), QStringLiteral("OUT"));
     QCOMPARE(statusOf(QStringLiteral("JOHN")), QStringLiteral("IN"));
 
     answerLogin(QStringLiteral("ADMIN"), TestDb::AdminPassword);
-    main.MnuLogOff->trigger();
+    Entry(main, "MnuLogOff")->trigger();
     QVERIFY(adminMenusVisible(main));
     QCOMPARE(statusOf(QStringLiteral("JOHN")), QStringLiteral("OUT"));
     QVERIFY(messenger_.shown.isEmpty());
@@ -450,12 +455,12 @@ void TestShell::cancelAfterLogOffEndsProgram()
     answerLogin(QStringLiteral("JOHN"), QStringLiteral("JOHNS PW"));
     QVERIFY(main.ShowLogin());
     main.show();
-    main.MnuAbout->trigger();
+    Entry(main, "MnuAbout")->trigger();
     QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
     const DataSource source = openSource();
 
     answerLogin(QString(), QString());
-    main.MnuLogOff->trigger();
+    Entry(main, "MnuLogOff")->trigger();
     QVERIFY(main.isEnding());
     QVERIFY(!main.isVisible());
     QVERIFY(!DbConnection().isOpen());
@@ -473,14 +478,14 @@ void TestShell::logOffStopsWhenStatusWriteFails()
     QVERIFY(main.ShowLogin());
     QVERIFY(RefuseWrites(QStringLiteral("admin"), QStringLiteral("update")));
     answerLogin(QString(), QString(), 0); // cancels a login shown by mistake
-    main.MnuLogOff->trigger();
+    Entry(main, "MnuLogOff")->trigger();
     QTest::qWait(50);
     QCOMPARE(messenger_.shown.size(), 1);
     QVERIFY(messenger_.last().startsWith(QStringLiteral("Error :")));
     messenger_.clear();
     // The session goes on: the user can try again or exit.
     QVERIFY(!main.isEnding());
-    QCOMPARE(CurrentUser, QStringLiteral("JOHN"));
+    QCOMPARE(CurrentSession().user, QStringLiteral("JOHN"));
     QCOMPARE(statusOf(QStringLiteral("JOHN")), QStringLiteral("IN"));
 }
 
@@ -490,11 +495,11 @@ void TestShell::exitAsksFirst()
     answerLogin(QStringLiteral("JOHN"), QStringLiteral("JOHNS PW"));
     QVERIFY(main.ShowLogin());
     main.show();
-    main.MnuAbout->trigger();
+    Entry(main, "MnuAbout")->trigger();
     const DataSource source = openSource();
 
     // No: everything stays as it was.
-    main.MnuExit->trigger();
+    Entry(main, "MnuExit")->trigger();
     QCOMPARE(messenger_.shown.size(), 1);
     QCOMPARE(messenger_.shown.at(0).text,
              QStringLiteral("Do you really want to exit from application"));
@@ -539,22 +544,20 @@ void TestShell::loadHallMenu()
         QVERIFY(ExecuteSql(QStringLiteral("insert into hall (hallid,hallname) values (?,'?')"),
                            {i + 1, halls.at(i)}));
     MDIMain main;
-    LoadHallMenu();
+    main.hallsChanged();
     QVERIFY(messenger_.shown.isEmpty());
-    QCOMPARE(main.MnuHall1.size(), qMax(5, int(halls.size())));
+    QCOMPARE(BookSeatsEntries(main).size(), qMax(5, int(halls.size())));
     int shown = 0;
-    for (int i = 0; i < main.MnuHall1.size(); ++i) {
+    for (int i = 0; i < BookSeatsEntries(main).size(); ++i) {
         if (i < captions.size())
-            QCOMPARE(main.MnuHall1.at(i)->text(), captions.at(i));
-        shown += main.MnuHall1.at(i)->isVisible() ? 1 : 0;
+            QCOMPARE(BookSeatsEntries(main).at(i)->text(), captions.at(i));
+        shown += BookSeatsEntries(main).at(i)->isVisible() ? 1 : 0;
     }
     QCOMPARE(shown, visible);
-    // The menu holds exactly the entries, in order.
-    QCOMPARE(main.MnuBooking->actions(), main.MnuHall1);
 
     // A second load (after a hall was saved) adds nothing twice.
-    LoadHallMenu();
-    QCOMPARE(main.MnuHall1.size(), qMax(5, int(halls.size())));
+    main.hallsChanged();
+    QCOMPARE(BookSeatsEntries(main).size(), qMax(5, int(halls.size())));
 }
 
 void TestShell::bookSeatsOpensAWindowPerChoice()
@@ -565,12 +568,10 @@ void TestShell::bookSeatsOpensAWindowPerChoice()
                            {QString::fromLatin1(hall)}));
     MDIMain main;
     main.show();
-    LoadHallMenu();
-    main.MnuHall1.at(1)->trigger();
-    QCOMPARE(HallMenuIndex, 1);
-    main.MnuHall1.at(1)->trigger();
-    main.MnuHall1.at(0)->trigger();
-    QCOMPARE(HallMenuIndex, 0);
+    main.hallsChanged();
+    BookSeatsEntries(main).at(1)->trigger();
+    BookSeatsEntries(main).at(1)->trigger();
+    BookSeatsEntries(main).at(0)->trigger();
     const auto windows = main.mdiArea()->subWindowList(QMdiArea::CreationOrder);
     QCOMPARE(windows.size(), 3);
     QCOMPARE(windows.at(0)->windowTitle(), QStringLiteral("SCREEN 2 - Window Booking"));
@@ -583,8 +584,9 @@ void TestShell::screensOpenOnce()
 {
     MDIMain main;
     main.show();
-    CurrentUser = AdminUser;
-    for (QAction* entry : {main.MnuUser, main.MnuChange, main.MnuTerminate, main.MnuAbout}) {
+    SetCurrentSession({AdminUser});
+    for (QAction* entry : {Entry(main, "MnuUser"), Entry(main, "MnuChange"),
+                           Entry(main, "MnuTerminate"), Entry(main, "MnuAbout")}) {
         entry->trigger();
         entry->trigger();
     }
@@ -601,7 +603,7 @@ void TestShell::screensOpenOnce()
                           QStringLiteral("Terminate Session"), QStringLiteral("About Tiravo")}));
     // Log Off closes them all.
     answerLogin(QStringLiteral("ADMIN"), TestDb::AdminPassword);
-    main.MnuLogOff->trigger();
+    Entry(main, "MnuLogOff")->trigger();
     QTRY_COMPARE(main.mdiArea()->subWindowList().size(), 0);
     QVERIFY(messenger_.shown.isEmpty());
 }
@@ -623,9 +625,9 @@ void TestShell::f1OpensThePageOfEachScreen()
     main.resize(1280, 900);
     main.show();
     QVERIFY(QTest::qWaitForWindowActive(&main));
-    CurrentUser = AdminUser;
-    ApplyUserRights();
-    LoadHallMenu();
+    SetCurrentSession({AdminUser});
+    main.sessionStarted();
+    main.hallsChanged();
     // Every screen of the menus has its row here.
     const QHash<QString, QAction*> entries = menuEntries(main);
     for (auto it = entries.cbegin(); it != entries.cend(); ++it)

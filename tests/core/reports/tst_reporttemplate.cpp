@@ -1,4 +1,4 @@
-#include "core/reports/ReportFormula.h"
+#include "core/reports/ReportData.h"
 #include "core/reports/ReportTemplate.h"
 
 #include <QFile>
@@ -7,16 +7,11 @@
 
 using namespace tiravo;
 
-// The selection formulas, the report templates and their filling, without a
-// database.
-class TestReportFormula : public QObject
+// The report templates and their filling, without a database.
+class TestReportTemplate : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void parse_data();
-    void parse();
-    void formulaOfKind_data();
-    void formulaOfKind();
     void templateRefused_data();
     void templateRefused();
     void oversizedFileIsNotRead();
@@ -30,122 +25,7 @@ private Q_SLOTS:
     void emptyReport();
 };
 
-void TestReportFormula::parse_data()
-{
-    QTest::addColumn<QString>("formula");
-    QTest::addColumn<QString>("sql");         // empty: refused
-    QTest::addColumn<QVariantList>("values"); // or the start of the reason
-    QTest::addColumn<QString>("error");
-
-    const QDate d7(2003, 3, 7), d14(2003, 3, 14);
-    auto window = [](const QString& status) {
-        return QStringLiteral("{BookingHdr.Status}='%1' and {BookingHdr.ShowDt}>=Date (2003,03,07) "
-                              "and {BookingHdr.ShowDt}<=Date (2003,03,14)")
-            .arg(status);
-    };
-    const QString range = QStringLiteral("h.status='?' and h.showdt>=#?# and h.showdt<=#?#");
-    for (const char* status : {"ONLINE", "TELE", "COMPLIMENT", "CANCEL"}) {
-        QTest::newRow(status) << window(QLatin1String(status)) << range
-                              << QVariantList{QLatin1String(status), d7, d14} << QString();
-    }
-    QTest::newRow("ticket") << "{BookingHdr.TicketNo}=57"
-                            << "h.ticketno=?" << QVariantList{qint64(57)} << QString();
-    QTest::newRow("empty") << ""
-                           << "1=1" << QVariantList{} << QString();
-    QTest::newRow("blank") << "  \t "
-                           << "1=1" << QVariantList{} << QString();
-    QTest::newRow("spacing and case")
-        << " { bookinghdr . status } = 'ONLINE'  AND {BOOKINGHDR.SHOWDT}>=date( 2003 , 3 , 7 ) "
-        << "h.status='?' and h.showdt>=#?#" << QVariantList{QStringLiteral("ONLINE"), d7}
-        << QString();
-    QTest::newRow("quote in text")
-        << "{BookingHdr.BookedBy}='O''NEIL'"
-        << "h.bookedby='?'" << QVariantList{QStringLiteral("O'NEIL")} << QString();
-    QTest::newRow("text that looks like SQL")
-        << "{BookingHdr.Status}='x'' or 1=1 --'"
-        << "h.status='?'" << QVariantList{QStringLiteral("x' or 1=1 --")} << QString();
-    QTest::newRow("decimal") << "{BookingHdr.Total}>=157.5"
-                             << "h.total>=?" << QVariantList{157.5} << QString();
-
-    auto refused = [](const char* tag, const QString& formula, const QString& error) {
-        QTest::newRow(tag) << formula << QString() << QVariantList{} << error;
-    };
-    refused("or", "{BookingHdr.Status}='ONLINE' or {BookingHdr.TicketNo}=1",
-            "\"and\" expected at \"or");
-    refused("trailing and", "{BookingHdr.TicketNo}=1 and", "a field such as");
-    refused("unknown field", "{BookingHdr.Seat}=1", "unknown field {BookingHdr.Seat}");
-    refused("other table", "{Hall.HallName}='SCREEN 1'", "unknown field {Hall.HallName}");
-    refused("no table", "{Status}='ONLINE'", "unknown field {Status}");
-    refused("unclosed field", "{BookingHdr.Status='ONLINE'", "the field at");
-    refused("not equal", "{BookingHdr.Status}<>'ONLINE'", "=, >= or <= expected");
-    refused("less than", "{BookingHdr.TicketNo}<5", "=, >= or <= expected");
-    refused("unclosed text", "{BookingHdr.Status}='ONLINE", "the text after");
-    refused("number for text", "{BookingHdr.Status}=5", "{BookingHdr.Status} compares with a text");
-    refused("text for number", "{BookingHdr.TicketNo}='57'",
-            "{BookingHdr.TicketNo} compares with a number");
-    refused("text for date", "{BookingHdr.ShowDt}>='07/03/2003'",
-            "{BookingHdr.ShowDt} compares with a date");
-    refused("no such day", "{BookingHdr.ShowDt}>=Date (2003,02,30)",
-            "Date (2003,02,30) is no date");
-    refused("date shape", "{BookingHdr.ShowDt}>=Date (03,3)", "a date is written");
-    refused("bare word", "{BookingHdr.Status}=ONLINE", "a text in single quotes expected");
-    refused("number with letters", "{BookingHdr.TicketNo}=57x", "\"57x\" is not a number");
-    refused("subquery", "{BookingHdr.TicketNo}=(select 1)", "a number expected");
-}
-
-void TestReportFormula::parse()
-{
-    QFETCH(QString, formula);
-    QFETCH(QString, sql);
-    QFETCH(QVariantList, values);
-    QFETCH(QString, error);
-
-    const ParsedFormula parsed = ParseFormula(formula);
-    if (sql.isEmpty()) {
-        QVERIFY(!parsed.ok);
-        QVERIFY2(parsed.error.startsWith(error), qPrintable(parsed.error));
-        return;
-    }
-    QVERIFY2(parsed.ok, qPrintable(parsed.error));
-    QCOMPARE(parsed.filter.sql(QStringLiteral("h")), sql);
-    QCOMPARE(parsed.filter.values(), values);
-}
-
-void TestReportFormula::formulaOfKind_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("formula");
-    QTest::addColumn<QString>("templateName");
-
-    const QString range = QStringLiteral(
-        "' and {BookingHdr.ShowDt}>=Date (2003,03,07) and {BookingHdr.ShowDt}<=Date (2003,03,14)");
-    QTest::newRow("GENERAL") << "GENERAL"
-                             << ""
-                             << "/general.rpt";
-    QTest::newRow("WINDOW") << "WINDOW"
-                            << "{BookingHdr.Status}='ONLINE" + range << "/general.rpt";
-    QTest::newRow("TELE") << "TELE"
-                          << "{BookingHdr.Status}='TELE" + range << "/general.rpt";
-    QTest::newRow("COMPLIMENT") << "COMPLIMENT"
-                                << "{BookingHdr.Status}='COMPLIMENT" + range << "/general.rpt";
-    QTest::newRow("CANCEL") << "CANCEL"
-                            << "{BookingHdr.Status}='CANCEL" + range << "/cancel.rpt";
-    QTest::newRow("none") << ""
-                          << ""
-                          << "";
-}
-
-void TestReportFormula::formulaOfKind()
-{
-    QFETCH(QString, kind);
-    QFETCH(QString, formula);
-    QFETCH(QString, templateName);
-    QCOMPARE(ReportFormulaFor(kind, QDate(2003, 3, 7), QDate(2003, 3, 14)), formula);
-    QCOMPARE(ReportTemplateFor(kind), templateName);
-    QVERIFY(ParseFormula(formula).ok);
-}
-
-void TestReportFormula::templateRefused_data()
+void TestReportTemplate::templateRefused_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
@@ -218,7 +98,7 @@ void TestReportFormula::templateRefused_data()
                                << "line 65537: the template is larger than 1024 KB";
 }
 
-void TestReportFormula::templateRefused()
+void TestReportTemplate::templateRefused()
 {
     QFETCH(QString, text);
     QFETCH(QString, error);
@@ -229,7 +109,7 @@ void TestReportFormula::templateRefused()
     QVERIFY2(loaded.error.contains(error), qPrintable(loaded.error));
 }
 
-void TestReportFormula::oversizedFileIsNotRead()
+void TestReportTemplate::oversizedFileIsNotRead()
 {
     // A file of gigabytes put where a template belongs is refused after its
     // first megabyte.
@@ -290,7 +170,7 @@ Total | 1 | right
 
 } // namespace
 
-void TestReportFormula::reportRows_data()
+void TestReportTemplate::reportRows_data()
 {
     // A band that lists a date's tickets needs them all at hand; without one
     // each ticket's values are made for its row alone. The rows are the same.
@@ -302,7 +182,7 @@ void TestReportFormula::reportRows_data()
         << "07/03/2003: 1 2;08/03/2003: 3;";
 }
 
-void TestReportFormula::reportRows()
+void TestReportTemplate::reportRows()
 {
     QFETCH(QString, footer);
     QFETCH(QString, html);
@@ -311,7 +191,7 @@ void TestReportFormula::reportRows()
     QVERIFY2(loaded.ok, qPrintable(loaded.error));
     const QDate d7(2003, 3, 7), d8(2003, 3, 8);
     const RenderedReport report =
-        RenderReport(loaded.report, ParseFormula(QString()).filter,
+        RenderReport(loaded.report, ReportFilter{},
                      {ticket(1, d7, 100, 2, "ONLINE"), ticket(2, d7, 60, 1, "TELE"),
                       ticket(3, d8, 100, 3, "ONLINE")},
                      Context);
@@ -345,7 +225,7 @@ void TestReportFormula::reportRows()
     QCOMPARE(rows.last().kind, RowKind::Total);
 }
 
-void TestReportFormula::longReportTellsProgressAndStops()
+void TestReportTemplate::longReportTellsProgressAndStops()
 {
     const LoadedTemplate loaded = ParseReportTemplate(QLatin1String(rowsTemplate), "rows.rpt");
     QVERIFY2(loaded.ok, qPrintable(loaded.error));
@@ -355,8 +235,8 @@ void TestReportFormula::longReportTellsProgressAndStops()
 
     // Two steps a ticket, told now and then, in order, up to the end.
     QList<qint64> told;
-    RenderedReport report = RenderReport(loaded.report, ParseFormula(QString()).filter, tickets,
-                                         Context, [&](qint64 done, qint64 total) {
+    RenderedReport report = RenderReport(loaded.report, ReportFilter{}, tickets, Context,
+                                         [&](qint64 done, qint64 total) {
                                              if (total != 40000)
                                                  return false;
                                              told.append(done);
@@ -370,21 +250,20 @@ void TestReportFormula::longReportTellsProgressAndStops()
     QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
 
     // Stopped half way: nothing to print.
-    report = RenderReport(loaded.report, ParseFormula(QString()).filter, tickets, Context,
+    report = RenderReport(loaded.report, ReportFilter{}, tickets, Context,
                           [](qint64 done, qint64) { return done < 20000; });
     QVERIFY(report.cancelled);
     QVERIFY(report.blocks.isEmpty());
 }
 
-void TestReportFormula::rowValuesKeepTheirColumns()
+void TestReportTemplate::rowValuesKeepTheirColumns()
 {
     // The unit separator, which the cells of a row are split at, in a name.
     const LoadedTemplate loaded = ParseReportTemplate(QLatin1String(rowsTemplate), "rows.rpt");
     QVERIFY2(loaded.ok, qPrintable(loaded.error));
     ReportTicket t = ticket(1, QDate(2003, 3, 7), 100, 2, "ONLINE");
     t.movie = QStringLiteral("SPLIT\x1fNAME\x1f");
-    const RenderedReport report =
-        RenderReport(loaded.report, ParseFormula(QString()).filter, {t}, Context);
+    const RenderedReport report = RenderReport(loaded.report, ReportFilter{}, {t}, Context);
     const ReportRow& detail = report.blocks.first().rows.at(1);
     QCOMPARE(detail.kind, RowKind::Detail);
     QCOMPARE(detail.cells.size(), 4);
@@ -393,7 +272,7 @@ void TestReportFormula::rowValuesKeepTheirColumns()
     QCOMPARE(detail.cells.at(3).text, QStringLiteral("222.50"));
 }
 
-void TestReportFormula::cancelledTicketsOutOfTotals()
+void TestReportTemplate::cancelledTicketsOutOfTotals()
 {
     const LoadedTemplate loaded =
         ParseReportTemplate(QStringLiteral("[columns]\nA\nB\n"
@@ -407,7 +286,7 @@ void TestReportFormula::cancelledTicketsOutOfTotals()
     QVERIFY2(loaded.ok, qPrintable(loaded.error));
     const QDate d7(2003, 3, 7), d8(2003, 3, 8);
     const RenderedReport report =
-        RenderReport(loaded.report, ParseFormula(QString()).filter,
+        RenderReport(loaded.report, ReportFilter{},
                      {ticket(1, d7, 100, 2, "ONLINE"), ticket(2, d7, 60, 1, "CANCEL"),
                       ticket(3, d8, 60, 1, "CANCEL"), ticket(4, d8, 100, 1, "COMPLIMENT")},
                      Context);
@@ -421,7 +300,7 @@ void TestReportFormula::cancelledTicketsOutOfTotals()
              QStringLiteral("CANCEL 2 142.50;COMPLIMENT 1 111.25;ONLINE 1 222.50;\n"));
 }
 
-void TestReportFormula::contextGivesTheatreUserAndTime()
+void TestReportTemplate::contextGivesTheatreUserAndTime()
 {
     RenderedReport report;
     {
@@ -434,10 +313,10 @@ void TestReportFormula::contextGivesTheatreUserAndTime()
         QVERIFY2(loaded.ok, qPrintable(loaded.error));
         const ReportContext context{QStringLiteral("GRAND"), QStringLiteral("ANITA"),
                                     QDateTime(QDate(2003, 3, 7), QTime(18, 45, 59))};
-        report = RenderReport(loaded.report, ParseFormula(QString()).filter, {}, context);
+        report = RenderReport(loaded.report, ReportFilter{}, {}, context);
         QCOMPARE(report.blocks.first().html, QStringLiteral("GRAND, 07/03/2003 18:45 by ANITA"));
         const RenderedReport nobody =
-            RenderReport(loaded.report, ParseFormula(QString()).filter, {},
+            RenderReport(loaded.report, ReportFilter{}, {},
                          {QStringLiteral("GRAND"), QString(), context.printed});
         QCOMPARE(nobody.blocks.first().html, QStringLiteral("GRAND, 07/03/2003 18:45"));
     }
@@ -445,7 +324,7 @@ void TestReportFormula::contextGivesTheatreUserAndTime()
     QCOMPARE(report.footer(2, 3), QStringLiteral("GRAND, General Report, 07/03/2003 18:45: 2/3"));
 }
 
-void TestReportFormula::htmlValuesEscaped()
+void TestReportTemplate::htmlValuesEscaped()
 {
     const LoadedTemplate loaded = ParseReportTemplate(
         QStringLiteral("[ticket]\n<p>{{movie}}</p><img src=\"qr:{{qr}}\">\n"), "t.rpt");
@@ -453,9 +332,7 @@ void TestReportFormula::htmlValuesEscaped()
     ReportTicket t = ticket(57, QDate(2003, 3, 7), 100, 1, "ONLINE");
     t.movie = QStringLiteral("O'NEIL & \"SONS\" <script>");
     t.seatList = {QStringLiteral("A7"), QStringLiteral("A8")};
-    const RenderedReport report =
-        RenderReport(loaded.report, ParseFormula(QStringLiteral("{BookingHdr.TicketNo}=57")).filter,
-                     {t, t}, Context);
+    const RenderedReport report = RenderReport(loaded.report, TicketFilter(57), {t, t}, Context);
     QCOMPARE(report.title, QStringLiteral("Ticket 57"));
     // One ticket a page.
     QCOMPARE(report.blocks.size(), 3);
@@ -466,7 +343,7 @@ void TestReportFormula::htmlValuesEscaped()
                             "SEATS=A7 A8\">\n"));
 }
 
-void TestReportFormula::emptyReport()
+void TestReportTemplate::emptyReport()
 {
     const LoadedTemplate loaded =
         ParseReportTemplate(QLatin1String(rowsTemplate) +
@@ -475,8 +352,7 @@ void TestReportFormula::emptyReport()
                             "rows.rpt");
     QVERIFY2(loaded.ok, qPrintable(loaded.error));
     const RenderedReport report = RenderReport(
-        loaded.report,
-        ParseFormula(ReportFormulaFor("CANCEL", QDate(2003, 3, 14), QDate(2003, 3, 7))).filter, {},
+        loaded.report, FilterOf({BookingReport::Cancel, QDate(2003, 3, 14), QDate(2003, 3, 7)}), {},
         Context);
     QCOMPARE(report.blocks.size(), 2);
     QCOMPARE(report.blocks.at(0).html,
@@ -484,5 +360,5 @@ void TestReportFormula::emptyReport()
     QCOMPARE(report.blocks.at(1).html, QStringLiteral("<p>No tickets</p>\n"));
 }
 
-QTEST_APPLESS_MAIN(TestReportFormula)
-#include "tst_reportformula.moc"
+QTEST_APPLESS_MAIN(TestReportTemplate)
+#include "tst_reporttemplate.moc"
