@@ -689,17 +689,16 @@ void TestShell::reconnectingFitsAt1024()
     main.resize(1024, 768);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    CurrentUser = QStringLiteral("JOHN");
-    main.SBarPanel(5)->setText(CurrentUser);
+    StatusPanel(main, 5)->setText(QStringLiteral("JOHN"));
     const int oneLine = main.statusBar()->height();
 
     // Every panel shows its whole text, as the lines it wraps into; only the
     // database's address may give way (its tool tip has all of it).
-    QCOMPARE(main.SBarPanel(6)->toolTip(), main.SBarPanel(6)->text());
+    QCOMPARE(StatusPanel(main, 6)->toolTip(), StatusPanel(main, 6)->text());
     auto cut = [&main] {
         QStringList cut;
         for (int number = 1; number <= 5; ++number) {
-            const QLabel* panel = main.SBarPanel(number);
+            const QLabel* panel = StatusPanel(main, number);
             const QRect room = panel->contentsRect();
             const QRect needed = panel->fontMetrics().boundingRect(
                 room, int(panel->alignment()) | (panel->wordWrap() ? Qt::TextWordWrap : 0),
@@ -715,7 +714,7 @@ void TestShell::reconnectingFitsAt1024()
         return cut;
     };
     emit ConnectionKeeper::instance().lost();
-    QTRY_COMPARE(main.SBarPanel(3)->text(),
+    QTRY_COMPARE(StatusPanel(main, 3)->text(),
                  QCoreApplication::translate("tiravo::MDIMain",
                                              "The database server cannot be reached: "
                                              "reconnecting..."));
@@ -723,10 +722,9 @@ void TestShell::reconnectingFitsAt1024()
 
     // Back to one line once the server is.
     emit ConnectionKeeper::instance().restored();
-    QTRY_COMPARE(main.SBarPanel(3)->text(), QStringLiteral("TIRAVO(MULTIPLEX)"));
+    QTRY_COMPARE(StatusPanel(main, 3)->text(), QStringLiteral("TIRAVO(MULTIPLEX)"));
     QTRY_COMPARE(main.statusBar()->height(), oneLine);
     QVERIFY2(cut().isEmpty(), qPrintable(cut().join(QStringLiteral(" | "))));
-    CurrentUser.clear();
 }
 
 QTEST_MAIN(TestShell)
