@@ -314,6 +314,8 @@ private Q_SLOTS:
     void noSecretInStatements();
     void replayedProofAndCopiedToken();
     void heldLocksEndSoon();
+    void oddArguments_data();
+    void oddArguments();
     void guessingIsCountedAndSlowed();
     void tokensEndWithTheirUser();
     void missingRightIsNamed();
@@ -958,6 +960,67 @@ void TestCounterRole::heldLocksEndSoon()
     attacker = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("attacker"));
     QVERIFY(LogOut(1));
+    QCOMPARE(runAs(Owner, Database, {QStringLiteral("update admin set status='OUT'")}), QString());
+}
+
+void TestCounterRole::oddArguments_data()
+{
+    // Each owner's function called from psql with what the program never
+    // sends: the SQLSTATE of its refusal, or its refusing answer. %T is a
+    // cashier's own token on that connection.
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("refusal");
+    const QString sell = QStringLiteral(
+        "select r_outcome from tiravo_sell(%1, %2, %3, 4, 'EVENING', 1, 1, %4, %5, 0, 'odd', 100)");
+    const QString token = QStringLiteral("'%T'");
+    const QString tomorrow = QStringLiteral("current_date + 1");
+    QTest::newRow("sell: no token")
+        << sell.arg("null", "1", tomorrow, "array['K']", "array[1]") << "28000";
+    QTest::newRow("sell: no seats") << sell.arg(token, "1", tomorrow, "null", "null") << "22023";
+    QTest::newRow("sell: a seat repeated")
+        << sell.arg(token, "1", tomorrow, "array['K','K']", "array[1,1]") << "22023";
+    QTest::newRow("sell: a seat without its number")
+        << sell.arg(token, "1", tomorrow, "array['K']", "array[null]::integer[]") << "22023";
+    QTest::newRow("sell: rows and numbers apart")
+        << sell.arg(token, "1", tomorrow, "array['K','K']", "array[1]") << "22023";
+    QTest::newRow("sell: another hall's class")
+        << sell.arg(token, "2", tomorrow, "array['K']", "array[1]") << "22023";
+    QTest::newRow("sell: no date")
+        << sell.arg(token, "1", "null", "array['K']", "array[1]") << "NOTONSALE";
+    QTest::newRow("sell: a past date")
+        << sell.arg(token, "1", "current_date - 2", "array['K']", "array[1]") << "NOTONSALE";
+    QTest::newRow("cancel: no ticket") << "select r_outcome from tiravo_cancel_ticket('%T', null)"
+                                       << "NOTFOUND";
+    QTest::newRow("log-in: no proof")
+        << "select r_outcome from tiravo_login('MARY', null, null, null, null, null)"
+        << "WRONG";
+    QTest::newRow("new password: no verifier")
+        << "select tiravo_change_password('%T', null, null, null, null)"
+        << "22023";
+    QTest::newRow("reconnection: nothing proved") << "select tiravo_rebind(null, null, null)"
+                                                  << "REFUSED";
+    QTest::newRow("ADMIN's password: no proof")
+        << "select tiravo_check_admin_password('%T', null, null)::text"
+        << "false";
+}
+
+void TestCounterRole::oddArguments()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, refusal);
+    {
+        QSqlDatabase pc2 = connectAs(QStringLiteral("pc2"), Pc2);
+        const QStringList mary = psqlLogin(pc2, QStringLiteral("MARY"), QStringLiteral("PW3"));
+        QCOMPARE(mary.value(0), QStringLiteral("LOGGEDIN"));
+        QString code;
+        const QString answer =
+            valueOn(pc2, call.replace(QLatin1String("%T"), mary.value(1)), &code).toString();
+        QCOMPARE(code.isEmpty() ? answer : code, refusal);
+        pc2.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pc2"));
+    QCOMPARE(ownerRows(QStringLiteral("select count(*) from bookinghdr where saleid = 'odd'")),
+             QStringList{QStringLiteral("0")});
     QCOMPARE(runAs(Owner, Database, {QStringLiteral("update admin set status='OUT'")}), QString());
 }
 
