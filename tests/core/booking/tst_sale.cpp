@@ -20,7 +20,8 @@ using F = BookingFixture;
 
 namespace {
 
-const QDate Today = QDate::currentDate();
+// Years ahead, so that its shows are on sale at whatever hour the tests run.
+const QDate Today(2031, 5, 16);
 constexpr int Evening = 4;
 
 ShowKey evening(const QDate& date = Today)
@@ -565,7 +566,7 @@ void TestSale::lockHeldByAnotherCounter()
         QElapsedTimer clock;
         clock.start();
         const SaleResult busy = Sell(request(F::Gold, {"G1"}), wait);
-        QCOMPARE(busy.outcome, SaleOutcome::LockBusy);
+        QVERIFY2(busy.outcome == SaleOutcome::LockBusy, qPrintable(busy.error.reason));
         QVERIFY(between >= 2);
         QVERIFY(clock.elapsed() < 5000); // bounded, far below the busy time-out
 
