@@ -215,6 +215,10 @@ QStringList UpgradeStatements(int fromVersion, Engine engine)
         // bound to their connection; the server holds the sale's rules and
         // checks the telephone program's own writes.
         return ServerObjectStatements(engine == Engine::PostgreSQL);
+    case 6:
+        // ADMIN saves the master data through the owner's functions; the
+        // counters' roles keep only the right to read it.
+        return ServerObjectStatements(engine == Engine::PostgreSQL);
     default:
         return {};
     }
@@ -429,18 +433,15 @@ struct TableRights
 };
 
 // What the program does to each table itself: reads all but the password
-// hashes and the callers' addresses, and writes only the masters that the
-// administrator edits. Users, tickets, reservations and the lock change only
-// through the owner's functions.
+// hashes and the callers' addresses. Every write goes through the owner's
+// functions.
 QList<TableRights> neededRights()
 {
     const QString select = QStringLiteral("SELECT");
-    const QStringList master{select, QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
-                             QStringLiteral("DELETE")};
     return {
-        {"admin", {select}},      {"hall", master},          {"class", master},
-        {"color", {select}},      {"seat", master},          {"distributor", master},
-        {"movie", master},        {"moviedetail", master},   {"bookinghdr", {select}},
+        {"admin", {select}},      {"hall", {select}},        {"class", {select}},
+        {"color", {select}},      {"seat", {select}},        {"distributor", {select}},
+        {"movie", {select}},      {"moviedetail", {select}}, {"bookinghdr", {select}},
         {"bookingdtl", {select}}, {"telebookhdr", {select}}, {"telebookdtl", {select}},
         {"callerinfo", {select}}, {"permission", {select}},  {"schemaversion", {select}},
     };

@@ -3,6 +3,7 @@
 #include "core/db/Dialect.h"
 #include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
+#include "core/masters/MasterWrites.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -65,23 +66,30 @@ DeleteResult deleteFailed(const DbError& error)
 // Deletes one row unless the dependants queries find rows, in one
 // transaction. The row is locked first, so that a save that points to it
 // either ends before the dependants are counted or finds the row gone.
-DeleteResult deleteUnlessUsed(const QString& lockRow, const QStringList& dependants,
+DeleteResult deleteUnlessUsed(MasterTable table, const QStringList& dependants,
                               const QString& statement, qint64 id)
 {
     Transaction transaction;
     if (!transaction.ok())
         return deleteFailed(transaction.error());
-    if (const DbStatus admin = BeginAdminWrites(); !admin)
-        return deleteFailed(admin.error());
-    if (const DbResult<bool> locked = rowExists(lockRow + SqlDialect().forUpdate(), {id}); !locked)
-        return deleteFailed(locked.error());
-    const DbResult<bool> used = anyOfAll(dependants, id);
-    if (!used)
-        return deleteFailed(used.error());
-    if (*used)
-        return DeleteOutcome::InUse;
-    if (const DbStatus deleted = ExecuteSql(statement, {id}); !deleted)
-        return deleteFailed(deleted.error());
+    if (ThroughServerFunctions()) {
+        // The owner's function counts the same dependants under the same lock.
+        const DbResult<QString> deleted = DeleteMasterOnServer(table, id);
+        if (!deleted)
+            return deleteFailed(deleted.error());
+        if (*deleted == QLatin1String("INUSE"))
+            return DeleteOutcome::InUse;
+    } else {
+        if (const DbResult<bool> locked = HoldMasterRow(table, id, true); !locked)
+            return deleteFailed(locked.error());
+        const DbResult<bool> used = anyOfAll(dependants, id);
+        if (!used)
+            return deleteFailed(used.error());
+        if (*used)
+            return DeleteOutcome::InUse;
+        if (const DbStatus deleted = ExecuteSql(statement, {id}); !deleted)
+            return deleteFailed(deleted.error());
+    }
     if (const DbStatus committed = transaction.commit(); !committed)
         return deleteFailed(committed.error());
     return DeleteOutcome::Deleted;
@@ -94,9 +102,8 @@ SaveResult saveFailed(const DbError& error)
 
 // Runs an update of the record being edited: Missing when it changed no
 // row, because another counter deleted the record meanwhile.
-std::optional<SaveResult> updateRecord(const QString& statement, const QVariantList& values)
+std::optional<SaveResult> updateRecord(const DbResult<int>& changed)
 {
-    const DbResult<int> changed = ExecuteSqlRows(statement, values);
     if (!changed)
         return saveFailed(changed.error());
     if (*changed == 0)
@@ -174,22 +181,17 @@ DbResult<FirstSteps> LoadFirstSteps()
 
 DbResult<bool> HoldHall(qint64 hallId)
 {
-    return rowExists(QStringLiteral("select hallid from hall where hallid=?") +
-                         SqlDialect().forShare(),
-                     {hallId});
+    return HoldMasterRow(MasterTable::Hall, hallId, false);
 }
 
 DbResult<bool> HoldDistributor(qint64 did)
 {
-    return rowExists(
-        QStringLiteral("select did from distributor where did=?") + SqlDialect().forShare(), {did});
+    return HoldMasterRow(MasterTable::Distributor, did, false);
 }
 
 DbResult<bool> HoldClass(qint64 hallId, qint64 classId)
 {
-    return rowExists(QStringLiteral("select classid from class where classid=? and hallid=?") +
-                         SqlDialect().forShare(),
-                     {classId, hallId});
+    return HoldMasterRow(MasterTable::Class, classId, false, hallId);
 }
 
 DbStatus HoldSales()
@@ -261,7 +263,8 @@ SaveResult saveHallOnce(qint64& hallId, const QString& name)
         const DbResult<qint64> id = GetHallId();
         if (!id)
             return saveFailed(id.error());
-        if (const DbStatus inserted = ExecuteSql(
+        if (const DbResult<int> inserted = WriteMaster(
+                "tiravo_put_hall", {true, *id, name},
                 QStringLiteral("insert into hall (hallid,hallname) values (?,'?')"), {*id, name});
             !inserted)
             return saveFailed(inserted.error());
@@ -270,15 +273,14 @@ SaveResult saveHallOnce(qint64& hallId, const QString& name)
             hallId = *id;
         return outcome;
     }
-    const DbResult<bool> exists = rowExists(
-        QStringLiteral("select hallid from hall where hallid=?") + SqlDialect().forUpdate(),
-        {hallId});
+    const DbResult<bool> exists = HoldMasterRow(MasterTable::Hall, hallId, true);
     if (!exists)
         return saveFailed(exists.error());
     if (!*exists)
         return SaveOutcome::Missing;
-    if (const auto refused = updateRecord(
-            QStringLiteral("update hall set hallname='?' where hallid=?"), {name, hallId}))
+    if (const auto refused = updateRecord(WriteMaster(
+            "tiravo_put_hall", {false, hallId, name},
+            QStringLiteral("update hall set hallname='?' where hallid=?"), {name, hallId})))
         return *refused;
     return committed(transaction);
 }
@@ -297,9 +299,8 @@ DbResult<bool> HallInUse(qint64 hallId)
 
 DeleteResult DeleteHall(qint64 hallId)
 {
-    return deleteUnlessUsed(QStringLiteral("select hallid from hall where hallid=?"),
-                            hallDependants, QStringLiteral("delete from hall where hallid = ?"),
-                            hallId);
+    return deleteUnlessUsed(MasterTable::Hall, hallDependants,
+                            QStringLiteral("delete from hall where hallid = ?"), hallId);
 }
 
 // ---- Seat classes ----
@@ -378,13 +379,17 @@ SaveResult saveClassOnce(ClassRecord& record)
         if (code.isNull())
             return saveFailed(
                 DbError::because(Tr::tr("no colour is defined for slot %1").arg(slot)));
-        status = ExecuteSql(QStringLiteral("insert into class (classid,class,hallid,colorid,"
-                                           "colorcode,charge,tax,surcharge) values "
-                                           "(?,'?',?,?,'?',?,?,?)"),
-                            {*id, record.name, record.hallId, slot, code.toString(), record.charge,
-                             record.tax, record.surcharge});
-        if (!status)
-            return saveFailed(status.error());
+        const DbResult<int> inserted =
+            WriteMaster("tiravo_put_class",
+                        {true, *id, record.name, record.hallId, slot, record.charge, record.tax,
+                         record.surcharge},
+                        QStringLiteral("insert into class (classid,class,hallid,colorid,"
+                                       "colorcode,charge,tax,surcharge) values "
+                                       "(?,'?',?,?,'?',?,?,?)"),
+                        {*id, record.name, record.hallId, slot, code.toString(), record.charge,
+                         record.tax, record.surcharge});
+        if (!inserted)
+            return saveFailed(inserted.error());
         const SaveResult outcome = committed(transaction);
         if (outcome == SaveOutcome::Saved) {
             record.classId = *id;
@@ -395,10 +400,11 @@ SaveResult saveClassOnce(ClassRecord& record)
 
     // Locked: a seat plan saved meanwhile for the old hall waits for the move.
     enum { StoredHall, StoredSlot };
-    const Recordset stored =
-        OpenRecordset(QStringLiteral("select hallid,colorid from class where classid=?") +
-                          SqlDialect().forUpdate(),
-                      {record.classId});
+    const DbResult<bool> held = HoldMasterRow(MasterTable::Class, record.classId, true);
+    if (!held)
+        return saveFailed(held.error());
+    const Recordset stored = OpenRecordset(
+        QStringLiteral("select hallid,colorid from class where classid=?"), {record.classId});
     if (!stored.ok())
         return saveFailed(stored.error());
     if (stored.isEmpty())
@@ -419,11 +425,14 @@ SaveResult saveClassOnce(ClassRecord& record)
         if (*shared)
             return SaveOutcome::SlotTaken;
     }
-    if (const auto refused =
-            updateRecord(QStringLiteral("update class set class='?',hallid=?,"
-                                        "charge=?,tax=?,surcharge=? where classid=?"),
-                         {record.name, record.hallId, record.charge, record.tax, record.surcharge,
-                          record.classId}))
+    if (const auto refused = updateRecord(
+            WriteMaster("tiravo_put_class",
+                        {false, record.classId, record.name, record.hallId, record.colourSlot,
+                         record.charge, record.tax, record.surcharge},
+                        QStringLiteral("update class set class='?',hallid=?,"
+                                       "charge=?,tax=?,surcharge=? where classid=?"),
+                        {record.name, record.hallId, record.charge, record.tax, record.surcharge,
+                         record.classId})))
         return *refused;
     return committed(transaction);
 }
@@ -442,7 +451,7 @@ DbResult<bool> ClassInUse(qint64 classId)
 
 DeleteResult DeleteClass(qint64 classId)
 {
-    return deleteUnlessUsed(QStringLiteral("select classid from class where classid=?"),
+    return deleteUnlessUsed(MasterTable::Class,
                             {QStringLiteral("select count(*) from seat where classid=?")},
                             QStringLiteral("delete from class where classid = ?"), classId);
 }
@@ -503,7 +512,8 @@ SaveResult saveDistributorOnce(DistributorRecord& record)
         const DbResult<qint64> id = GetDiId();
         if (!id)
             return saveFailed(id.error());
-        if (const DbStatus inserted = ExecuteSql(
+        if (const DbResult<int> inserted = WriteMaster(
+                "tiravo_put_distributor", QVariantList{true, *id} + fields,
                 QStringLiteral("insert into distributor (did,name,companyname,address,city,state,"
                                "resno,offno,mobile,charge,email) values "
                                "(?,'?','?','?','?','?','?','?','?',?,'?')"),
@@ -515,18 +525,17 @@ SaveResult saveDistributorOnce(DistributorRecord& record)
             record.did = *id;
         return outcome;
     }
-    const DbResult<bool> exists = rowExists(
-        QStringLiteral("select did from distributor where did=?") + SqlDialect().forUpdate(),
-        {record.did});
+    const DbResult<bool> exists = HoldMasterRow(MasterTable::Distributor, record.did, true);
     if (!exists)
         return saveFailed(exists.error());
     if (!*exists)
         return SaveOutcome::Missing;
-    if (const auto refused = updateRecord(
+    if (const auto refused = updateRecord(WriteMaster(
+            "tiravo_put_distributor", QVariantList{false, record.did} + fields,
             QStringLiteral("update distributor set name='?',companyname='?',address='?',city='?',"
                            "state='?',resno='?',offno='?', mobile='?', charge=?,email='?' where "
                            "did=?"),
-            fields + QVariantList{record.did}))
+            fields + QVariantList{record.did})))
         return *refused;
     return committed(transaction);
 }
@@ -545,7 +554,7 @@ DbResult<bool> DistributorInUse(qint64 did)
 
 DeleteResult DeleteDistributor(qint64 did)
 {
-    return deleteUnlessUsed(QStringLiteral("select did from distributor where did=?"),
+    return deleteUnlessUsed(MasterTable::Distributor,
                             {QStringLiteral("select count(*) from movie where did=?")},
                             QStringLiteral("delete from distributor where did = ?"), did);
 }

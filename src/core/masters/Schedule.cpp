@@ -4,6 +4,7 @@
 #include "core/db/Dialect.h"
 #include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
+#include "core/masters/MasterWrites.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -52,8 +53,24 @@ DbResult<int> sameDayClash(qint64 hallId, const QDate& date, const QList<ShowTim
     return -1;
 }
 
+// The run's shows, in place of those it had.
 DbStatus writeShows(qint64 movid, const QList<ShowTime>& shows)
 {
+    if (ThroughServerFunctions()) {
+        QStringList showIds, times;
+        for (const ShowTime& show : shows) {
+            showIds.append(QString::number(show.slot + 1));
+            times.append(TimeKey(show.time));
+        }
+        const Recordset written =
+            CallServer(QStringLiteral("select tiravo_put_shows($1, $2, $3, $4)"),
+                       {SessionToken(), movid, showIds, times});
+        return written.ok() ? DbStatus() : DbStatus(written.error());
+    }
+    if (const DbStatus cleared =
+            ExecuteSql(QStringLiteral("delete from moviedetail where movid=?"), {movid});
+        !cleared)
+        return cleared;
     for (const ShowTime& show : shows) {
         const DbResult<qint64> sno = NextId(QStringLiteral("moviedetail"), QStringLiteral("sno"));
         if (!sno)
@@ -297,15 +314,23 @@ RunResult addRunOnce(Run& run)
     const DbResult<qint64> movid = GetMovId();
     if (!movid)
         return runFailed(movid.error());
-    DbStatus status =
-        ExecuteSql(QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,dtfrom) "
-                                  "values (?,'?',?,?,?,#?#)"),
-                   {*movid, run.name, run.hallId, run.did, int(run.shows.size()), run.from});
+    const DbResult<int> inserted =
+        WriteMaster("tiravo_put_run",
+                    {true, *movid, run.name, run.hallId, run.did, int(run.shows.size()), run.from},
+                    QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,dtfrom) "
+                                   "values (?,'?',?,?,?,#?#)"),
+                    {*movid, run.name, run.hallId, run.did, int(run.shows.size()), run.from});
+    DbStatus status = inserted ? DbStatus() : DbStatus(inserted.error());
     if (status)
         status = writeShows(*movid, run.shows);
-    if (status && lastMovId != 0)
-        status = ExecuteSql(QStringLiteral("update movie set dtto=#?# where movid=?"),
-                            {run.from.addDays(-1), lastMovId});
+    if (status && lastMovId != 0) {
+        const DbResult<int> closed =
+            WriteMaster("tiravo_close_run", {lastMovId, run.from.addDays(-1)},
+                        QStringLiteral("update movie set dtto=#?# where movid=?"),
+                        {run.from.addDays(-1), lastMovId});
+        if (!closed)
+            status = closed.error();
+    }
     if (status)
         status = transaction.commit();
     if (!status)
@@ -335,9 +360,11 @@ RunResult updateRunOnce(const Run& run)
         return runFailed(admin.error());
 
     enum { StoredHall, StoredFrom };
-    const Recordset stored = OpenRecordset(
-        QStringLiteral("select hallid,dtfrom from movie where movid=?") + SqlDialect().forUpdate(),
-        {run.movid});
+    const DbResult<bool> held = HoldMasterRow(MasterTable::Run, run.movid, true);
+    if (!held)
+        return runFailed(held.error());
+    const Recordset stored =
+        OpenRecordset(QStringLiteral("select hallid,dtfrom from movie where movid=?"), {run.movid});
     if (!stored.ok())
         return runFailed(stored.error());
     if (stored.isEmpty())
@@ -369,22 +396,24 @@ RunResult updateRunOnce(const Run& run)
     if (*clash >= 0)
         return showClash(*clash);
 
+    // The owner's function keeps a booked run's hall and first day itself.
+    const QVariantList asked{
+        false, run.movid, run.name, run.hallId, run.did, int(run.shows.size()), run.from};
     const DbResult<int> changed =
-        *booked ? ExecuteSqlRows(QStringLiteral("update movie set name='?',did=? where movid=?"),
-                                 {run.name, run.did, run.movid})
-                : ExecuteSqlRows(QStringLiteral("update movie set name='?',hallid=?,did=?,"
-                                                "dtfrom=#?# where movid=?"),
-                                 {run.name, run.hallId, run.did, run.from, run.movid});
+        *booked ? WriteMaster("tiravo_put_run", asked,
+                              QStringLiteral("update movie set name='?',did=? where movid=?"),
+                              {run.name, run.did, run.movid})
+                : WriteMaster("tiravo_put_run", asked,
+                              QStringLiteral("update movie set name='?',hallid=?,did=?,"
+                                             "dtfrom=#?# where movid=?"),
+                              {run.name, run.hallId, run.did, run.from, run.movid});
     if (!changed)
         return runFailed(changed.error());
     if (*changed == 0)
         return outcome(RunOutcome::Missing);
     DbStatus status;
-    if (!*booked) {
-        status = ExecuteSql(QStringLiteral("delete from moviedetail where movid=?"), {run.movid});
-        if (status)
-            status = writeShows(run.movid, run.shows);
-    }
+    if (!*booked)
+        status = writeShows(run.movid, run.shows);
     if (status)
         status = transaction.commit();
     if (!status)
@@ -406,22 +435,28 @@ DeleteResult DeleteRun(qint64 movid)
     Transaction transaction;
     if (!transaction.ok())
         return {DeleteOutcome::Failed, transaction.error()};
-    if (const DbStatus admin = BeginAdminWrites(); !admin)
-        return {DeleteOutcome::Failed, admin.error()};
-    // Locked first: an edit of the run ends before the tickets are counted.
-    const Recordset locked = OpenRecordset(QStringLiteral("select movid from movie where movid=?") +
-                                               SqlDialect().forUpdate(),
-                                           {movid});
-    if (!locked.ok())
-        return {DeleteOutcome::Failed, locked.error()};
-    const DbResult<bool> booked = RunHasBookings(movid);
-    if (!booked)
-        return {DeleteOutcome::Failed, booked.error()};
-    if (*booked)
-        return DeleteOutcome::InUse;
-    DbStatus status = ExecuteSql(QStringLiteral("delete from moviedetail where movid=?"), {movid});
-    if (status)
-        status = ExecuteSql(QStringLiteral("delete from movie where movid = ?"), {movid});
+    DbStatus status;
+    if (ThroughServerFunctions()) {
+        // The owner's function counts the tickets under the same lock.
+        const DbResult<QString> deleted = DeleteMasterOnServer(MasterTable::Run, movid);
+        if (!deleted)
+            return {DeleteOutcome::Failed, deleted.error()};
+        if (*deleted == QLatin1String("INUSE"))
+            return DeleteOutcome::InUse;
+    } else {
+        // Locked first: an edit of the run ends before the tickets are counted.
+        const DbResult<bool> locked = HoldMasterRow(MasterTable::Run, movid, true);
+        if (!locked)
+            return {DeleteOutcome::Failed, locked.error()};
+        const DbResult<bool> booked = RunHasBookings(movid);
+        if (!booked)
+            return {DeleteOutcome::Failed, booked.error()};
+        if (*booked)
+            return DeleteOutcome::InUse;
+        status = ExecuteSql(QStringLiteral("delete from moviedetail where movid=?"), {movid});
+        if (status)
+            status = ExecuteSql(QStringLiteral("delete from movie where movid = ?"), {movid});
+    }
     if (status)
         status = transaction.commit();
     if (!status)

@@ -232,6 +232,24 @@ SeatPlanSave saveSeatPlanOnce(qint64 hallId, qint64 classId, const SeatCells& ce
     if (!booked->isEmpty())
         return {PlanSaveOutcome::SeatBooked, -1, *booked, {}};
 
+    if (ThroughServerFunctions()) {
+        // The owner's function replaces the plan, checking the cells and the
+        // sold seats again under the same locks.
+        QStringList rows, numbers, positions;
+        for (int cell : seatCells) {
+            rows.append(RowLetterOfCell(cell));
+            numbers.append(QString::number(cells[cell].number));
+            positions.append(QString::number(cell));
+        }
+        const Recordset written =
+            CallServer(QStringLiteral("select tiravo_put_seats($1, $2, $3, $4, $5, $6)"),
+                       {SessionToken(), hallId, classId, rows, numbers, positions});
+        if (!written.ok())
+            return failed(written.error());
+        if (const DbStatus committed = t.commit(); !committed)
+            return failed(committed.error());
+        return {PlanSaveOutcome::Saved, -1, {}, {}};
+    }
     if (const DbStatus cleared = ExecuteSql(
             QStringLiteral("delete from seat where classid=? and hallid=?"), {classId, hallId});
         !cleared)

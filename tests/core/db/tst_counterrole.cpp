@@ -8,6 +8,7 @@
 #include "core/db/Schema.h"
 #include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
+#include "core/masters/Masters.h"
 #include "core/reports/AuditReport.h"
 #include "core/reports/ShiftReport.h"
 #include "core/sessions/Password.h"
@@ -404,21 +405,20 @@ void TestCounterRole::counterRoleOfTheGuide()
              QStringLiteral("10s"));
     QCOMPARE(QueryValue(QStringLiteral("show lock_timeout")).toString(), QStringLiteral("10s"));
 
-    // ADMIN's master data, through the same role, in a transaction that
-    // ADMIN's session opened to them: a seat plan for the sale.
+    // ADMIN's master data, through the same role and the owner's functions: a
+    // distributor comes and goes, and a seat plan for the sale.
     QCOMPARE(LogIn(AdminUser, TestDb::AdminPassword).check, LoginCheck::LoggedIn);
+    DistributorRecord spare;
+    spare.name = QStringLiteral("SPARE");
+    QVERIFY(SaveDistributor(spare) == SaveOutcome::Saved);
+    QVERIFY(DeleteDistributor(spare.did) == DeleteOutcome::Deleted);
     {
         Transaction masters;
-        QVERIFY(BeginAdminWrites());
-        for (const char* statement :
-             {"insert into distributor (did,name) values (9,'SPARE')",
-              "delete from distributor where did=9",
-              "insert into seat (seatid,classid,hallid,row,seatno,position) values "
-              "(1,1,1,'K',1,1),(2,1,1,'K',2,2),(3,1,1,'K',3,3),(4,1,1,'K',4,4),(5,1,1,'K',5,5),"
-              "(6,1,1,'K',6,6)"}) {
-            const DbStatus done = ExecuteSql(QString::fromLatin1(statement));
-            QVERIFY2(done, qPrintable(done.error().reason));
-        }
+        const QStringList numbers{"1", "2", "3", "4", "5", "6"};
+        const Recordset plan =
+            CallServer(QStringLiteral("select tiravo_put_seats($1, 1, 1, $2, $3, $4)"),
+                       {SessionToken(), QStringList(6, QStringLiteral("K")), numbers, numbers});
+        QVERIFY2(plan.ok(), qPrintable(plan.error().reason));
         QVERIFY(masters.commit());
     }
 
@@ -488,6 +488,12 @@ void TestCounterRole::forbiddenStatements_data()
     QTest::newRow("the shows") << "delete from moviedetail";
     QTest::newRow("the seats") << "delete from seat";
     QTest::newRow("a price") << "update class set charge=0";
+    // No right to write the masters, so no lock beyond a reader's on them.
+    QTest::newRow("the masters locked") << "begin; lock table seat, class in exclusive mode";
+    QTest::newRow("the seats' rows locked") << "select seatid from seat for update";
+    QTest::newRow("the classes' rows shared") << "select classid from class for key share";
+    QTest::newRow("the schema lock") << "select pg_advisory_lock(7469726176)";
+    QTest::newRow("any advisory lock") << "select pg_try_advisory_lock(1, 2)";
     QTest::newRow("the hashes") << "select pwd from admin";
     QTest::newRow("the addresses") << "select address from callerinfo";
     QTest::newRow("the tokens") << "select * from sessiontoken";
@@ -921,7 +927,7 @@ void TestCounterRole::replayedProofAndCopiedToken()
 void TestCounterRole::heldLocksEndSoon()
 {
     // A cashier's psql on PC 2 switches its timeouts off, begins its own
-    // sale, locks the masters, begins a log-in of ADMIN with a made-up proof,
+    // sale, begins a log-in of ADMIN with a made-up proof,
     // and then says nothing.
     QSqlDatabase attacker = connectAs(QStringLiteral("attacker"), Pc2);
     for (const char* setting :
@@ -937,10 +943,8 @@ void TestCounterRole::heldLocksEndSoon()
                 .arg(mary.value(1)),
             &code);
     QCOMPARE(code, QString());
-    // The masters' write grant allows every lock mode: the seats and the
-    // classes that each sale reads are locked as well.
-    valueOn(attacker, QStringLiteral("lock table seat, class in access exclusive mode"), &code);
-    QCOMPARE(code, QString());
+    // The masters it may only read: a lock beyond a reader's is refused
+    // ("the masters locked" above).
     valueOn(attacker,
             QStringLiteral("select r_outcome from tiravo_login('ADMIN', '\\x00'::bytea, "
                            "'\\x00'::bytea, 'x', 0, '')"),
@@ -999,6 +1003,14 @@ void TestCounterRole::oddArguments_data()
         << "22023";
     QTest::newRow("reconnection: nothing proved") << "select tiravo_rebind(null, null, null)"
                                                   << "REFUSED";
+    QTest::newRow("hall: a cashier's save")
+        << "select tiravo_put_hall('%T', true, 99, 'PROBE')::text"
+        << "42501";
+    QTest::newRow("seat plan: a cashier's save")
+        << "select tiravo_put_seats('%T', 1, 1, array['K'], array[9], array[99])::text"
+        << "42501";
+    QTest::newRow("run: a cashier's deletion") << "select tiravo_delete_master('%T', 'movie', 1)"
+                                               << "42501";
     QTest::newRow("ADMIN's password: no proof")
         << "select tiravo_check_admin_password('%T', null, null)::text"
         << "false";

@@ -1,7 +1,8 @@
 -- The rights. Every role that has been given rights on the tables (the
--- counters', the telephone program's) loses the writes on users, tickets and
--- the lock, the password hashes, the callers' addresses and the server's own
--- tables; what each role may do then is granted by the owner as the
+-- counters', the telephone program's) loses the writes on users, tickets,
+-- the lock and the master data (ADMIN saves it through the owner's
+-- functions, and a right to write is a right to lock), the password hashes,
+-- the callers' addresses and the server's own tables; what each role may do then is granted by the owner as the
 -- PostgreSQL set-up shows. Functions run for nobody but those granted.
 do $do$
 declare
@@ -12,7 +13,8 @@ begin
              where c.relnamespace = current_schema()::regnamespace and a.grantee <> 0
                and a.grantee <> c.relowner loop
         execute format('revoke insert, update, delete, truncate, references, trigger on admin, '
-                       'bookinghdr, bookingdtl, permission from %I', r.grantee);
+                       'bookinghdr, bookingdtl, permission, hall, class, color, seat, '
+                       'distributor, movie, moviedetail, schemaversion from %I', r.grantee);
         execute format('revoke all on sessiontoken, audittrail, adminwrites, loginchallenge, '
                        'loginfailure, actingsession from %I', r.grantee);
         execute format('revoke select on admin, callerinfo from %I', r.grantee);
