@@ -412,6 +412,10 @@ void TestCounterRole::counterRoleOfTheGuide()
     spare.name = QStringLiteral("SPARE");
     QVERIFY(SaveDistributor(spare) == SaveOutcome::Saved);
     QVERIFY(DeleteDistributor(spare.did) == DeleteOutcome::Deleted);
+    qint64 hall = 0;
+    QVERIFY(SaveHall(hall, QStringLiteral("SPARE")) == SaveOutcome::Saved);
+    QVERIFY(DeleteHall(hall) == DeleteOutcome::Deleted);
+    QVERIFY(DeleteHall(1) == DeleteOutcome::InUse);
     {
         Transaction masters;
         const QStringList numbers{"1", "2", "3", "4", "5", "6"};
