@@ -493,22 +493,6 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
         <translation>Erstattung: %1 bar.</translation>
     </message>
     <message>
-        <source>&amp;Cash</source>
-        <translation>&amp;Bar</translation>
-    </message>
-    <message>
-        <source>C&amp;ard</source>
-        <translation>&amp;Karte</translation>
-    </message>
-    <message>
-        <source>&amp;Other</source>
-        <translation>&amp;Sonstiges</translation>
-    </message>
-    <message>
-        <source>&amp;No</source>
-        <translation>&amp;Nein</translation>
-    </message>
-    <message>
         <source>Reservation %1: </source>
         <translation>Reservierung %1: </translation>
     </message>
@@ -692,6 +676,22 @@ Der Datenbankrolle dieser Kasse fehlt dieses Recht: vergeben Sie die Rechte wie 
     <message>
         <source>Cash</source>
         <translation>Bar</translation>
+    </message>
+    <message>
+        <source>&amp;Cash</source>
+        <translation>&amp;Bar</translation>
+    </message>
+    <message>
+        <source>C&amp;ard</source>
+        <translation>&amp;Karte</translation>
+    </message>
+    <message>
+        <source>&amp;Other</source>
+        <translation>&amp;Sonstiges</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Nein</translation>
     </message>
 </context>
 <context>

@@ -504,7 +504,7 @@ void Counter::choosePayment(Payment payment)
 
 QStringList Counter::PaymentChoices()
 {
-    return {Tr::tr("&Cash"), Tr::tr("C&ard"), Tr::tr("&Other"), Tr::tr("&No")};
+    return PaymentButtons();
 }
 
 CounterOutcome Counter::sell(const LockWait& wait)

@@ -47,4 +47,9 @@ QString PaymentName(Payment payment)
     return Tr::tr("Cash");
 }
 
+QStringList PaymentButtons()
+{
+    return {Tr::tr("&Cash"), Tr::tr("C&ard"), Tr::tr("&Other"), Tr::tr("&No")};
+}
+
 } // namespace tiravo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace tiravo {
@@ -17,5 +18,8 @@ QString PaymentCode(Payment payment);
 std::optional<Payment> PaymentOfCode(const QString& code);
 // As the cashier reads it: "Cash", "Card", "Other".
 QString PaymentName(Payment payment);
+// The buttons of a question that a way of payment answers: the ways in the
+// order of Payment, then No.
+QStringList PaymentButtons();
 
 } // namespace tiravo
