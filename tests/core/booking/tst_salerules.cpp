@@ -49,6 +49,7 @@ private Q_SLOTS:
     void cancellation();
     void paymentIsKept_data();
     void paymentIsKept();
+    void cancellationIsFoundByItsId();
 };
 
 void TestSaleRules::init()
@@ -185,6 +186,22 @@ void TestSaleRules::paymentIsKept()
     QVERIFY2(cancelled.error.reason.isEmpty(), qPrintable(cancelled.error.reason));
     QCOMPARE(cancelled.payment, payment);
     QCOMPARE(cancelled.refund, 250.0);
+}
+
+void TestSaleRules::cancellationIsFoundByItsId()
+{
+    // After a lost connection the counter asks by the id it gave: only the
+    // ticket that carries it counts as cancelled by it.
+    QCOMPARE(FindCancellation(1, QStringLiteral("c-1")).outcome, CancelOutcome::NotFound);
+    QCOMPARE(
+        CancelTicket(1, QDateTime::currentDateTime(), QStringLiteral("JOHN"), QStringLiteral("c-1"))
+            .outcome,
+        CancelOutcome::Cancelled);
+    const CancelResult found = FindCancellation(1, QStringLiteral("c-1"));
+    QCOMPARE(found.outcome, CancelOutcome::Cancelled);
+    QCOMPARE(found.payment, Payment::Cash);
+    QCOMPARE(FindCancellation(1, QStringLiteral("c-2")).outcome, CancelOutcome::NotFound);
+    QCOMPARE(FindCancellation(3, QStringLiteral("c-1")).outcome, CancelOutcome::NotFound);
 }
 
 QTEST_GUILESS_MAIN(TestSaleRules)
