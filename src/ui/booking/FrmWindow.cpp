@@ -534,11 +534,14 @@ void FrmWindow::CmdOk_Click()
     if (MsgBox(asked.box, asked.title, asked.icon, MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
         return stay();
     const CounterOutcome cancelled = counter_.cancelTicket(ticketNo);
-    present(cancelled);
-    if (cancelled.kind != CounterOutcome::Kind::Done)
+    if (cancelled.kind != CounterOutcome::Kind::Done) {
+        present(cancelled);
         return stay();
+    }
+    // The frame is done with before the refund is told.
     FrCancel->hide();
     EnControls();
+    present(cancelled);
     CmdCancel->setFocus();
 }
 
