@@ -436,6 +436,17 @@ void TestFrmWindow::reservationDialogue()
         QStringLiteral("RESERVE"));
     messenger_.clear();
 
+    // No to how it is paid sells nothing: the reservation stays.
+    messenger_.answerChoice(Counter::SellReservation);
+    messenger_.answerChoice(Counter::NoSale);
+    clickCell(*screen, gold('H', 11));
+    QCOMPARE(messenger_.shown.size(), 2);
+    QCOMPARE(
+        QueryValue(QStringLiteral("select status from telebookhdr where ticketno=101")).toString(),
+        QStringLiteral("RESERVE"));
+    QCOMPARE(QueryValue(QStringLiteral("select count(*) from bookinghdr")).toLongLong(), 5);
+    messenger_.clear();
+
     // Picked up: its seats sold and printed as a ticket; the selection stays.
     // Paid at the pick-up: asked as a sale is.
     messenger_.answerChoice(Counter::SellReservation);
