@@ -84,7 +84,7 @@ xdotool type 3
 step 1
 shot "$work/booking.png"
 click 1078 63
-xdotool key Return # Book Seat(s): Yes
+xdotool key Return # Book Seat(s): paid in cash, the default
 step 3
 xdotool key Return # Confirmed
 step 1

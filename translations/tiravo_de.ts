@@ -476,6 +476,50 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
         <source>%1 %2seats are not free side by side: the selected ones are apart. </source>
         <translation>%1 %2Plätze nebeneinander sind nicht frei: die ausgewählten liegen auseinander. </translation>
     </message>
+    <message>
+        <source>Nothing to refund.</source>
+        <translation>Nichts zu erstatten.</translation>
+    </message>
+    <message>
+        <source>Refund %1 to the card it was paid with.</source>
+        <translation>Erstattung: %1 auf die Karte, mit der bezahlt wurde.</translation>
+    </message>
+    <message>
+        <source>Refund %1 the way it was paid (not in cash).</source>
+        <translation>Erstattung: %1 so, wie bezahlt wurde (nicht bar).</translation>
+    </message>
+    <message>
+        <source>Refund %1 in cash.</source>
+        <translation>Erstattung: %1 bar.</translation>
+    </message>
+    <message>
+        <source>Reservation %1: </source>
+        <translation>Reservierung %1: </translation>
+    </message>
+    <message>
+        <source>The cancellation of Ticket No %1 that a lost connection cut off is not resolved yet: Tiravo asks the database as soon as it answers, and tells whether the ticket was cancelled.</source>
+        <translation>Die Stornierung von Ticket Nr. %1, die eine abgerissene Verbindung unterbrochen hat, ist noch nicht geklärt: Tiravo fragt die Datenbank, sobald sie antwortet, und meldet, ob das Ticket storniert wurde.</translation>
+    </message>
+    <message>
+        <source>%1, paid by %2</source>
+        <translation>%1, bezahlt: %2</translation>
+    </message>
+    <message>
+        <source>The connection to the database was lost during the cancellation. Tiravo connects again and then tells whether Ticket No %1 was cancelled.</source>
+        <translation>Die Verbindung zur Datenbank ist während der Stornierung abgerissen. Tiravo verbindet sich neu und meldet dann, ob Ticket Nr. %1 storniert wurde.</translation>
+    </message>
+    <message>
+        <source>Its refund could not be read: %1</source>
+        <translation>Seine Erstattung konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>The cancellation of Ticket No %1 that a lost connection cut off did not go through: the ticket is still valid, and nothing is refunded.</source>
+        <translation>Die Stornierung von Ticket Nr. %1, die eine abgerissene Verbindung unterbrochen hat, ist nicht zustande gekommen: das Ticket ist weiter gültig, und nichts wird erstattet.</translation>
+    </message>
+    <message>
+        <source>The cancellation of Ticket No %1 that a lost connection cut off went through: the ticket is cancelled. </source>
+        <translation>Die Stornierung von Ticket Nr. %1, die eine abgerissene Verbindung unterbrochen hat, ist zustande gekommen: das Ticket ist storniert. </translation>
+    </message>
 </context>
 <context>
     <name>Database</name>
@@ -620,6 +664,37 @@ Der Datenbankrolle dieser Kasse fehlt dieses Recht: vergeben Sie die Rechte wie 
     </message>
 </context>
 <context>
+    <name>Payment</name>
+    <message>
+        <source>Card</source>
+        <translation>Karte</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Sonstiges</translation>
+    </message>
+    <message>
+        <source>Cash</source>
+        <translation>Bar</translation>
+    </message>
+    <message>
+        <source>&amp;Cash</source>
+        <translation>&amp;Bar</translation>
+    </message>
+    <message>
+        <source>C&amp;ard</source>
+        <translation>&amp;Karte</translation>
+    </message>
+    <message>
+        <source>&amp;Other</source>
+        <translation>&amp;Sonstiges</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Nein</translation>
+    </message>
+</context>
+<context>
     <name>PrintSettings</name>
     <message>
         <source>the settings file %1 cannot be written</source>
@@ -670,6 +745,10 @@ Der Datenbankrolle dieser Kasse fehlt dieses Recht: vergeben Sie die Rechte wie 
     <message>
         <source>the class has no such seat</source>
         <translation>die Klasse hat keinen solchen Platz</translation>
+    </message>
+    <message>
+        <source>the cancelled ticket was not found</source>
+        <translation>das stornierte Ticket wurde nicht gefunden</translation>
     </message>
 </context>
 <context>

@@ -13,7 +13,8 @@ namespace {
 using F = BookingFixture;
 
 bool sell(qint64 expectedNo, const QDateTime& soldAt, const char* by, qint64 classId,
-          double perSeat, const QStringList& seats, int showDays = 1)
+          double perSeat, const QStringList& seats, int showDays = 1,
+          Payment payment = Payment::Cash)
 {
     SaleRequest r;
     r.show = {F::Hall, ShiftDay.addDays(showDays), 4, QStringLiteral("EVENING")};
@@ -27,6 +28,7 @@ bool sell(qint64 expectedNo, const QDateTime& soldAt, const char* by, qint64 cla
     r.fare = {(perSeat - tax - surcharge) * n, tax * n, surcharge * n, perSeat * n};
     r.bookedBy = QString::fromLatin1(by);
     r.soldAt = soldAt;
+    r.payment = payment;
     const SaleResult sold = Sell(r);
     if (sold.outcome != SaleOutcome::Booked || sold.ticketNo != expectedNo) {
         qWarning("ticket %lld not sold: %s", expectedNo, qPrintable(sold.error.reason));
@@ -51,11 +53,12 @@ bool FillShiftFixture()
 {
     return FillBookingFixture(ShiftDay) &&
            sell(1, ShiftTime("14:05"), "JOHN", F::Gold, 125, {"E1", "E2"}) &&
-           sell(2, ShiftTime("15:30"), "JOHN", F::Silver, 72, {"A1", "A2", "A3"}, 3) &&
-           sell(3, ShiftTime("16:00"), "JOHN", F::Balcony, 180, {"J10"}) &&
+           sell(2, ShiftTime("15:30"), "JOHN", F::Silver, 72, {"A1", "A2", "A3"}, 3,
+                Payment::Card) &&
+           sell(3, ShiftTime("16:00"), "JOHN", F::Balcony, 180, {"J10"}, 1, Payment::Card) &&
            sell(4, ShiftTime("13:59"), "JOHN", F::Gold, 125, {"E3"}) &&
            sell(5, ShiftTime("14:10"), "MARY", F::Silver, 72, {"A4"}) &&
-           sell(6, ShiftTime("15:00"), "MARY", F::Gold, 125, {"E4", "E5"}) &&
+           sell(6, ShiftTime("15:00"), "MARY", F::Gold, 125, {"E4", "E5"}, 1, Payment::Other) &&
            sell(7, ShiftTime("22:00"), "JOHN", F::Silver, 72, {"A5"}) &&
            AddTicket(8, QStringLiteral("COMPLIMENT"), F::Balcony, ShiftDay.addDays(1), 4,
                      QStringLiteral("J11"), 180) &&

@@ -520,7 +520,7 @@ void TestHostileInput::bookingScreen()
     for (int cell = 0; cell < screen->ImgSeat->cells().cellCount(); ++cell)
         selected += screen->ImgSeat->cells()[cell].picture == SeatPicture::Selected;
     QCOMPARE(selected, seats);
-    messenger_.answer(MsgAnswer::Yes);
+    messenger_.answerChoice(int(Payment::Cash));
     screen->CmdBook->click();
     noDbError();
     QCOMPARE(QueryValue(QStringLiteral("select coalesce(sum(noofseats),0) from bookinghdr"))

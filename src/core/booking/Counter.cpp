@@ -4,6 +4,7 @@
 #include "core/booking/UnresolvedSales.h"
 #include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
+#include "core/db/Payment.h"
 #include "core/db/Sql.h"
 #include "core/masters/Schedule.h"
 #include "core/sessions/Session.h"
@@ -27,6 +28,31 @@ namespace {
 // The last ticket sold in this program: Ctrl+P offers it on every booking
 // screen, also one opened after the sale.
 qint64 lastTicketSold = 0;
+
+// The way of payment chosen last in this program, and in which session: the
+// next session starts with cash.
+struct ChosenPayment
+{
+    int session = -1;
+    Payment payment = Payment::Cash;
+};
+ChosenPayment chosenPayment;
+
+// "Refund 375 in cash.", said when a ticket is cancelled.
+QString refundText(double refund, Payment payment)
+{
+    if (refund == 0)
+        return Tr::tr("Nothing to refund.");
+    switch (payment) {
+    case Payment::Card:
+        return Tr::tr("Refund %1 to the card it was paid with.").arg(NumberText(refund));
+    case Payment::Other:
+        return Tr::tr("Refund %1 the way it was paid (not in cash).").arg(NumberText(refund));
+    case Payment::Cash:
+        break;
+    }
+    return Tr::tr("Refund %1 in cash.").arg(NumberText(refund));
+}
 
 CounterOutcome refused(const QString& line, bool beep = true)
 {
@@ -460,7 +486,25 @@ CounterOutcome Counter::askSale()
                   Tr::tr("Amount = ") + NumberText(r.fare.total);
     outcome.title = Tr::tr("Booking Confirmation");
     outcome.icon = MsgIcon::Question;
+    outcome.choices = PaymentChoices();
+    outcome.defaultChoice = int(payment());
+    outcome.escapeChoice = NoSale;
     return outcome;
+}
+
+Payment Counter::payment() const
+{
+    return chosenPayment.session == SessionNumber() ? chosenPayment.payment : Payment::Cash;
+}
+
+void Counter::choosePayment(Payment payment)
+{
+    chosenPayment = {SessionNumber(), payment};
+}
+
+QStringList Counter::PaymentChoices()
+{
+    return PaymentButtons();
 }
 
 CounterOutcome Counter::sell(const LockWait& wait)
@@ -477,6 +521,7 @@ CounterOutcome Counter::sell(const LockWait& wait)
     }
     SaleRequest request = asked.request;
     request.soldAt = at;
+    request.payment = payment();
     return send(request, wait);
 }
 
@@ -710,11 +755,37 @@ CounterOutcome Counter::answerReservation(int choice, const LockWait& wait)
     request.soldAt = now();
     request.reservation = reservation.ticketNo;
     request.saleId = NewSaleId();
+    request.payment = payment();
     return send(request, wait);
+}
+
+CounterOutcome Counter::askPickUp() const
+{
+    if (!reservation_)
+        return {};
+    const Reservation& reservation = reservation_->reservation;
+    const int seats = int(reservation.reservedSeats.size());
+    CounterOutcome outcome;
+    outcome.kind = CounterOutcome::Kind::Ask;
+    outcome.box = Tr::tr("Reservation %1: ").arg(reservation.ticketNo) + Tr::tr("Book Seat(s) = ") +
+                  QString::number(seats) + QLatin1Char('\r') + Tr::tr("Amount = ") +
+                  NumberText(FareOf(plan_.classOf(reservation.classId), seats).total);
+    outcome.title = Tr::tr("Booking Confirmation");
+    outcome.icon = MsgIcon::Question;
+    outcome.choices = PaymentChoices();
+    outcome.defaultChoice = int(payment());
+    outcome.escapeChoice = NoSale;
+    return outcome;
 }
 
 CounterOutcome Counter::askCancel(qint64 ticketNo)
 {
+    if (UnresolvedSales::instance().awaitsCancellation(ticketNo))
+        return refusedBox(Tr::tr("The cancellation of Ticket No %1 that a lost connection cut "
+                                 "off is not resolved yet: Tiravo asks the database as soon as "
+                                 "it answers, and tells whether the ticket was cancelled.")
+                              .arg(ticketNo),
+                          Tr::tr("Cancel Ticket"), MsgIcon::Information);
     const TicketDetails ticket = FindTicket(ticketNo);
     switch (ticket.found) {
     case TicketDetails::Found::Failed:
@@ -732,11 +803,15 @@ CounterOutcome Counter::askCancel(qint64 ticketNo)
         return cancelRefused(CancelOutcome::Expired, ticketNo);
     CounterOutcome outcome;
     outcome.kind = CounterOutcome::Kind::Ask;
-    outcome.box = Tr::tr("Cancel Ticket No %1?\r%2, %3\r%4 %5 on %6\r%7 %8\rRefund: %9")
-                      .arg(ticketNo)
-                      .arg(ticket.hallName, ticket.movie, ShowCaption(ticket.showName),
-                           TimeKey(ticket.start), FormatDate(ticket.date), ticket.className,
-                           seatList(ticket.seats), NumberText(RefundOf(ticket)));
+    outcome.box =
+        Tr::tr("Cancel Ticket No %1?\r%2, %3\r%4 %5 on %6\r%7 %8\rRefund: %9")
+            .arg(ticketNo)
+            .arg(ticket.hallName, ticket.movie, ShowCaption(ticket.showName), TimeKey(ticket.start),
+                 FormatDate(ticket.date), ticket.className, seatList(ticket.seats),
+                 RefundOf(ticket) == 0
+                     ? NumberText(0)
+                     : Tr::tr("%1, paid by %2")
+                           .arg(NumberText(RefundOf(ticket)), PaymentName(ticket.payment)));
     outcome.title = Tr::tr("Cancel Ticket");
     outcome.icon = MsgIcon::Question;
     return outcome;
@@ -744,7 +819,8 @@ CounterOutcome Counter::askCancel(qint64 ticketNo)
 
 CounterOutcome Counter::cancelTicket(qint64 ticketNo)
 {
-    const CancelResult result = CancelTicket(ticketNo, now(), CurrentSession().user);
+    const QString cancelId = NewSaleId();
+    const CancelResult result = CancelTicket(ticketNo, now(), CurrentSession().user, cancelId);
     switch (result.outcome) {
     case CancelOutcome::NotFound:
     case CancelOutcome::Expired:
@@ -752,6 +828,15 @@ CounterOutcome Counter::cancelTicket(qint64 ticketNo)
     case CancelOutcome::NoShow:
         return cancelRefused(result.outcome, ticketNo);
     case CancelOutcome::Failed:
+        if (ConnectionKeeper::instance().isLost()) {
+            // As with a sale: kept until the server can tell.
+            UnresolvedSales::instance().addCancellation(ticketNo, cancelId);
+            return refusedBox(Tr::tr("The connection to the database was lost during the "
+                                     "cancellation. Tiravo connects again and then tells "
+                                     "whether Ticket No %1 was cancelled.")
+                                  .arg(ticketNo),
+                              Tr::tr("Cancel Ticket"), MsgIcon::Information);
+        }
         return failed(result.error);
     case CancelOutcome::Cancelled:
         break;
@@ -764,6 +849,15 @@ CounterOutcome Counter::cancelTicket(qint64 ticketNo)
                 ? Tr::tr("Ticket No %1 cancelled.").arg(ticketNo)
                 : Tr::tr("Ticket No %1 of %2 cancelled.").arg(ticketNo).arg(result.hallName);
     }
+    // The money goes back the way it came, and the cashier must hear how.
+    const QString refund =
+        result.error.reason.isEmpty()
+            ? refundText(result.refund, result.payment)
+            : Tr::tr("Its refund could not be read: %1").arg(result.error.reason);
+    outcome.box = Tr::tr("Ticket No %1 cancelled.").arg(ticketNo) + QLatin1Char('\r') + refund;
+    outcome.title = Tr::tr("Cancel Ticket");
+    outcome.icon = MsgIcon::Information;
+    *outcome.line += QLatin1Char(' ') + refund;
     return outcome;
 }
 
@@ -808,6 +902,20 @@ QString CutOffSaleText(const SaleRequest& request, qint64 ticketNo)
     return Tr::tr("The sale of %1 (%2, %3) that a lost connection cut off went through: "
                   "Ticket No %4. It was not printed: print it with Ctrl+P on a booking screen.")
         .arg(seats, ShowCaption(request.show.showName), date, QString::number(ticketNo));
+}
+
+QString CutOffCancellationText(qint64 ticketNo, const CancelResult& result)
+{
+    if (result.outcome != CancelOutcome::Cancelled)
+        return Tr::tr("The cancellation of Ticket No %1 that a lost connection cut off did not "
+                      "go through: the ticket is still valid, and nothing is refunded.")
+            .arg(ticketNo);
+    return Tr::tr("The cancellation of Ticket No %1 that a lost connection cut off went "
+                  "through: the ticket is cancelled. ")
+               .arg(ticketNo) +
+           (result.error.reason.isEmpty()
+                ? refundText(result.refund, result.payment)
+                : Tr::tr("Its refund could not be read: %1").arg(result.error.reason));
 }
 
 CounterOutcome Counter::tick()

@@ -33,6 +33,8 @@ struct CounterOutcome
     QString title = AppTitle;
     MsgIcon icon = MsgIcon::None;
     QStringList choices;    // Ask: the buttons, when not Yes and No
+    int defaultChoice = 0;  // Ask with choices: the button that Enter presses
+    int escapeChoice = 0;   // Ask with choices: the button that Esc presses
     DbError error;          // Failed
     bool focusShow = false; // the show list wants the focus ("Select a show!")
     bool beep = false;      // a refused click or count
@@ -42,6 +44,9 @@ struct CounterOutcome
 // What the cashier is told of a sale that a lost connection cut off, once it
 // was looked up, where no booking screen waits for it any more.
 QString CutOffSaleText(const SaleRequest& request, qint64 ticketNo);
+// What the cashier is told of a cancellation that a lost connection cut off,
+// once it was looked up: cancelled with the refund due, or still valid.
+QString CutOffCancellationText(qint64 ticketNo, const CancelResult& result);
 
 // One booking screen's counter: the hall's plan, the date and show, the map of
 // the show with its figures, the cashier's selection, and the operations on
@@ -82,11 +87,24 @@ public:
     // Whether a change announced for a show concerns the show chosen here.
     bool concerns(const ShowKey& changed) const;
 
-    // Book: the question ("Book Seat(s) = ..."), or why nothing can be booked.
+    // How the customer pays: cash until the cashier chooses another way,
+    // which is then kept for the next sales of this program, on every
+    // booking screen, until the session ends.
+    Payment payment() const;
+    void choosePayment(Payment payment);
+    // The buttons of a sale's question: the ways of payment (in the order
+    // of Payment), then No (NoSale).
+    static QStringList PaymentChoices();
+    static constexpr int NoSale = PaymentCount;
+
+    // Book: the question ("Book Seat(s) = ..."), answered by a way of
+    // payment (the last one chosen by default) or No; or why nothing can be
+    // booked.
     CounterOutcome askSale();
-    // Yes to it: date, show and selling time are checked again at the
-    // answer, the ticket is sold at that time with the seats and fare asked
-    // about. wait.between runs while another counter holds the lock.
+    // A way of payment chosen in it: date, show and selling time are checked
+    // again at the answer, the ticket is sold at that time with the seats
+    // and fare asked about, paid the way the cashier chose last
+    // (choosePayment). wait.between runs while another counter holds the lock.
     CounterOutcome sell(const LockWait& wait = {});
     // No to it: nothing is sold.
     void declineSale() { asked_.reset(); }
@@ -103,8 +121,11 @@ public:
     // choices (ReservationChoice).
     enum ReservationChoice { SellReservation, CancelReservation, LeaveReservation };
     CounterOutcome askReservation(int cell);
-    // The choice made: sell its seats as a ticket (picked up), cancel it, or
-    // leave it.
+    // Sell Seats chosen: how the customer pays, asked as a sale is (the
+    // reservation's seats and amount, the ways of payment and No).
+    CounterOutcome askPickUp() const;
+    // The choice made: sell its seats as a ticket (picked up, paid the way
+    // the cashier chose last), cancel it, or leave it.
     CounterOutcome answerReservation(int choice, const LockWait& wait = {});
 
     // Cancel Ticket: what the ticket is, to be answered Yes or No, or why it

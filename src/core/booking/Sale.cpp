@@ -88,9 +88,9 @@ Step attemptSaleOnServer(const SaleRequest& r, int waitMs, SaleResult& result)
     enum { Outcome, TicketNo, Row, SeatNo };
     const Recordset sold = CallServer(
         QStringLiteral("select * from tiravo_sell($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, "
-                       "$12)"),
+                       "$12, $13)"),
         {SessionToken(), r.show.hallId, r.show.date, r.show.showId, r.show.showName, r.classId,
-         r.movid, rows, numbers, r.reservation, r.saleId, waitMs});
+         r.movid, rows, numbers, r.reservation, r.saleId, waitMs, PaymentCode(r.payment)});
     if (!sold.ok()) {
         result = failed(sold.error());
         if (dialect.isLockWait(sold.error().code))
@@ -291,12 +291,12 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
     status = ExecutePrepared(
         QStringLiteral("insert into bookinghdr (ticketno,showdt,showid,hallid,showname,"
                        "classid,movid,noofseats,amount,tax,surcharge,total,status,"
-                       "bookedby,soldat,saleid) values "
-                       "(?,#?#,?,?,'?',?,?,?,?,?,?,?,'ONLINE','?',?,'?')"),
+                       "bookedby,soldat,saleid,payment) values "
+                       "(?,#?#,?,?,'?',?,?,?,?,?,?,?,'ONLINE','?',?,'?','?')"),
         {ticketNo, r.show.date, r.show.showId, r.show.hallId, r.show.showName, r.classId, r.movid,
          int(r.seats.size()), r.fare.amount, r.fare.tax, r.fare.surcharge, r.fare.total, r.bookedBy,
          Dialect::timestampValue(r.soldAt.isValid() ? r.soldAt : QDateTime::currentDateTime()),
-         r.saleId});
+         r.saleId, PaymentCode(r.payment)});
     if (!status)
         return stop(status.error());
     reachStep("header");
@@ -427,12 +427,13 @@ namespace {
 
 // The cancellation through the owner's function: who and when are the
 // session's user and the server's clock.
-CancelResult cancelOnServer(qint64 ticketNo)
+CancelResult cancelOnServer(qint64 ticketNo, const QString& cancelId)
 {
     CancelResult result;
     enum { Outcome, HallId, HallName };
-    const Recordset cancelled = CallServer(
-        QStringLiteral("select * from tiravo_cancel_ticket($1, $2)"), {SessionToken(), ticketNo});
+    const Recordset cancelled =
+        CallServer(QStringLiteral("select * from tiravo_cancel_ticket($1, $2, $3)"),
+                   {SessionToken(), ticketNo, cancelId.isEmpty() ? QVariant() : cancelId});
     if (!cancelled.ok()) {
         result.error = cancelled.error();
         return result;
@@ -455,9 +456,33 @@ CancelResult cancelOnServer(qint64 ticketNo)
     return result;
 }
 
+// What the cancelled ticket gives back, and how: read once it is cancelled,
+// as the ticket is never changed again.
+CancelResult withRefund(CancelResult result, qint64 ticketNo)
+{
+    if (result.outcome != CancelOutcome::Cancelled)
+        return result;
+    enum { Total, PaymentCode, Before };
+    const Recordset ticket = OpenRecordset(
+        QStringLiteral("select total,payment,cancelledstatus from bookinghdr where ticketno=?"),
+        {ticketNo});
+    if (!ticket.ok() || ticket.isEmpty()) {
+        // Cancelled all the same: the failure says only that the refund is
+        // not known.
+        result.error = ticket.ok() ? DbError::because(Tr::tr("the cancelled ticket was not found"))
+                                   : ticket.error();
+        return result;
+    }
+    result.payment = PaymentOfCode(ticket.value(PaymentCode).toString()).value_or(Payment::Cash);
+    result.refund =
+        ticket.value(Before).toString() == StatusCompliment ? 0 : ticket.value(Total).toDouble();
+    return result;
+}
+
 } // namespace
 
-CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& cancelledBy)
+CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& cancelledBy,
+                          const QString& cancelId)
 {
     CancelResult result;
     auto failed = [&result](const DbError& error) {
@@ -466,7 +491,7 @@ CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& 
         return result;
     };
     if (ThroughServerFunctions())
-        return cancelOnServer(ticketNo);
+        return withRefund(cancelOnServer(ticketNo, cancelId), ticketNo);
     Transaction t;
     if (!t.ok())
         return failed(t.error());
@@ -507,19 +532,40 @@ CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& 
         result.outcome = CancelOutcome::Expired;
         return result;
     }
-    status =
-        ExecuteSql(QStringLiteral("update bookinghdr set status='CANCEL',cancelledat=?,"
-                                  "cancelledby='?',cancelledstatus='?' where ticketno=?"),
-                   {Dialect::timestampValue(now), cancelledBy, ticket.value(Status), ticketNo});
+    status = ExecuteSql(
+        QStringLiteral("update bookinghdr set status='CANCEL',cancelledat=?,"
+                       "cancelledby='?',cancelledstatus='?',cancelid=? where ticketno=?"),
+        {Dialect::timestampValue(now), cancelledBy, ticket.value(Status),
+         cancelId.isEmpty() ? QVariant() : QVariant(cancelId), ticketNo});
+    if (status)
+        reachStep("cancelled");
     if (status)
         status = NotifyBookings(
             {result.hallId, ticket.value(ShowDate).toDate(), 0, ticket.value(ShowName).toString()});
+    if (status)
+        reachStep("cancel-commit");
     if (status)
         status = t.commit();
     if (!status)
         return failed(status.error());
     result.outcome = CancelOutcome::Cancelled;
-    return result;
+    return withRefund(result, ticketNo);
+}
+
+CancelResult FindCancellation(qint64 ticketNo, const QString& cancelId)
+{
+    CancelResult result;
+    DbStatus status;
+    const QVariant found =
+        QueryValue(QStringLiteral("select count(*) from bookinghdr where ticketno=? and "
+                                  "cancelid='?'"),
+                   {ticketNo, cancelId}, &status);
+    if (!status) {
+        result.error = status.error();
+        return result;
+    }
+    result.outcome = found.toLongLong() > 0 ? CancelOutcome::Cancelled : CancelOutcome::NotFound;
+    return withRefund(result, ticketNo);
 }
 
 TicketDetails FindTicket(qint64 ticketNo)
@@ -531,12 +577,25 @@ TicketDetails FindTicket(qint64 ticketNo)
         details.error = error;
         return details;
     };
-    enum { Status, ShowId, ShowDate, ShowName, HallId, Total, HallName, Movie, ClassName, Start };
+    enum {
+        Status,
+        ShowId,
+        ShowDate,
+        ShowName,
+        HallId,
+        Total,
+        HallName,
+        Movie,
+        ClassName,
+        Start,
+        PaidBy
+    };
     const Recordset ticket = OpenRecordset(
         QStringLiteral(
             "select h.status,h.showid,h.showdt,h.showname,h.hallid,h.total,l.hallname,m.name,"
             "c.class,(select min(timefrom) from moviedetail t where t.movid=h.movid and "
-            "t.showid=h.showid) from bookinghdr h left join hall l on l.hallid=h.hallid left join "
+            "t.showid=h.showid),h.payment from bookinghdr h left join hall l on l.hallid=h.hallid "
+            "left join "
             "movie m on m.movid=h.movid left join class c on c.classid=h.classid where "
             "h.ticketno=?"),
         {ticketNo});
@@ -556,6 +615,7 @@ TicketDetails FindTicket(qint64 ticketNo)
     details.movie = ticket.value(Movie).toString();
     details.className = ticket.value(ClassName).toString();
     details.start = ParseTimeKey(ticket.value(Start).toString());
+    details.payment = PaymentOfCode(ticket.value(PaidBy).toString()).value_or(Payment::Cash);
     const DbStatus seats = ForEachRow(
         QStringLiteral("select row,seatno from bookingdtl where ticketno=? order by sno"),
         {ticketNo}, [&](const QSqlQuery& q) {

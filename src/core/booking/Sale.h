@@ -2,6 +2,7 @@
 
 #include "core/booking/SeatMap.h"
 #include "core/booking/Selection.h"
+#include "core/db/Payment.h"
 #include "core/db/Sql.h"
 
 #include <QDateTime>
@@ -30,6 +31,7 @@ struct SaleRequest
     // after a lost connection the sale is looked up by it. Sell chooses one
     // when it is empty.
     QString saleId;
+    Payment payment = Payment::Cash;
 };
 
 // A new sale id, unique across counters.
@@ -107,13 +109,24 @@ struct CancelResult
     CancelOutcome outcome = CancelOutcome::Failed;
     qint64 hallId = 0; // the ticket's hall
     QString hallName;
+    // Cancelled: what goes back to the customer, and the way it was paid,
+    // by which it goes back.
+    double refund = 0;
+    Payment payment = Payment::Cash;
     DbError error; // Failed
 };
 
 // Cancels a ticket by its number, at `now`, in one transaction that shows
-// nothing. The ticket keeps when and by whom it was cancelled and the status
-// it had before.
-CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& cancelledBy);
+// nothing. The ticket keeps when and by whom it was cancelled, the status it
+// had before, and the cancellation's own id (chosen by the counter, as a
+// sale's): after a lost connection the cancellation is looked up by it.
+CancelResult CancelTicket(qint64 ticketNo, const QDateTime& now, const QString& cancelledBy,
+                          const QString& cancelId = {});
+
+// After a cancellation failed because the connection dropped, whether it was
+// committed all the same: Cancelled (with the refund due and its way) when
+// the ticket carries the cancellation's id, NotFound when it does not.
+CancelResult FindCancellation(qint64 ticketNo, const QString& cancelId);
 
 // A ticket as the counter names it before cancelling or printing it again.
 struct TicketDetails
@@ -133,6 +146,7 @@ struct TicketDetails
     QString className;
     QList<SeatKey> seats; // in the order sold
     double total = 0;
+    Payment payment = Payment::Cash;
 };
 TicketDetails FindTicket(qint64 ticketNo);
 

@@ -302,9 +302,23 @@ void ConnectionKeeper::reopen()
     emit restored();
 }
 
+DbResult<bool> ConnectionKeeper::IsListed(const ServerSession& session)
+{
+    if (session.pid == 0)
+        return false;
+    DbStatus status;
+    const QVariant listed =
+        QueryValue(QStringLiteral("select count(*) from pg_stat_activity where pid=? and "
+                                  "backend_start::text='?'"),
+                   {session.pid, session.startedAt}, &status);
+    if (!status)
+        return status.error();
+    return listed.toLongLong() > 0;
+}
+
 void ConnectionKeeper::endPreviousSession()
 {
-    if (session_.pid == 0)
+    if (session_.pid == 0 || !endsPrevious_)
         return;
     // The previous session may still hold a transaction whose commit is on
     // its way: ended first, so that whatever is asked next is final. Only

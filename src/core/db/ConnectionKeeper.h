@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/Sql.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -33,6 +35,23 @@ public:
     // connection (CloseDatabase calls this).
     void stop();
 
+    // A server session of this counter: while the server lists it, a
+    // transaction of it may still commit.
+    struct ServerSession
+    {
+        int pid = 0;
+        QString startedAt; // backend_start as text: a pid alone may be reused
+    };
+    // The session that the counter's connection has, or had until it was
+    // lost; none on SQLite.
+    ServerSession session() const { return session_; }
+    // Whether the server still lists the session: false for none; a failed
+    // query says why.
+    static DbResult<bool> IsListed(const ServerSession& session);
+    // For tests: a server that does not end the previous session when the
+    // counter reconnects (it may keep it until a commit on its way lands).
+    void setEndsPreviousSession(bool ends) { endsPrevious_ = ends; }
+
     bool isLost() const { return lost_; }
     // Whether the helper thread is trying to reach the server right now.
     bool isProbing() const { return probe_ != nullptr; }
@@ -60,12 +79,6 @@ private:
         QString password;
         QString options;
     };
-    struct ServerSession
-    {
-        int pid = 0;
-        QString startedAt; // backend_start as text: a pid alone may be reused
-    };
-
     ConnectionKeeper();
     ~ConnectionKeeper() override;
     void closeLost();
@@ -89,6 +102,7 @@ private:
     QThread* probe_ = nullptr;
     int probeRound_ = 0;
     std::atomic<bool> stopProbe_ = false;
+    bool endsPrevious_ = true;
 };
 
 } // namespace tiravo

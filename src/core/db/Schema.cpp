@@ -50,6 +50,14 @@ QString NotificationFunction()
         .arg(NotificationPayloadLimit);
 }
 
+// How a ticket was paid; the tickets of before, and those of writers that
+// leave it out, were paid in cash.
+QString PaymentColumn()
+{
+    return QStringLiteral("payment text not null default 'CASH' check (payment in "
+                          "('CASH','CARD','OTHER'))");
+}
+
 } // namespace
 
 QStringList NotificationTriggers(Engine engine)
@@ -118,16 +126,18 @@ QStringList SchemaStatements(Engine engine)
                    "not null, timefrom text not null)"),
                // A counter's ticket carries when it was sold and, once cancelled,
                // when, by whom and what it was before: a cashier's shift is a span of
-               // those times. Other writers may leave them empty.
+               // those times. Other writers may leave them empty, and the way it
+               // was paid too (cash).
                t(QStringLiteral(
                      "create table bookinghdr (ticketno integer primary key, %1, showid "
                      "integer, hallid integer not null, showname text, classid integer, "
                      "movid integer, noofseats integer, amount REAL, tax REAL, surcharge "
                      "REAL, total REAL, status text not null, bookedby text, %2, %3, "
-                     "cancelledby text, cancelledstatus text, saleid text)")
+                     "cancelledby text, cancelledstatus text, saleid text, %4, cancelid "
+                     "text)")
                      .arg(dialect.dateColumn(QStringLiteral("showdt"), true),
                           dialect.timestampColumn(QStringLiteral("soldat")),
-                          dialect.timestampColumn(QStringLiteral("cancelledat")))),
+                          dialect.timestampColumn(QStringLiteral("cancelledat")), PaymentColumn())),
                QStringLiteral(
                    "create table bookingdtl (sno integer primary key, ticketno integer not "
                    "null, row text not null, seatno integer not null)"),
@@ -162,6 +172,8 @@ QStringList SchemaStatements(Engine engine)
                QStringLiteral("create index bookinghdr_cancelled on bookinghdr (cancelledat)"),
                // A sale of unknown outcome is looked up by its id.
                QStringLiteral("create unique index bookinghdr_sale on bookinghdr (saleid)"),
+               // And a cancellation, by its own.
+               QStringLiteral("create unique index bookinghdr_cancel on bookinghdr (cancelid)"),
            } +
            NotificationTriggers(engine) + ServerObjectStatements(engine == Engine::PostgreSQL);
 }
@@ -216,9 +228,21 @@ QStringList UpgradeStatements(int fromVersion, Engine engine)
         // checks the telephone program's own writes.
         return ServerObjectStatements(engine == Engine::PostgreSQL);
     case 6:
-        // ADMIN saves the master data through the owner's functions; the
-        // counters' roles keep only the right to read it.
-        return ServerObjectStatements(engine == Engine::PostgreSQL);
+        // ADMIN saves the master data through the owner's functions, and the
+        // counters' roles keep only the right to read it: made by the next
+        // step's files, which build every object anew.
+        return {};
+    case 7: {
+        // How each ticket was paid, which the sale function takes; and the
+        // counter's own id of a cancellation, by which one that a lost
+        // connection cut off is found.
+        QStringList statements{
+            QStringLiteral("alter table bookinghdr add column ") + PaymentColumn(),
+            QStringLiteral("alter table bookinghdr add column cancelid text"),
+            QStringLiteral("create unique index bookinghdr_cancel on bookinghdr (cancelid)"),
+        };
+        return statements + ServerObjectStatements(engine == Engine::PostgreSQL);
+    }
     default:
         return {};
     }

@@ -134,6 +134,7 @@ mstch::data ticketData(const ReportTicket& t, bool withQr, DateTexts* dates)
     put(d, "total", mstch::data(utf8(FormatMoney(t.total))));
     put(d, "status", mstch::data(utf8(t.status)));
     put(d, "cashier", mstch::data(utf8(t.cashier)));
+    put(d, "payment", mstch::data(utf8(t.payment)));
     if (withQr)
         put(d, "qr", mstch::data(utf8(TicketCode(t))));
     put(d, "cancelled", mstch::data(IsCancelled(t)));

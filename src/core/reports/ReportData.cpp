@@ -250,6 +250,7 @@ ReportTickets LoadTicketsWhere(const QString& where, const QVariantList& values,
         CancelledAt,
         CancelledBy,
         CancelledStatus,
+        PaidBy,
     };
     QHash<QString, QString> startOf; // the show time as stored, as shown
     status = ForEachRowWhile(
@@ -258,7 +259,7 @@ ReportTickets LoadTicketsWhere(const QString& where, const QVariantList& values,
             "m.name,h.classid,c.class,h.noofseats,h.amount,h.tax,h.surcharge,h.total,"
             "h.status,h.bookedby,(select min(md.timefrom) from moviedetail md where "
             "md.movid=h.movid and md.showid=h.showid) as timefrom,h.soldat,h.cancelledat,"
-            "h.cancelledby,h.cancelledstatus "
+            "h.cancelledby,h.cancelledstatus,h.payment "
             "from bookinghdr h left join hall hl on hl.hallid=h.hallid "
             "left join movie m on m.movid=h.movid left join class c on c.classid=h.classid "
             "where ") +
@@ -296,6 +297,7 @@ ReportTickets LoadTicketsWhere(const QString& where, const QVariantList& values,
             t.cancelledAt = Dialect::readTimestamp(q.value(CancelledAt));
             t.cancelledBy = shared(q.value(CancelledBy).toString());
             t.cancelledStatus = shared(q.value(CancelledStatus).toString());
+            t.payment = shared(q.value(PaidBy).toString());
             out.tickets.append(std::move(t));
             return steps.next();
         },
@@ -359,14 +361,16 @@ bool WriteTicketsCsv(const QList<ReportTicket>& tickets, const QString& path, QS
         rows.append({QString::number(t.ticketNo), FormatDate(t.showDate), t.hall, t.movie,
                      t.showName, t.start, t.className, QString::number(t.seats),
                      t.seatList.join(QLatin1Char(' ')), FormatMoney(t.amount), FormatMoney(t.tax),
-                     FormatMoney(t.surcharge), FormatMoney(t.total), t.status, t.cashier});
+                     FormatMoney(t.surcharge), FormatMoney(t.total), t.status, t.cashier,
+                     t.payment});
     }
     return WriteCsv({QStringLiteral("Ticket No"), QStringLiteral("Show Date"),
                      QStringLiteral("Hall"), QStringLiteral("Movie"), QStringLiteral("Show"),
                      QStringLiteral("Start"), QStringLiteral("Class"), QStringLiteral("Seats"),
                      QStringLiteral("Seat Numbers"), QStringLiteral("Amount"),
                      QStringLiteral("Tax"), QStringLiteral("Surcharge"), QStringLiteral("Total"),
-                     QStringLiteral("Status"), QStringLiteral("Cashier")},
+                     QStringLiteral("Status"), QStringLiteral("Cashier"),
+                     QStringLiteral("Payment")},
                     rows, path, error);
 }
 

@@ -46,7 +46,7 @@ namespace tiravo {
 // dates[date weekday count seats amount tax surcharge total valid tickets[...]].
 // The [ticket] band and the detail rows see one ticket: ticketno showdate
 // weekday hall movie show start class seats seatlist amount tax surcharge
-// total status cashier qr cancelled soldat cancelledat cancelledby
+// total status cashier payment qr cancelled soldat cancelledat cancelledby
 // cancelledstatus, and localshow and localweekday: the show's name and the
 // weekday in the language the program speaks (a stored name and an English
 // weekday otherwise); the group rows see their date's values.
@@ -55,7 +55,9 @@ namespace tiravo {
 // shift report (RenderShiftReport, ShiftReport.h) groups its rows by section instead of
 // by show date and gives: theatre, title, cashier, range, printed, user,
 // count, empty, sales cancellations refunds unstamped (each count seats amount
-// tax surcharge total any), net (sales less refunds), bystatus[section status
+// tax surcharge total any), net (sales less refunds), cash (cash sales less
+// cash refunds), bypayment[cashier payment iscash sales refunds net],
+// bystatus[section status
 // count ... total], byclass[section class count ... total],
 // sections[issale iscancellation isunstamped (one of them true) date weekday
 // count ... total tickets[... at refund]]: the detail rows see a ticket of

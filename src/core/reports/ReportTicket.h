@@ -36,6 +36,7 @@ struct ReportTicket
     QDateTime cancelledAt;
     QString cancelledBy;
     QString cancelledStatus; // the status before the cancellation
+    QString payment;         // how it was paid: "CASH", "CARD" or "OTHER"
 };
 
 // The count, seats and money of a set of tickets.

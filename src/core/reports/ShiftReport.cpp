@@ -2,6 +2,7 @@
 
 #include "core/db/Common.h"
 #include "core/db/Dialect.h"
+#include "core/db/Payment.h"
 #include "core/db/Sql.h"
 #include "core/reports/ReportBands.h"
 
@@ -95,7 +96,30 @@ ShiftTotals TotalShift(const ShiftTickets& tickets)
     totals.salesByClass = named(salesByClass);
     totals.cancellationsByStatus = named(cancelledByStatus);
     totals.cancellationsByClass = named(cancelledByClass);
-    totals.netCash = totals.sales.total - totals.refunds.total;
+    totals.net = totals.sales.total - totals.refunds.total;
+
+    // The money by whose hands it went through: the seller took it, the one
+    // who cancelled gave it back.
+    QMap<std::pair<QString, int>, PaymentSums> byPayment;
+    auto entry = [&](const QString& cashier, const QString& code) -> PaymentSums& {
+        // Tickets of before, and of writers that left it out, were paid in cash.
+        const Payment way = PaymentOfCode(code).value_or(Payment::Cash);
+        PaymentSums& sums = byPayment[{cashier, int(way)}];
+        sums.cashier = cashier;
+        sums.payment = PaymentCode(way);
+        return sums;
+    };
+    for (const ReportTicket& t : tickets.sales)
+        entry(t.cashier, t.payment).sales.add(t);
+    for (const ReportTicket& t : tickets.cancellations) {
+        if (IsRefund(t))
+            entry(t.cancelledBy, t.payment).refunds.add(t);
+    }
+    for (const PaymentSums& sums : std::as_const(byPayment)) {
+        totals.byPayment.append(sums);
+        if (sums.payment == PaymentCode(Payment::Cash))
+            totals.cash += sums.net();
+    }
     return totals;
 }
 
@@ -137,7 +161,8 @@ bool WriteShiftCsv(const ShiftTickets& tickets, const QString& path, QString* er
                          full(t.soldAt),
                          t.cashier,
                          full(t.cancelledAt),
-                         t.cancelledBy});
+                         t.cancelledBy,
+                         t.payment});
         }
     };
     add(QStringLiteral("SALE"), tickets.sales);
@@ -152,7 +177,8 @@ bool WriteShiftCsv(const ShiftTickets& tickets, const QString& path, QString* er
                      QStringLiteral("Surcharge"),    QStringLiteral("Total"),
                      QStringLiteral("Status"),       QStringLiteral("Status Before Cancel"),
                      QStringLiteral("Sold At"),      QStringLiteral("Sold By"),
-                     QStringLiteral("Cancelled At"), QStringLiteral("Cancelled By")},
+                     QStringLiteral("Cancelled At"), QStringLiteral("Cancelled By"),
+                     QStringLiteral("Payment")},
                     rows, path, error);
 }
 
@@ -178,7 +204,20 @@ RenderedReport RenderShiftReport(const ReportTemplate& report, const ShiftFilter
     put(root, "cancellations", sums(totals.cancellations));
     put(root, "refunds", sums(totals.refunds));
     put(root, "unstamped", sums(totals.unstamped));
-    put(root, "net", mstch::data(utf8(FormatMoney(totals.netCash))));
+    put(root, "net", mstch::data(utf8(FormatMoney(totals.net))));
+    put(root, "cash", mstch::data(utf8(FormatMoney(totals.cash))));
+    mstch::data payments(mstch::data::type::list);
+    for (const PaymentSums& entry : totals.byPayment) {
+        mstch::data d;
+        put(d, "cashier", mstch::data(utf8(entry.cashier)));
+        put(d, "payment", mstch::data(utf8(entry.payment)));
+        put(d, "iscash", mstch::data(entry.payment == PaymentCode(Payment::Cash)));
+        put(d, "sales", sums(entry.sales));
+        put(d, "refunds", sums(entry.refunds));
+        put(d, "net", mstch::data(utf8(FormatMoney(entry.net()))));
+        append(payments, std::move(d));
+    }
+    put(root, "bypayment", std::move(payments));
 
     // The tables by status and by class, sales first.
     auto table = [](const char* key, const QList<NamedSums>& sales,

@@ -43,6 +43,18 @@ struct NamedSums
     TicketSums sums;
 };
 
+// One cashier's money of one way of payment: the sales the cashier made
+// and the refunds the cashier gave, which go back the way the ticket was
+// paid.
+struct PaymentSums
+{
+    QString cashier;
+    QString payment; // "CASH", "CARD", "OTHER"
+    TicketSums sales;
+    TicketSums refunds;
+    double net() const { return sales.total - refunds.total; }
+};
+
 struct ShiftTotals
 {
     TicketSums sales;
@@ -53,7 +65,10 @@ struct ShiftTotals
     QList<NamedSums> cancellationsByStatus; // by the status they had before
     QList<NamedSums> salesByClass;          // "hall class", in name order
     QList<NamedSums> cancellationsByClass;
-    double netCash = 0; // what the cash drawer gained: sales less refunds
+    // By cashier, then cash, card and other; only the ways that moved money.
+    QList<PaymentSums> byPayment;
+    double net = 0;  // sales less refunds, every way of payment
+    double cash = 0; // what the cash drawers gained: cash sales less cash refunds
 };
 
 ShiftTotals TotalShift(const ShiftTickets& tickets);

@@ -7,6 +7,7 @@ namespace tiravo {
 namespace {
 
 Session current;
+int sessionsBegun = 0;
 
 } // namespace
 
@@ -23,6 +24,12 @@ const Session& CurrentSession()
 void SetCurrentSession(const Session& session)
 {
     current = session;
+    ++sessionsBegun;
+}
+
+int SessionNumber()
+{
+    return sessionsBegun;
 }
 
 } // namespace tiravo

@@ -20,5 +20,8 @@ struct Session
 // login begins one and only the log-off ends it.
 const Session& CurrentSession();
 void SetCurrentSession(const Session& session);
+// Changes with every session begun or ended: what a cashier chose is kept
+// for that session only.
+int SessionNumber();
 
 } // namespace tiravo

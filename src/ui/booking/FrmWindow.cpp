@@ -411,8 +411,18 @@ void FrmWindow::ImgSeat_Click(int cell)
     // A reserved seat: sell its reservation, cancel it, or leave it (the
     // default, and Esc).
     present(clicked);
-    const int choice = MsgChoice(clicked.box, clicked.title, clicked.choices,
-                                 Counter::LeaveReservation, Counter::LeaveReservation);
+    int choice = MsgChoice(clicked.box, clicked.title, clicked.choices, Counter::LeaveReservation,
+                           Counter::LeaveReservation);
+    if (choice == Counter::SellReservation) {
+        // Picked up: paid at the counter, as a sale is.
+        const CounterOutcome pickUp = counter_.askPickUp();
+        const int paid = MsgChoice(pickUp.box, pickUp.title, pickUp.choices, pickUp.defaultChoice,
+                                   pickUp.escapeChoice);
+        if (paid >= 0 && paid < PaymentCount)
+            counter_.choosePayment(Payment(paid));
+        else
+            choice = Counter::LeaveReservation;
+    }
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const CounterOutcome answered = counter_.answerReservation(choice, lockWait());
     QApplication::restoreOverrideCursor();
@@ -450,10 +460,15 @@ void FrmWindow::CmdBook_Click()
         present(asked);
         return;
     }
-    if (MsgBox(asked.box, asked.title, asked.icon, MsgButtons::YesNo) != MsgAnswer::Yes) {
+    // The way of payment answers the question; the one chosen last is the
+    // default, so that Enter sells as before.
+    const int paid =
+        MsgChoice(asked.box, asked.title, asked.choices, asked.defaultChoice, asked.escapeChoice);
+    if (paid < 0 || paid >= PaymentCount) {
         counter_.declineSale();
         return;
     }
+    counter_.choosePayment(Payment(paid));
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const CounterOutcome sold = counter_.sell(lockWait());
     QApplication::restoreOverrideCursor();
@@ -519,11 +534,14 @@ void FrmWindow::CmdOk_Click()
     if (MsgBox(asked.box, asked.title, asked.icon, MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
         return stay();
     const CounterOutcome cancelled = counter_.cancelTicket(ticketNo);
-    present(cancelled);
-    if (cancelled.kind != CounterOutcome::Kind::Done)
+    if (cancelled.kind != CounterOutcome::Kind::Done) {
+        present(cancelled);
         return stay();
+    }
+    // The frame is done with before the refund is told.
     FrCancel->hide();
     EnControls();
+    present(cancelled);
     CmdCancel->setFocus();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/shell/MDIMain.h"
 
+#include "core/booking/BookingWatcher.h"
 #include "core/booking/UnresolvedSales.h"
 #include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
@@ -279,6 +280,13 @@ void MDIMain::buildStatusBar()
                 if (ticketNo != 0)
                     Counter::RememberLastTicket(ticketNo);
                 MsgBox(CutOffSaleText(request, ticketNo), tr("Booking"), MsgIcon::Information);
+            });
+    connect(&UnresolvedSales::instance(), &UnresolvedSales::cancellationResolved, this,
+            [](qint64 ticketNo, const CancelResult& result) {
+                if (result.outcome == CancelOutcome::Cancelled)
+                    BookingWatcher::instance().announce({}); // its seats are free again
+                MsgBox(CutOffCancellationText(ticketNo, result), tr("Cancel Ticket"),
+                       MsgIcon::Information);
             });
     clock_ = new QTimer(this);
     connect(clock_, &QTimer::timeout, this, &MDIMain::updateClock);

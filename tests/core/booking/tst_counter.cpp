@@ -65,6 +65,7 @@ private Q_SLOTS:
     void answerComesLater();
     void cancellationShowsWhatItCancels_data();
     void cancellationShowsWhatItCancels();
+    void paymentIsKeptForTheSession();
     void cancellationRefused_data();
     void cancellationRefused();
     void reservationOnTheMap();
@@ -332,37 +333,48 @@ void TestCounter::answerComesLater()
 void TestCounter::cancellationShowsWhatItCancels_data()
 {
     QTest::addColumn<qint64>("ticket");
+    QTest::addColumn<QString>("paid"); // how the ticket was paid
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("line");
     const QString day = FormatDate(Today);
+    // The refund goes back the way the ticket was paid, and the cashier is
+    // told which.
     QTest::newRow("a counter ticket")
-        << qint64(1)
+        << qint64(1) << "CASH"
         << "Cancel Ticket No 1?\rSCREEN 1, THE LONG QUEUE\rEVENING 19:00 on " + day +
-               "\rGOLD E5, E6, E7\rRefund: 375"
-        << "Ticket No 1 cancelled.";
+               "\rGOLD E5, E6, E7\rRefund: 375, paid by Cash"
+        << "Ticket No 1 cancelled. Refund 375 in cash.";
+    QTest::newRow("a ticket paid by card")
+        << qint64(1) << "CARD"
+        << "Cancel Ticket No 1?\rSCREEN 1, THE LONG QUEUE\rEVENING 19:00 on " + day +
+               "\rGOLD E5, E6, E7\rRefund: 375, paid by Card"
+        << "Ticket No 1 cancelled. Refund 375 to the card it was paid with.";
     // Given away: nothing goes back.
     QTest::newRow("a complimentary ticket")
-        << qint64(70)
+        << qint64(70) << "CASH"
         << "Cancel Ticket No 70?\rSCREEN 1, THE LONG QUEUE\rEVENING 19:00 on " + day +
                "\rBALCONY J1, J2\rRefund: 0"
-        << "Ticket No 70 cancelled.";
+        << "Ticket No 70 cancelled. Nothing to refund.";
     // Any counter cancels any hall's ticket: the question and the line name the hall.
-    QTest::newRow("a ticket of another hall")
-        << qint64(71)
+    QTest::newRow("a ticket of another hall, paid otherwise")
+        << qint64(71) << "OTHER"
         << "Cancel Ticket No 71?\rSCREEN 2, SECOND FEATURE\rEVENING 19:00 on " + day +
-               "\rSTALLS A1, A2\rRefund: 110"
-        << "Ticket No 71 of SCREEN 2 cancelled.";
+               "\rSTALLS A1, A2\rRefund: 110, paid by Other"
+        << "Ticket No 71 of SCREEN 2 cancelled. Refund 110 the way it was paid (not in cash).";
 }
 
 void TestCounter::cancellationShowsWhatItCancels()
 {
     QFETCH(qint64, ticket);
+    QFETCH(QString, paid);
     QFETCH(QString, question);
     QFETCH(QString, line);
     QVERIFY(AddTicket(70, QStringLiteral("COMPLIMENT"), F::Balcony, Today, Evening,
                       QStringLiteral("J1 J2"), 360));
     QVERIFY(AddTicket(71, QStringLiteral("ONLINE"), 4, Today, Evening, QStringLiteral("A1 A2"), 110,
                       F::OtherHall));
+    QVERIFY(ExecuteSql(QStringLiteral("update bookinghdr set payment='?' where ticketno=?"),
+                       {paid, ticket}));
     std::unique_ptr<Counter> counter = openOn(Evening);
     QVERIFY(counter);
     QCOMPARE(counter->click(gold('G', 1)).kind, Kind::Done);
@@ -378,10 +390,45 @@ void TestCounter::cancellationShowsWhatItCancels()
     const CounterOutcome cancelled = counter->cancelTicket(ticket);
     QCOMPARE(cancelled.kind, Kind::Done);
     QCOMPARE(cancelled.line.value_or(QString()), line);
+    // The box says the same as the line, the hall left out.
+    QCOMPARE(cancelled.box, QStringLiteral("Ticket No %1 cancelled.\r").arg(ticket) +
+                                line.section(QLatin1String("cancelled. "), 1));
     QCOMPARE(counter->selection().cells(), goldCells({"G1"}));
     QCOMPARE(counter->askCancel(ticket).box,
              QStringLiteral("Ticket No %1 is already cancelled!").arg(ticket));
     QCOMPARE(counter->askCancel(999).box, QStringLiteral("Invalid ticket no!"));
+}
+
+void TestCounter::paymentIsKeptForTheSession()
+{
+    // Cash until the cashier chooses another way; then that way, on every
+    // booking screen, until the session ends.
+    std::unique_ptr<Counter> counter = openOn(Evening);
+    QVERIFY(counter);
+    counter->click(gold('G', 1));
+    CounterOutcome asked = counter->askSale();
+    QCOMPARE(asked.choices, (QStringList{"&Cash", "C&ard", "&Other", "&No"}));
+    QCOMPARE(asked.defaultChoice, int(Payment::Cash));
+    QCOMPARE(asked.escapeChoice, Counter::NoSale);
+    counter->choosePayment(Payment::Card);
+    const CounterOutcome card = counter->sell();
+    QCOMPARE(card.kind, Kind::Done);
+
+    std::unique_ptr<Counter> another = openOn(Evening);
+    QVERIFY(another);
+    another->click(gold('G', 2));
+    QCOMPARE(another->askSale().defaultChoice, int(Payment::Card));
+    const CounterOutcome sameWay = another->sell();
+    QCOMPARE(sameWay.kind, Kind::Done);
+    QCOMPARE(TestDb::rows(QStringLiteral("select payment from bookinghdr where ticketno in "
+                                         "(%1,%2) order by ticketno")
+                              .arg(card.ticketNo)
+                              .arg(sameWay.ticketNo)),
+             (QStringList{"CARD", "CARD"}));
+
+    SetCurrentSession({QStringLiteral("JOHN")}); // logged in again
+    another->click(gold('G', 3));
+    QCOMPARE(another->askSale().defaultChoice, int(Payment::Cash));
 }
 
 void TestCounter::cancellationRefused_data()
@@ -464,10 +511,19 @@ void TestCounter::reservationOnTheMap()
     QCOMPARE(counter->answerReservation(Counter::LeaveReservation).kind, Kind::Done);
     QCOMPARE(counter->cells()[gold('H', 10)].picture, SeatPicture::Reserved);
 
-    // Picked up: sold as a ticket of the cashier, Booked on the map and in the figures.
+    // Picked up: asked as a sale, paid the way chosen, sold as a ticket of
+    // the cashier, Booked on the map and in the figures.
     counter->click(gold('H', 10));
+    const CounterOutcome pickUp = counter->askPickUp();
+    QCOMPARE(pickUp.kind, Kind::Ask);
+    QCOMPARE(pickUp.box, QStringLiteral("Reservation 101: Book Seat(s) = 2\rAmount = 250"));
+    QCOMPARE(pickUp.choices, Counter::PaymentChoices());
+    counter->choosePayment(Payment::Other);
     const CounterOutcome picked = counter->answerReservation(Counter::SellReservation);
     QCOMPARE(picked.kind, Kind::Done);
+    QCOMPARE(TestDb::rows(QStringLiteral("select payment from bookinghdr where ticketno=%1")
+                              .arg(picked.ticketNo)),
+             QStringList{"OTHER"});
     QCOMPARE(
         picked.line.value_or(QString()),
         QStringLiteral("Ticket No %1 booked: reservation 101 picked up.").arg(picked.ticketNo));

@@ -13,6 +13,8 @@ using namespace tiravo;
 using namespace tiravo::test;
 using F = BookingFixture;
 
+Q_DECLARE_METATYPE(tiravo::Payment)
+
 namespace {
 
 const QDate Today = QDate::currentDate();
@@ -45,6 +47,9 @@ private Q_SLOTS:
     void sale();
     void cancellation_data();
     void cancellation();
+    void paymentIsKept_data();
+    void paymentIsKept();
+    void cancellationIsFoundByItsId();
 };
 
 void TestSaleRules::init()
@@ -150,6 +155,53 @@ void TestSaleRules::cancellation()
     QCOMPARE(QueryValue(QStringLiteral("select count(*) from bookinghdr where status='CANCEL'"))
                  .toLongLong(),
              outcome == int(CancelOutcome::Cancelled) ? 2 : 1);
+}
+
+void TestSaleRules::paymentIsKept_data()
+{
+    QTest::addColumn<Payment>("payment");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("cash") << Payment::Cash << "CASH";
+    QTest::newRow("card") << Payment::Card << "CARD";
+    QTest::newRow("other") << Payment::Other << "OTHER";
+}
+
+void TestSaleRules::paymentIsKept()
+{
+    // The ticket keeps how it was paid, and its cancellation gives the money
+    // back the same way.
+    QFETCH(Payment, payment);
+    QFETCH(QString, stored);
+    SaleRequest r = request(1, QStringLiteral("EVENING"), 4, F::Gold, {"E1", "E2"});
+    r.payment = payment;
+    const SaleResult sold = Sell(r);
+    QVERIFY2(sold.outcome == SaleOutcome::Booked, qPrintable(sold.error.reason));
+    QCOMPARE(QueryValue(QStringLiteral("select payment from bookinghdr where ticketno=?"),
+                        {sold.ticketNo})
+                 .toString(),
+             stored);
+    const CancelResult cancelled =
+        CancelTicket(sold.ticketNo, QDateTime::currentDateTime(), QStringLiteral("JOHN"));
+    QCOMPARE(cancelled.outcome, CancelOutcome::Cancelled);
+    QVERIFY2(cancelled.error.reason.isEmpty(), qPrintable(cancelled.error.reason));
+    QCOMPARE(cancelled.payment, payment);
+    QCOMPARE(cancelled.refund, 250.0);
+}
+
+void TestSaleRules::cancellationIsFoundByItsId()
+{
+    // After a lost connection the counter asks by the id it gave: only the
+    // ticket that carries it counts as cancelled by it.
+    QCOMPARE(FindCancellation(1, QStringLiteral("c-1")).outcome, CancelOutcome::NotFound);
+    QCOMPARE(
+        CancelTicket(1, QDateTime::currentDateTime(), QStringLiteral("JOHN"), QStringLiteral("c-1"))
+            .outcome,
+        CancelOutcome::Cancelled);
+    const CancelResult found = FindCancellation(1, QStringLiteral("c-1"));
+    QCOMPARE(found.outcome, CancelOutcome::Cancelled);
+    QCOMPARE(found.payment, Payment::Cash);
+    QCOMPARE(FindCancellation(1, QStringLiteral("c-2")).outcome, CancelOutcome::NotFound);
+    QCOMPARE(FindCancellation(3, QStringLiteral("c-1")).outcome, CancelOutcome::NotFound);
 }
 
 QTEST_GUILESS_MAIN(TestSaleRules)

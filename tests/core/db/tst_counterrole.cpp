@@ -943,7 +943,7 @@ void TestCounterRole::heldLocksEndSoon()
     valueOn(attacker, QStringLiteral("begin"), &code);
     valueOn(attacker,
             QStringLiteral("select r_outcome from tiravo_sell('%1', 1, current_date + 1, 4, "
-                           "'EVENING', 1, 1, array['K'], array[6], 0, 'held', 1000)")
+                           "'EVENING', 1, 1, array['K'], array[6], 0, 'held', 1000, 'CASH')")
                 .arg(mary.value(1)),
             &code);
     QCOMPARE(code, QString());
@@ -978,27 +978,37 @@ void TestCounterRole::oddArguments_data()
     // cashier's own token on that connection.
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("refusal");
-    const QString sell = QStringLiteral(
-        "select r_outcome from tiravo_sell(%1, %2, %3, 4, 'EVENING', 1, 1, %4, %5, 0, 'odd', 100)");
+    const QString sell =
+        QStringLiteral("select r_outcome from tiravo_sell(%1, %2, %3, 4, 'EVENING', 1, 1, %4, %5, "
+                       "0, 'odd', 100, %6)");
+    const QString cash = QStringLiteral("'CASH'");
     const QString token = QStringLiteral("'%T'");
     const QString tomorrow = QStringLiteral("current_date + 1");
     QTest::newRow("sell: no token")
-        << sell.arg("null", "1", tomorrow, "array['K']", "array[1]") << "28000";
-    QTest::newRow("sell: no seats") << sell.arg(token, "1", tomorrow, "null", "null") << "22023";
+        << sell.arg("null", "1", tomorrow, "array['K']", "array[1]", cash) << "28000";
+    QTest::newRow("sell: no seats")
+        << sell.arg(token, "1", tomorrow, "null", "null", cash) << "22023";
     QTest::newRow("sell: a seat repeated")
-        << sell.arg(token, "1", tomorrow, "array['K','K']", "array[1,1]") << "22023";
+        << sell.arg(token, "1", tomorrow, "array['K','K']", "array[1,1]", cash) << "22023";
     QTest::newRow("sell: a seat without its number")
-        << sell.arg(token, "1", tomorrow, "array['K']", "array[null]::integer[]") << "22023";
+        << sell.arg(token, "1", tomorrow, "array['K']", "array[null]::integer[]", cash) << "22023";
     QTest::newRow("sell: rows and numbers apart")
-        << sell.arg(token, "1", tomorrow, "array['K','K']", "array[1]") << "22023";
+        << sell.arg(token, "1", tomorrow, "array['K','K']", "array[1]", cash) << "22023";
     QTest::newRow("sell: another hall's class")
-        << sell.arg(token, "2", tomorrow, "array['K']", "array[1]") << "22023";
+        << sell.arg(token, "2", tomorrow, "array['K']", "array[1]", cash) << "22023";
     QTest::newRow("sell: no date")
-        << sell.arg(token, "1", "null", "array['K']", "array[1]") << "NOTONSALE";
+        << sell.arg(token, "1", "null", "array['K']", "array[1]", cash) << "NOTONSALE";
     QTest::newRow("sell: a past date")
-        << sell.arg(token, "1", "current_date - 2", "array['K']", "array[1]") << "NOTONSALE";
-    QTest::newRow("cancel: no ticket") << "select r_outcome from tiravo_cancel_ticket('%T', null)"
-                                       << "NOTFOUND";
+        << sell.arg(token, "1", "current_date - 2", "array['K']", "array[1]", cash) << "NOTONSALE";
+    QTest::newRow("sell: no way of payment")
+        << sell.arg(token, "1", tomorrow, "array['K']", "array[1]", "null") << "22023";
+    QTest::newRow("sell: a way of payment it does not know")
+        << sell.arg(token, "1", tomorrow, "array['K']", "array[1]", "'CHEQUE'") << "22023";
+    QTest::newRow("sell: a way of payment in small letters")
+        << sell.arg(token, "1", tomorrow, "array['K']", "array[1]", "'card'") << "22023";
+    QTest::newRow("cancel: no ticket")
+        << "select r_outcome from tiravo_cancel_ticket('%T', null, null)"
+        << "NOTFOUND";
     QTest::newRow("log-in: no proof")
         << "select r_outcome from tiravo_login('MARY', null, null, null, null, null)"
         << "WRONG";
@@ -1162,6 +1172,12 @@ void TestCounterRole::sharedRoleUpgraded()
     QFile dump(QStringLiteral(TIRAVO_SOURCE_DIR "/tests/support/version5.sql"));
     QVERIFY(dump.open(QIODevice::ReadOnly | QIODevice::Text));
     QCOMPARE(runAs(Owner, old, SplitSqlStatements(QString::fromUtf8(dump.readAll()))), QString());
+    // A ticket of that release, which knew nothing of the ways of payment.
+    QCOMPARE(runAs(Owner, old,
+                   {QStringLiteral("insert into bookinghdr (ticketno, showdt, hallid, total, "
+                                   "status, bookedby) values (1, current_date, 1, 250, "
+                                   "'ONLINE', 'JOHN')")}),
+             QString());
     QCOMPARE(
         runAs(Owner, old,
               {QStringLiteral("grant select on all tables in schema public to ") + shared,
@@ -1180,6 +1196,19 @@ void TestCounterRole::sharedRoleUpgraded()
     OpenResult opened = open(Owner, old);
     QVERIFY2(opened.ok, qPrintable(opened.error));
     QCOMPARE(*StoredSchemaVersion(), CurrentSchemaVersion);
+    // It was paid in cash; the sale that now takes the way of payment may be
+    // called by whoever could call the one it replaced, and only that one
+    // is left.
+    QCOMPARE(TestDb::rows(QStringLiteral("select payment from bookinghdr")), QStringList{"CASH"});
+    QCOMPARE(TestDb::rows(QStringLiteral("select count(*) from pg_proc where proname = "
+                                         "'tiravo_sell'")),
+             QStringList{"1"});
+    QCOMPARE(QueryValue(QStringLiteral("select has_function_privilege('?', 'tiravo_sell(text, "
+                                       "integer, date, integer, text, integer, integer, text[], "
+                                       "integer[], integer, text, integer, text)', 'EXECUTE')"),
+                        {shared})
+                 .toBool(),
+             true);
     CloseDatabase();
     QCOMPARE(runAs(Owner, old, blocks.at(Block::CounterRights)), QString());
 

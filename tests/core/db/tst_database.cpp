@@ -463,10 +463,14 @@ void TestDatabase::firstReleaseIsUpgraded()
     QCOMPARE(*StoredSchemaVersion(), CurrentSchemaVersion);
     for (auto it = fresh.cbegin(); it != fresh.cend(); ++it)
         QCOMPARE(columnsOf(it.key()), it.value());
-    // The tickets of before stay as they were, without a sale time.
-    QCOMPARE(TestDb::rows(QStringLiteral("select ticketno,status,bookedby,soldat,cancelledat "
-                                         "from bookinghdr where ticketno in (2,5) order by 1")),
-             (QStringList{"2|ONLINE|ANITA||", "5|CANCEL|RAVI||"}));
+    // The tickets of before stay as they were, without a sale time, paid in
+    // cash.
+    QCOMPARE(TestDb::rows(QStringLiteral("select ticketno,status,bookedby,soldat,cancelledat,"
+                                         "payment from bookinghdr where ticketno in (2,5) order "
+                                         "by 1")),
+             (QStringList{"2|ONLINE|ANITA|||CASH", "5|CANCEL|RAVI|||CASH"}));
+    // A way of payment is one of the three, in capitals.
+    QVERIFY(!ExecuteSql(QStringLiteral("update bookinghdr set payment='card' where ticketno=2")));
     // The new columns take what the program writes, and on SQLite only that.
     QVERIFY(ExecuteSql(QStringLiteral("update bookinghdr set soldat=? where ticketno=2"),
                        {Dialect::timestampValue(QDateTime(FixtureFrom, QTime(14, 5, 9)))}));

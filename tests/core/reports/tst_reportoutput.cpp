@@ -71,6 +71,7 @@ void TestReportOutput::csvCellsAreNoFormulas()
     t.amount = t.total = 10;
     t.status = QStringLiteral("ONLINE");
     t.cashier = QStringLiteral("ANITA");
+    t.payment = QStringLiteral("CARD");
     const QString path = dir_.filePath(QStringLiteral("out.csv"));
     QString error;
     QVERIFY2(WriteTicketsCsv({t}, path, &error), qPrintable(error));
@@ -80,7 +81,7 @@ void TestReportOutput::csvCellsAreNoFormulas()
     const qsizetype header = text.indexOf(QLatin1String("\r\n"));
     QCOMPARE(text.mid(header + 2),
              QStringLiteral("1,07/03/2003,%1,M,NOON,,GOLD,1,A1,10.00,0.00,0.00,10.00,ONLINE,"
-                            "ANITA\r\n")
+                            "ANITA,CARD\r\n")
                  .arg(cell));
 }
 

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void shiftTotals_data();
     void shiftTotals();
     void totalsByStatusAndClass();
+    void totalsByPayment_data();
+    void totalsByPayment();
 };
 
 void TestShiftReport::shiftTotals_data()
@@ -143,23 +145,83 @@ void TestShiftReport::shiftTotals()
     const ShiftTotals totals = TotalShift(tickets);
     QCOMPARE(totals.sales.total, sold);
     QCOMPARE(totals.refunds.total, refunded);
-    QCOMPARE(totals.netCash, net);
+    QCOMPARE(totals.net, net);
 
     // The same money straight from the tickets in the database: what their
-    // cashier took and gave back in the span.
+    // cashier took and gave back in the span, of every way of payment and in
+    // cash.
     const QVariantList span{Dialect::timestampValue(from), Dialect::timestampValue(to),
                             cashier.isEmpty() ? QStringLiteral("%") : cashier};
-    const double inDrawer =
-        QueryValue(QStringLiteral("select coalesce(sum(total),0) from bookinghdr where "
-                                  "soldat>=? and soldat<? and bookedby like '?'"),
-                   span)
-            .toDouble() -
-        QueryValue(QStringLiteral("select coalesce(sum(total),0) from bookinghdr where "
-                                  "cancelledat>=? and cancelledat<? and cancelledby like '?' "
-                                  "and cancelledstatus<>'COMPLIMENT'"),
-                   span)
-            .toDouble();
-    QCOMPARE(inDrawer, net);
+    auto moved = [&](const QString& ways) {
+        return QueryValue(QStringLiteral("select coalesce(sum(total),0) from bookinghdr where "
+                                         "soldat>=? and soldat<? and bookedby like '?' and "
+                                         "payment like '?'"),
+                          span + QVariantList{ways})
+                   .toDouble() -
+               QueryValue(QStringLiteral("select coalesce(sum(total),0) from bookinghdr where "
+                                         "cancelledat>=? and cancelledat<? and cancelledby like "
+                                         "'?' and cancelledstatus<>'COMPLIMENT' and payment like "
+                                         "'?'"),
+                          span + QVariantList{ways})
+                   .toDouble();
+    };
+    QCOMPARE(moved(QStringLiteral("%")), net);
+    QCOMPARE(totals.cash, moved(QStringLiteral("CASH")));
+    double cashOfEntries = 0;
+    for (const PaymentSums& entry : totals.byPayment) {
+        if (entry.payment == QLatin1String("CASH"))
+            cashOfEntries += entry.net();
+    }
+    QCOMPARE(cashOfEntries, totals.cash);
+}
+
+void TestShiftReport::totalsByPayment_data()
+{
+    QTest::addColumn<QString>("cashier");
+    QTest::addColumn<QStringList>("entries"); // cashier way: sales, refunds, net
+    QTest::addColumn<double>("cash");
+    // A refund goes back the way the ticket was paid, from the drawer of the
+    // one who cancelled it: JOHN gave back MARY's ticket 5 in cash; the
+    // complimentary ticket 8 gave nothing back.
+    QTest::newRow("JOHN") << "JOHN"
+                          << QStringList{"JOHN CASH: 1 250.00, 2 197.00, 53.00",
+                                         "JOHN CARD: 2 396.00, 1 180.00, 216.00"}
+                          << 53.0;
+    QTest::newRow("every cashier")
+        << ""
+        << QStringList{"JOHN CASH: 1 250.00, 2 197.00, 53.00",
+                       "JOHN CARD: 2 396.00, 1 180.00, 216.00", "MARY CASH: 1 72.00, 0 0.00, 72.00",
+                       "MARY OTHER: 1 250.00, 1 250.00, 0.00"}
+        << 125.0;
+}
+
+void TestShiftReport::totalsByPayment()
+{
+    QFETCH(QString, cashier);
+    QFETCH(QStringList, entries);
+    QFETCH(double, cash);
+    QVERIFY(TestDb::openFresh());
+    QVERIFY(FillShiftFixture());
+    const ShiftTickets tickets =
+        LoadShiftTickets({ShiftTime("14:00"), ShiftTime("22:00"), cashier});
+    QVERIFY(tickets.ok);
+    const ShiftTotals totals = TotalShift(tickets);
+    QStringList got;
+    for (const PaymentSums& e : totals.byPayment)
+        got.append(QStringLiteral("%1 %2: %3 %4, %5 %6, %7")
+                       .arg(e.cashier, e.payment)
+                       .arg(e.sales.count)
+                       .arg(FormatMoney(e.sales.total))
+                       .arg(e.refunds.count)
+                       .arg(FormatMoney(e.refunds.total), FormatMoney(e.net())));
+    QCOMPARE(got, entries);
+    QCOMPARE(totals.cash, cash);
+    // Every ticket says how it was paid.
+    QStringList paid;
+    for (const ReportTicket& t : tickets.sales)
+        paid.append(QStringLiteral("%1 %2").arg(t.ticketNo).arg(t.payment));
+    QVERIFY2(paid.contains(QStringLiteral("2 CARD")) && paid.contains(QStringLiteral("1 CASH")),
+             qPrintable(paid.join(QLatin1String(", "))));
 }
 
 void TestShiftReport::totalsByStatusAndClass()

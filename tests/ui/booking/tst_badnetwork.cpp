@@ -190,6 +190,8 @@ private Q_SLOTS:
 
     void counterSurvivesTheFault_data();
     void counterSurvivesTheFault();
+    void cancellationCutOff_data();
+    void cancellationCutOff();
     void closingWhileTheServerIsSilent();
 
 private:
@@ -244,6 +246,7 @@ void TestBadNetwork::init()
 void TestBadNetwork::cleanup()
 {
     SetSaleTestHooks({});
+    ConnectionKeeper::instance().setEndsPreviousSession(true);
     main_.reset();
     ConnectionKeeper::instance().stop();
     CloseDatabase();
@@ -260,20 +263,25 @@ void TestBadNetwork::counterSurvivesTheFault_data()
     // holding the lock, with its commit still on the way, until the counter
     // ends it after reconnecting.
     QTest::addColumn<bool>("lingers");
+    // And the server keeps that session past the reconnection, until its
+    // commit lands: the sale stays unresolved until then.
+    QTest::addColumn<bool>("kept");
 
     QTest::newRow("silent while idle") << ""
-                                       << "silent" << 0 << false << false;
+                                       << "silent" << 0 << false << false << false;
     QTest::newRow("silent in the middle of a sale") << "header"
-                                                    << "silent" << 0 << false << false;
+                                                    << "silent" << 0 << false << false << false;
     QTest::newRow("reset in the middle of a sale") << "seat"
-                                                   << "reset" << 0 << false << false;
+                                                   << "reset" << 0 << false << false << false;
     // The commit reaches the server, its answer never reaches the counter.
     QTest::newRow("committed just before the drop") << "commit"
-                                                    << "oneway" << 0 << true << false;
+                                                    << "oneway" << 0 << true << false << false;
     QTest::newRow("commit still on the way") << "commit"
-                                             << "silent" << 0 << false << true;
+                                             << "silent" << 0 << false << true << false;
+    QTest::newRow("commit lands after the reconnection") << "commit"
+                                                         << "silent" << 0 << true << true << true;
     QTest::newRow("silent for 30 s then back") << "header"
-                                               << "silent" << 30000 << false << false;
+                                               << "silent" << 30000 << false << false << false;
 }
 
 void TestBadNetwork::counterSurvivesTheFault()
@@ -283,6 +291,8 @@ void TestBadNetwork::counterSurvivesTheFault()
     QFETCH(int, silentMs);
     QFETCH(bool, sold);
     QFETCH(bool, lingers);
+    QFETCH(bool, kept);
+    ConnectionKeeper::instance().setEndsPreviousSession(!kept);
 
     FrmWindow* screen = OpenBookingScreen(BookingFixture::Hall);
     QVERIFY(screen);
@@ -327,7 +337,7 @@ void TestBadNetwork::counterSurvivesTheFault()
             startFault();
         };
         SetSaleTestHooks(hooks);
-        messenger_.answer(MsgAnswer::Yes);
+        messenger_.answerChoice(int(Payment::Cash));
         screen->CmdBook->click();
         SetSaleTestHooks({});
         QCOMPARE(messenger_.texts().last(),
@@ -359,6 +369,27 @@ void TestBadNetwork::counterSurvivesTheFault()
         QCOMPARE(lock.freeAfterMs(), qint64(-1));
         QVERIFY(proxy_->tell(QStringLiteral("forward-new")));
         forwardAt = clock.elapsed();
+        if (kept) {
+            // Back, and the old session still listed: nothing is told, and
+            // nothing is sold meanwhile.
+            QTRY_VERIFY_WITH_TIMEOUT(restoredAt >= 0, 20000);
+            QTest::qWait(500);
+            QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
+            QCOMPARE(QueryValue(QStringLiteral("select count(*) from pg_stat_activity where "
+                                               "pid=?"),
+                                {oldSession})
+                         .toLongLong(),
+                     qint64(1));
+            screen->ImgSeat_Click(gold('G', 4));
+            screen->CmdBook->click();
+            QVERIFY2(messenger_.last().startsWith(
+                         QStringLiteral("A sale that a lost connection cut off is not resolved")),
+                     qPrintable(messenger_.last()));
+            screen->ImgSeat_Click(gold('G', 4));
+            messenger_.clear();
+            // The commit lands now.
+            QVERIFY(proxy_->tell(QStringLiteral("forward")));
+        }
     }
     // The lock is free within seconds, and another counter sells meanwhile.
     QTRY_VERIFY_WITH_TIMEOUT(lock.freeAfterMs() >= 0, 15000);
@@ -383,12 +414,13 @@ void TestBadNetwork::counterSurvivesTheFault()
     QCOMPARE(StatusPanel(*main_, 3)->text(), QStringLiteral("TIRAVO(MULTIPLEX)"));
     // The map is read again: the other counter's sale shows.
     QTRY_COMPARE(screen->ImgSeat->cells()[gold('H', 1)].picture, SeatPicture::Booked);
-    // The previous server session was ended before anything was asked.
-    QCOMPARE(QueryValue(QStringLiteral("select count(*) from pg_stat_activity where pid=?"),
-                        {oldSession})
-                 .toLongLong(),
-             qint64(0));
-    if (lingers) {
+    // The previous server session was ended before anything was asked, or
+    // ended by itself once its commit landed.
+    QTRY_COMPARE(QueryValue(QStringLiteral("select count(*) from pg_stat_activity where pid=?"),
+                            {oldSession})
+                     .toLongLong(),
+                 qint64(0));
+    if (lingers && !kept) {
         // The commit that was on its way arrives now, and finds no session.
         QTRY_VERIFY_WITH_TIMEOUT(!messenger_.shown.isEmpty(), 10000);
         QVERIFY(proxy_->tell(QStringLiteral("forward")));
@@ -437,10 +469,123 @@ void TestBadNetwork::counterSurvivesTheFault()
     if (sold || step.isEmpty()) {
         screen->ImgSeat_Click(gold('G', 3));
     }
-    messenger_.answer(MsgAnswer::Yes);
+    messenger_.answerChoice(int(Payment::Cash));
     screen->CmdBook->click();
     QVERIFY2(messenger_.last().startsWith(QStringLiteral("Seats Booked")),
              qPrintable(messenger_.texts().join(QLatin1Char('/'))));
+}
+
+void TestBadNetwork::cancellationCutOff_data()
+{
+    QTest::addColumn<QString>("step");  // the cancellation's step where the fault starts
+    QTest::addColumn<QString>("fault"); // the proxy's command
+    QTest::addColumn<bool>("lingers");  // the server never hears of the break
+    QTest::addColumn<bool>("kept");     // and keeps the session past the reconnection
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("before its commit") << "cancelled"
+                                       << "silent" << false << false << false;
+    QTest::newRow("during its commit, the old session ended") << "cancel-commit"
+                                                              << "silent" << true << false << false;
+    QTest::newRow("during its commit, which lands after the reconnection")
+        << "cancel-commit"
+        << "silent" << true << true << true;
+    // The commit reaches the server, its answer never reaches the counter.
+    QTest::newRow("after its commit") << "cancel-commit"
+                                      << "oneway" << false << false << true;
+}
+
+void TestBadNetwork::cancellationCutOff()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, fault);
+    QFETCH(bool, lingers);
+    QFETCH(bool, kept);
+    QFETCH(bool, cancelled);
+    ConnectionKeeper::instance().setEndsPreviousSession(!kept);
+    // GOLD G9 of tonight, paid by card.
+    QVERIFY(AddTicket(72, QStringLiteral("ONLINE"), BookingFixture::Gold, Today, 4,
+                      QStringLiteral("G9"), 125));
+    QVERIFY(ExecuteSql(QStringLiteral("update bookinghdr set payment='CARD' where ticketno=72")));
+    FrmWindow* screen = OpenBookingScreen(BookingFixture::Hall);
+    QVERIFY(screen);
+    const int oldSession = ServerSessionPid(DbConnection());
+    QVERIFY(oldSession != 0);
+    auto status = [] {
+        return QueryValue(QStringLiteral("select status from bookinghdr where ticketno=72"))
+            .toString();
+    };
+
+    bool told = false;
+    SaleTestHooks hooks;
+    hooks.atStep = [&](const char* at) {
+        if (told || step != QLatin1String(at))
+            return;
+        if (lingers)
+            QVERIFY(
+                ExecuteSql(QStringLiteral("set local idle_in_transaction_session_timeout = 0")));
+        told = proxy_->tell(fault);
+    };
+    SetSaleTestHooks(hooks);
+    screen->CmdCancel->click();
+    QTest::keyClicks(screen->TxtTicket, QStringLiteral("72"));
+    messenger_.answer(MsgAnswer::Yes);
+    QTest::keyClick(screen->TxtTicket, Qt::Key_Return);
+    SetSaleTestHooks({});
+    QVERIFY(told);
+    QCOMPARE(messenger_.texts().last(),
+             QStringLiteral("The connection to the database was lost during the cancellation. "
+                            "Tiravo connects again and then tells whether Ticket No 72 was "
+                            "cancelled."));
+    messenger_.clear();
+    messenger_.spinWhileShown(50);
+    QVERIFY(ConnectionKeeper::instance().isLost());
+
+    QVERIFY(proxy_->tell(lingers ? QStringLiteral("forward-new") : QStringLiteral("forward")));
+    QTRY_VERIFY_WITH_TIMEOUT(!ConnectionKeeper::instance().isLost(), 20000);
+    if (kept) {
+        // The old session is still listed: its commit may land, so nothing
+        // is told yet, and the ticket is not offered for cancelling again.
+        QTest::qWait(500);
+        QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.last()));
+        QCOMPARE(status(), QStringLiteral("ONLINE"));
+        screen->CmdOk->click();
+        QVERIFY2(messenger_.last().startsWith(QStringLiteral(
+                     "The cancellation of Ticket No 72 that a lost connection cut off is not "
+                     "resolved yet")),
+                 qPrintable(messenger_.last()));
+        messenger_.clear();
+        QVERIFY(proxy_->tell(QStringLiteral("forward")));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!messenger_.shown.isEmpty(), 20000);
+    if (lingers && !kept) {
+        // The commit that was on its way arrives now, and finds no session.
+        QVERIFY(proxy_->tell(QStringLiteral("forward")));
+        QTest::qWait(500);
+    }
+    QTRY_COMPARE(QueryValue(QStringLiteral("select count(*) from pg_stat_activity where pid=?"),
+                            {oldSession})
+                     .toLongLong(),
+                 qint64(0));
+
+    // Told as the database holds it.
+    QCOMPARE(status(), cancelled ? QStringLiteral("CANCEL") : QStringLiteral("ONLINE"));
+    QCOMPARE(messenger_.texts(),
+             QStringList{cancelled
+                             ? "The cancellation of Ticket No 72 that a lost connection cut off "
+                               "went through: the ticket is cancelled. Refund 125 to the card it "
+                               "was paid with."
+                             : "The cancellation of Ticket No 72 that a lost connection cut off "
+                               "did not go through: the ticket is still valid, and nothing is "
+                               "refunded."});
+    // A ticket still valid is cancelled now; a cancelled one is said to be.
+    messenger_.clear();
+    messenger_.answer(MsgAnswer::Yes);
+    screen->CmdOk->click();
+    QCOMPARE(messenger_.texts().last(),
+             cancelled ? QStringLiteral("Ticket No 72 is already cancelled!")
+                       : QStringLiteral("Ticket No 72 cancelled.\rRefund 125 to the card it was "
+                                        "paid with."));
+    QCOMPARE(status(), QStringLiteral("CANCEL"));
 }
 
 void TestBadNetwork::closingWhileTheServerIsSilent()

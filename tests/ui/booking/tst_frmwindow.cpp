@@ -436,13 +436,32 @@ void TestFrmWindow::reservationDialogue()
         QStringLiteral("RESERVE"));
     messenger_.clear();
 
-    // Picked up: its seats sold and printed as a ticket; the selection stays.
+    // No to how it is paid sells nothing: the reservation stays.
     messenger_.answerChoice(Counter::SellReservation);
+    messenger_.answerChoice(Counter::NoSale);
     clickCell(*screen, gold('H', 11));
-    QCOMPARE(messenger_.texts(), (QStringList{question, "Seats Booked \r Ticket No is 6"}));
+    QCOMPARE(messenger_.shown.size(), 2);
+    QCOMPARE(
+        QueryValue(QStringLiteral("select status from telebookhdr where ticketno=101")).toString(),
+        QStringLiteral("RESERVE"));
+    QCOMPARE(QueryValue(QStringLiteral("select count(*) from bookinghdr")).toLongLong(), 5);
+    messenger_.clear();
+
+    // Picked up: its seats sold and printed as a ticket; the selection stays.
+    // Paid at the pick-up: asked as a sale is.
+    messenger_.answerChoice(Counter::SellReservation);
+    messenger_.answerChoice(int(Payment::Card));
+    clickCell(*screen, gold('H', 11));
+    const QString pickUp = QStringLiteral("Reservation 101: Book Seat(s) = 2\rAmount = 250");
+    QCOMPARE(messenger_.texts(), (QStringList{question, pickUp, "Seats Booked \r Ticket No is 6"}));
+    QCOMPARE(messenger_.shown.at(1).choices, (QStringList{"&Cash", "C&ard", "&Other", "&No"}));
+    QCOMPARE(messenger_.shown.at(1).defaultChoice, int(Payment::Cash));
     QCOMPARE(
         QueryValue(QStringLiteral("select status from telebookhdr where ticketno=101")).toString(),
         QStringLiteral("CANCEL"));
+    QCOMPARE(
+        QueryValue(QStringLiteral("select payment from bookinghdr where ticketno=6")).toString(),
+        QStringLiteral("CARD"));
     for (int cell : {gold('H', 10), gold('H', 11)})
         QCOMPARE(screen->ImgSeat->cells()[cell].picture, SeatPicture::Booked);
     QVERIFY(screen->LblStatus->text().startsWith(
@@ -460,17 +479,20 @@ void TestFrmWindow::bookPrintAndCancel()
     clickCell(*screen, gold('G', 2));
     // No at the question writes nothing and keeps the selection. Alt+B is the
     // screen's Book, not the main window's Book Seats menu.
-    messenger_.answer(MsgAnswer::No);
+    messenger_.answerChoice(Counter::NoSale);
     screen->ImgSeat->setFocus();
     QTest::keyClick(screen->ImgSeat, Qt::Key_B, Qt::AltModifier);
     QCOMPARE(messenger_.texts(), QStringList{"Book Seat(s) = 2\rAmount = 250"});
     QCOMPARE(messenger_.shown.last().title, QStringLiteral("Booking Confirmation"));
     QCOMPARE(messenger_.shown.last().icon, MsgIcon::Question);
+    // Answered by the way the customer pays; cash unless chosen otherwise.
+    QCOMPARE(messenger_.shown.last().choices, (QStringList{"&Cash", "C&ard", "&Other", "&No"}));
+    QCOMPARE(messenger_.shown.last().defaultChoice, int(Payment::Cash));
     QCOMPARE(screen->TxtBook->text(), QStringLiteral("2"));
     messenger_.clear();
 
     const QStringList printsBefore = QDir(prints_.path()).entryList(QDir::Files);
-    messenger_.answer(MsgAnswer::Yes);
+    messenger_.answerChoice(int(Payment::Card));
     screen->CmdBook->click();
     QCOMPARE(messenger_.texts(),
              (QStringList{"Book Seat(s) = 2\rAmount = 250", "Seats Booked \r Ticket No is 6"}));
@@ -480,9 +502,10 @@ void TestFrmWindow::bookPrintAndCancel()
     QCOMPARE(screen->ImgSeat->cells()[gold('G', 1)].picture, SeatPicture::Booked);
     QCOMPARE(screen->TxtBook->text(), QStringLiteral("0"));
     QCOMPARE(screen->LblC[1]->text(), QStringLiteral("5/80"));
-    QCOMPARE(
-        QueryValue(QStringLiteral("select bookedby from bookinghdr where ticketno=6")).toString(),
-        QStringLiteral("JOHN"));
+    QCOMPARE(QueryValue(QStringLiteral("select bookedby||' '||payment from bookinghdr where "
+                                       "ticketno=6"))
+                 .toString(),
+             QStringLiteral("JOHN CARD"));
     messenger_.clear();
 
     // Cancel Ticket: the frame, digits only, Esc works like No.
@@ -502,7 +525,7 @@ void TestFrmWindow::bookPrintAndCancel()
     QTest::keyClick(screen->TxtTicket, Qt::Key_Return);
     const QString question =
         QStringLiteral("Cancel Ticket No 6?\rSCREEN 1, THE LONG QUEUE\rEVENING "
-                       "19:00 on %1\rGOLD G1, G2\rRefund: 250")
+                       "19:00 on %1\rGOLD G1, G2\rRefund: 250, paid by Card")
             .arg(FormatDate(Today));
     QCOMPARE(messenger_.texts(), QStringList{question});
     QCOMPARE(messenger_.shown.last().buttons, MsgButtons::YesNoDefaultNo);
@@ -511,8 +534,12 @@ void TestFrmWindow::bookPrintAndCancel()
     messenger_.clear();
     messenger_.answer(MsgAnswer::Yes);
     QTest::keyClick(screen->TxtTicket, Qt::Key_Return);
-    QCOMPARE(messenger_.texts(), QStringList{question});
-    QCOMPARE(screen->LblStatus->text(), QStringLiteral("Ticket No 6 cancelled."));
+    // The money goes back to the card, and the cashier is told so.
+    QCOMPARE(messenger_.texts(),
+             (QStringList{question,
+                          "Ticket No 6 cancelled.\rRefund 250 to the card it was paid with."}));
+    QCOMPARE(screen->LblStatus->text(),
+             QStringLiteral("Ticket No 6 cancelled. Refund 250 to the card it was paid with."));
     messenger_.clear();
     QVERIFY(!screen->FrCancel->isVisible());
     QVERIFY(screen->CmdBook->isEnabled());
@@ -536,9 +563,14 @@ void TestFrmWindow::bookPrintAndCancel()
     // The cancelled seats sell again.
     messenger_.clear();
     clickCell(*screen, gold('G', 1));
-    messenger_.answer(MsgAnswer::Yes);
+    messenger_.answerChoice(int(Payment::Cash));
     screen->CmdBook->click();
     QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \r Ticket No is 7"));
+    // The card, chosen last, was the default; cash was chosen this time.
+    QCOMPARE(messenger_.shown.first().defaultChoice, int(Payment::Card));
+    QCOMPARE(
+        QueryValue(QStringLiteral("select payment from bookinghdr where ticketno=7")).toString(),
+        QStringLiteral("CASH"));
 }
 
 void TestFrmWindow::cancelRefusedKeepsTheFrame_data()
@@ -608,7 +640,7 @@ void TestFrmWindow::seatSoldMeanwhileIsRefused()
     clickCell(*screen, gold('G', 2));
     // Another counter sells G2 after this screen's last refresh.
     QVERIFY(AddTicket(60, QStringLiteral("ONLINE"), F::Gold, Today, 4, QStringLiteral("G2")));
-    messenger_.answer(MsgAnswer::Yes);
+    messenger_.answerChoice(int(Payment::Cash));
     screen->CmdBook->click();
     QCOMPARE(messenger_.texts(),
              (QStringList{"Book Seat(s) = 2\rAmount = 250", "Seat already booked!"}));
@@ -632,7 +664,7 @@ void TestFrmWindow::ownSaleIsNoSaleOfAnotherCounter()
     messenger_.whileShown = [&](const ScriptedMessenger::Shown&) {
         lines.append(screen->LblStatus->text());
     };
-    messenger_.answer(MsgAnswer::Yes);
+    messenger_.answerChoice(int(Payment::Cash));
     screen->CmdBook->click();
     QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \r Ticket No is 6"));
     lines.append(screen->LblStatus->text());
@@ -785,7 +817,7 @@ void TestFrmWindow::saleWhileAnotherCounterHoldsTheLock()
         }
     });
     probe.start();
-    messenger_.answer(MsgAnswer::Yes);
+    messenger_.answerChoice(int(Payment::Cash));
     screen->CmdBook->click();
     probe.stop();
     // No refresh during the sale, though one was asked for.
@@ -858,7 +890,7 @@ void TestFrmWindow::reprintByNumber()
     QVERIFY(screen);
     chooseShow(*screen, QStringLiteral("EVENING"));
     clickCell(*screen, gold('G', 1));
-    messenger_.answer(MsgAnswer::Yes);
+    messenger_.answerChoice(int(Payment::Cash));
     screen->CmdBook->click();
     QCOMPARE(screen->lastTicket(), qint64(6));
     const qsizetype printed = QDir(prints_.path()).entryList(QDir::Files).size();
@@ -907,7 +939,7 @@ void TestFrmWindow::failedPrintIsPrintedAgain()
     QVERIFY(screen);
     chooseShow(*screen, QStringLiteral("EVENING"));
     clickCell(*screen, gold('G', 1));
-    messenger_.answer(MsgAnswer::Yes);
+    messenger_.answerChoice(int(Payment::Cash));
     screen->CmdBook->click();
     // Sold all the same, and the cashier is told how to print it.
     const QString cannot =

@@ -122,7 +122,7 @@ void TestReconnect::idleCounterSellsAfterRestart()
 
     // The same screen sells again, without a new login.
     screen->ImgSeat_Click(gold('G', 1));
-    messenger_.answer(MsgAnswer::Yes);
+    messenger_.answerChoice(int(Payment::Cash));
     screen->CmdBook->click();
     QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \r Ticket No is 1"));
 }
@@ -135,7 +135,7 @@ void TestReconnect::saleCutOffIsToldAfterReconnecting()
     screen->ImgSeat_Click(gold('G', 2));
     QSignalSpy restored(&ConnectionKeeper::instance(), &ConnectionKeeper::restored);
     QVERIFY(server("stop"));
-    messenger_.answer(MsgAnswer::Yes);
+    messenger_.answerChoice(int(Payment::Cash));
     screen->CmdBook->click();
     QCOMPARE(messenger_.texts().last(),
              QStringLiteral("The connection to the database was lost during the sale. Tiravo "
@@ -151,7 +151,7 @@ void TestReconnect::saleCutOffIsToldAfterReconnecting()
                          "selected."});
     QCOMPARE(screen->TxtBook->text(), QStringLiteral("2"));
     messenger_.clear();
-    messenger_.answer(MsgAnswer::Yes);
+    messenger_.answerChoice(int(Payment::Cash));
     screen->CmdBook->click();
     QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \r Ticket No is 1"));
 }

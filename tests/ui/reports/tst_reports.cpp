@@ -189,7 +189,9 @@ void TestReports::reportPrintsToPdf_data()
                                             "1016.00",
                                             "By status",
                                             "COMPLIMENT",
-                                            "325.00"}
+                                            "325.00",
+                                            "Paid",
+                                            "CASH"}
                              << QStringList{"1341.00", "Total 10/03/2003: 2 ticket(s)"};
     QTest::newRow("no ticket") << "window" << FixtureTo.addDays(7)
                                << QStringList{"Window Booking", "21/03/2003 to 14/03/2003",
@@ -612,6 +614,8 @@ void TestReports::savesCsv()
         offered = suggested;
         return path;
     };
+    // Paid by card; the others, written before the way was kept, read as cash.
+    QVERIFY(ExecuteSql(QStringLiteral("update bookinghdr set payment='CARD' where ticketno=6")));
     QTest::mouseClick(screen->CmdCsv, Qt::LeftButton);
     QVERIFY(offered.endsWith(QLatin1String("window-2003-03-07-2003-03-14.csv")));
     QCOMPARE(messenger_.shown.size(), 1);
@@ -624,11 +628,14 @@ void TestReports::savesCsv()
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 4); // header, two tickets, the empty text after the last line end
     QCOMPARE(lines.at(0), QStringLiteral("Ticket No,Show Date,Hall,Movie,Show,Start,Class,Seats,"
-                                         "Seat Numbers,Amount,Tax,Surcharge,Total,Status,Cashier"));
+                                         "Seat Numbers,Amount,Tax,Surcharge,Total,Status,Cashier,"
+                                         "Payment"));
     QCOMPARE(lines.at(1), QStringLiteral("2,07/03/2003,SCREEN 1,O'NEIL & SONS <2>,EVENING,18:45,"
-                                         "GOLD,3,A7 A8 A9,300.00,60.00,15.00,375.00,ONLINE,ANITA"));
+                                         "GOLD,3,A7 A8 A9,300.00,60.00,15.00,375.00,ONLINE,ANITA,"
+                                         "CASH"));
     QCOMPARE(lines.at(2), QStringLiteral("6,14/03/2003,SCREEN 2,\"MONSOON, PART 2\",MATINEE,14:30,"
-                                         "BALCONY,2,C1 C2,160.00,30.00,10.00,200.00,ONLINE,RAVI"));
+                                         "BALCONY,2,C1 C2,160.00,30.00,10.00,200.00,ONLINE,RAVI,"
+                                         "CARD"));
 
     // Cancelling the file dialog saves nothing and says nothing.
     messenger_.clear();

@@ -143,8 +143,13 @@ void TestShift::printsTheShiftToPdf()
                           "SCREEN 1 BALCONY",
                           "Refunds",
                           "- 377.00",
-                          "Net cash",
+                          "Net, every way of payment",
                           "269.00",
+                          "By cashier and way of payment",
+                          "CARD",
+                          "216.00",
+                          "Cash in the drawer",
+                          "53.00",
                           "Page 1 of"}) {
         QVERIFY2(text.contains(QLatin1String(s)),
                  qPrintable(QLatin1String(s) + QStringLiteral(" missing in:\n") + text));
@@ -154,17 +159,19 @@ void TestShift::printsTheShiftToPdf()
     for (const char* s : {"13:59", "21:00", "843.00"})
         QVERIFY2(!text.contains(QLatin1String(s)),
                  qPrintable(QLatin1String(s) + QStringLiteral(" present in:\n") + text));
-    // The net cash ends the report.
-    QVERIFY2(
-        text.trimmed().section(QLatin1String("Net cash"), -1).contains(QLatin1String("269.00")),
-        qPrintable(text));
+    // The cash in the drawer ends the report: cash sales less cash refunds.
+    QVERIFY2(text.trimmed()
+                 .section(QLatin1String("Cash in the drawer"), -1)
+                 .contains(QLatin1String("53.00")),
+             qPrintable(text));
 
     // A shift without any ticket still says what the drawer holds.
     dialog.DTPDay->setDate(ShiftDay.addDays(5));
     QTest::mouseClick(dialog.CmdPrint, Qt::LeftButton);
     const QString empty = pdfText(main_->printer()->lastPrintFile());
     QVERIFY2(empty.contains(QLatin1String("No sales and no cancellations in this shift.")) &&
-                 empty.contains(QLatin1String("Net cash")) && empty.contains(QLatin1String("0.00")),
+                 empty.contains(QLatin1String("Cash in the drawer")) &&
+                 empty.contains(QLatin1String("0.00")),
              qPrintable(empty));
 }
 
@@ -190,14 +197,17 @@ void TestShift::savesTheShiftAsCsv()
     QCOMPARE(lines.at(0),
              QStringLiteral("Section,Ticket No,Show Date,Hall,Movie,Show,Start,Class,Seats,Seat "
                             "Numbers,Amount,Tax,Surcharge,Total,Status,Status Before Cancel,Sold "
-                            "At,Sold By,Cancelled At,Cancelled By"));
+                            "At,Sold By,Cancelled At,Cancelled By,Payment"));
     QCOMPARE(lines.at(1), QStringLiteral("SALE,1,08/03/2003,SCREEN 1,THE LONG QUEUE,EVENING,19:00,"
                                          "GOLD,2,E1 E2,200.00,40.00,10.00,250.00,ONLINE,,"
-                                         "07/03/2003 14:05:00,JOHN,,"));
+                                         "07/03/2003 14:05:00,JOHN,,,CASH"));
+    QVERIFY2(lines.at(2).startsWith(QLatin1String("SALE,2,")) &&
+                 lines.at(2).endsWith(QLatin1String(",CARD")),
+             qPrintable(lines.at(2)));
     QCOMPARE(lines.at(6), QStringLiteral("CANCELLATION,5,08/03/2003,SCREEN 1,THE LONG QUEUE,"
                                          "EVENING,19:00,SILVER,1,A4,60.00,10.00,2.00,72.00,CANCEL,"
                                          "ONLINE,07/03/2003 14:10:00,MARY,07/03/2003 18:00:00,"
-                                         "JOHN"));
+                                         "JOHN,CASH"));
     QVERIFY(lines.at(8).startsWith(QLatin1String("NO SALE TIME,9,07/03/2003,")));
 }
 

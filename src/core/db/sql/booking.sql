@@ -14,10 +14,12 @@ $fn$;
 
 -- The sale: the same lock, re-check and numbering as the counter's own
 -- transaction; the fare from the class, the seller from the session, the
--- time from the server. Every refusal leaves the lock at 0.
+-- time from the server, the way of payment from the counter. Every refusal
+-- leaves the lock at 0.
 create or replace function tiravo_sell(p_token text, p_hallid integer, p_showdt date,
     p_showid integer, p_showname text, p_classid integer, p_movid integer, p_rows text[],
-    p_seatnos integer[], p_reservation integer, p_saleid text, p_wait_ms integer)
+    p_seatnos integer[], p_reservation integer, p_saleid text, p_wait_ms integer,
+    p_payment text)
     returns table (r_outcome text, r_ticketno integer, r_row text, r_seatno integer)
     language plpgsql security definer set search_path = pg_catalog, public
     set timezone from current as $fn$
@@ -40,6 +42,9 @@ begin
     end if;
     if (select count(*) from (select distinct * from unnest(p_rows, p_seatnos)) x) <> seats then
         raise exception 'a seat is named twice' using errcode = '22023';
+    end if;
+    if p_payment is null or p_payment not in ('CASH', 'CARD', 'OTHER') then
+        raise exception 'no such way of payment' using errcode = '22023';
     end if;
     -- A session that locked the masters and sits idle is ended as one that
     -- sits on the booking lock is.
@@ -126,11 +131,11 @@ begin
     select coalesce(max(h.ticketno), 0) + 1 into ticket from bookinghdr h;
     select coalesce(max(d.sno), 0) + 1 into first_sno from bookingdtl d;
     insert into bookinghdr (ticketno, showdt, showid, hallid, showname, classid, movid,
-        noofseats, amount, tax, surcharge, total, status, bookedby, soldat, saleid)
+        noofseats, amount, tax, surcharge, total, status, bookedby, soldat, saleid, payment)
     values (ticket, p_showdt, shown.showid, p_hallid, shown.showname, p_classid, run_id, seats,
         fare.charge * seats, fare.tax * seats, fare.surcharge * seats,
         fare.tax * seats + fare.charge * seats + fare.surcharge * seats, 'ONLINE', seller,
-        date_trunc('second', tiravo_clock()), p_saleid);
+        date_trunc('second', tiravo_clock()), p_saleid, p_payment);
     insert into bookingdtl (sno, ticketno, row, seatno)
     select first_sno + w.k - 1, ticket, w.r, w.s
     from unnest(p_rows, p_seatnos) with ordinality w(r, s, k) order by w.k;
@@ -140,7 +145,8 @@ end $fn$;
 
 -- Until the start hour of the show, by the server's clock at the call; by
 -- whom and when from the session and that clock.
-create or replace function tiravo_cancel_ticket(p_token text, p_ticketno integer)
+create or replace function tiravo_cancel_ticket(p_token text, p_ticketno integer,
+    p_cancelid text)
     returns table (r_outcome text, r_hallid integer, r_hallname text)
     language plpgsql security definer set search_path = pg_catalog, public
     set timezone from current as $fn$
@@ -179,7 +185,7 @@ begin
     end if;
     update bookinghdr set status = 'CANCEL', cancelledat = date_trunc('second', tiravo_clock()),
         cancelledby = (select a."user" from admin a where a.userid = uid),
-        cancelledstatus = b.status
+        cancelledstatus = b.status, cancelid = p_cancelid
     where ticketno = p_ticketno;
     return query select 'CANCELLED', b.hallid, hname;
 end $fn$;
@@ -242,3 +248,29 @@ begin
     perform tiravo_audit('LOCK RELEASED', 'permission', null, null, null);
     return 'RELEASED';
 end $fn$;
+
+-- The sale and the cancellation of before, without the way of payment and
+-- the cancellation's id, go; whoever could call them may call the functions
+-- that replaced them.
+do $do$
+declare
+    f record;
+    r record;
+begin
+    for f in select to_regprocedure(o) as old, n as new from (values
+                 ('tiravo_sell(text, integer, date, integer, text, integer, integer, text[], '
+                  'integer[], integer, text, integer)',
+                  'tiravo_sell(text, integer, date, integer, text, integer, integer, text[], '
+                  'integer[], integer, text, integer, text)'),
+                 ('tiravo_cancel_ticket(text, integer)',
+                  'tiravo_cancel_ticket(text, integer, text)')) v(o, n) loop
+        continue when f.old is null;
+        for r in select distinct pg_get_userbyid(a.grantee) as grantee
+                 from pg_proc p, aclexplode(p.proacl) a
+                 where p.oid = f.old and a.privilege_type = 'EXECUTE' and a.grantee <> 0
+                   and a.grantee <> p.proowner loop
+            execute format('grant execute on function %s to %I', f.new, r.grantee);
+        end loop;
+        execute format('drop function %s', f.old);
+    end loop;
+end $do$;
