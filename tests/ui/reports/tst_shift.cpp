@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -155,9 +156,13 @@ void TestShift::printsTheShiftToPdf()
                  qPrintable(QLatin1String(s) + QStringLiteral(" missing in:\n") + text));
     }
     // Ticket 4 was sold before the shift, ticket 7 at its end, ticket 6 was
-    // cancelled by MARY.
+    // cancelled by MARY. The line of the print's own time is left out: it
+    // may read 21:00 too.
+    QString tickets = text;
+    tickets.remove(QRegularExpression(QStringLiteral("^Printed [^\n]*$"),
+                                      QRegularExpression::MultilineOption));
     for (const char* s : {"13:59", "21:00", "843.00"})
-        QVERIFY2(!text.contains(QLatin1String(s)),
+        QVERIFY2(!tickets.contains(QLatin1String(s)),
                  qPrintable(QLatin1String(s) + QStringLiteral(" present in:\n") + text));
     // The cash in the drawer ends the report: cash sales less cash refunds.
     QVERIFY2(text.trimmed()
