@@ -50,6 +50,28 @@ QString NotificationFunction()
         .arg(NotificationPayloadLimit);
 }
 
+// The web channel's columns and tables. On PostgreSQL the server's own files
+// make them (objects.sql), so that whichever upgrade step runs those files
+// first finds them there.
+QStringList WebStatements(Engine engine)
+{
+    if (engine == Engine::PostgreSQL)
+        return {};
+    const Dialect dialect(engine);
+    return {
+        QStringLiteral("alter table telebookhdr add column ") +
+            dialect.timestampColumn(QStringLiteral("holduntil")),
+        QStringLiteral("create index telebookhdr_status on telebookhdr (status)"),
+        QStringLiteral("create table webreservation (ticketno integer primary key, client text "
+                       "not null, token text not null unique, extensions integer not null "
+                       "default 0, code text unique, secret text, email text, phonekey text, %1)")
+            .arg(dialect.dateColumn(QStringLiteral("showdt"), false)),
+        QStringLiteral("create table websetting (shareperc integer not null check (shareperc "
+                       "between 0 and 100), releasemin integer not null check (releasemin "
+                       "between 0 and 10080))"),
+    };
+}
+
 } // namespace
 
 QStringList NotificationTriggers(Engine engine)
@@ -163,7 +185,8 @@ QStringList SchemaStatements(Engine engine)
                // A sale of unknown outcome is looked up by its id.
                QStringLiteral("create unique index bookinghdr_sale on bookinghdr (saleid)"),
            } +
-           NotificationTriggers(engine) + ServerObjectStatements(engine == Engine::PostgreSQL);
+           WebStatements(engine) + NotificationTriggers(engine) +
+           ServerObjectStatements(engine == Engine::PostgreSQL);
 }
 
 QStringList UpgradeStatements(int fromVersion, Engine engine)
@@ -215,6 +238,14 @@ QStringList UpgradeStatements(int fromVersion, Engine engine)
         // bound to their connection; the server holds the sale's rules and
         // checks the telephone program's own writes.
         return ServerObjectStatements(engine == Engine::PostgreSQL);
+    case 6:
+    case 7:
+        return {};
+    case 8:
+        // The web channel: holds, web reservations and their codes; the
+        // sale and the telephone program's checks count a live hold as
+        // taken.
+        return WebStatements(engine) + ServerObjectStatements(engine == Engine::PostgreSQL);
     default:
         return {};
     }

@@ -1,7 +1,7 @@
 -- The rights. Every role that has been given rights on the tables (the
 -- counters', the telephone program's) loses the writes on users, tickets and
 -- the lock, the password hashes, the callers' addresses and the server's own
--- tables; what each role may do then is granted by the owner as the
+-- tables (the web's codes and e-mail addresses among them); what each role may do then is granted by the owner as the
 -- PostgreSQL set-up shows. Functions run for nobody but those granted.
 do $do$
 declare
@@ -14,7 +14,8 @@ begin
         execute format('revoke insert, update, delete, truncate, references, trigger on admin, '
                        'bookinghdr, bookingdtl, permission from %I', r.grantee);
         execute format('revoke all on sessiontoken, audittrail, adminwrites, loginchallenge, '
-                       'loginfailure, actingsession from %I', r.grantee);
+                       'loginfailure, actingsession, webreservation, websetting from %I',
+                       r.grantee);
         execute format('revoke select on admin, callerinfo from %I', r.grantee);
         execute format('grant select (userid, "user", status, sessionhost, sessionprocess, '
                        'sessionstart, loginat) on admin to %I', r.grantee);
@@ -22,7 +23,7 @@ begin
                        r.grantee);
     end loop;
     revoke all on sessiontoken, audittrail, adminwrites, loginchallenge, loginfailure,
-        actingsession from public;
+        actingsession, webreservation, websetting from public;
     execute format('revoke execute on all functions in schema %I from public', current_schema());
     execute format('revoke temporary on database %I from public', current_database());
 end $do$;
