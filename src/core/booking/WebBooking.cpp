@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <optional>
 #include <variant>
 
@@ -636,6 +637,173 @@ DbResult<qint64> FindWebCode(const QString& code)
     if (!status)
         return status.error();
     return ticket.toLongLong();
+}
+
+DbResult<WebRules> LoadWebRules()
+{
+    if (SqlDialect().isPostgres()) {
+        const Recordset rules = CallServer(QStringLiteral("select * from tiravo_web_rules()"));
+        if (!rules.ok())
+            return rules.error();
+        return WebRules{rules.value(0).toInt(), rules.value(1).toInt()};
+    }
+    return WebRules{setting("shareperc", WebDefaultSharePercent),
+                    setting("releasemin", WebDefaultReleaseMinutes)};
+}
+
+DbResult<QList<WebShow>> WebProgramme(const QDate& from, int days)
+{
+    const int span = qBound(1, days, 14);
+    QList<WebShow> shows;
+    if (SqlDialect().isPostgres()) {
+        const Recordset found =
+            CallServer(QStringLiteral("select * from tiravo_web_programme($1, $2)"), {from, span});
+        if (!found.ok())
+            return found.error();
+        for (int row = 0; row < found.RecordCount(); ++row)
+            shows.append({found.rowValue(row, 0).toDate(), found.rowValue(row, 1).toLongLong(),
+                          found.rowValue(row, 2).toString(), found.rowValue(row, 3).toString(),
+                          found.rowValue(row, 4).toInt(), found.rowValue(row, 5).toString(),
+                          found.rowValue(row, 6).toString().trimmed()});
+        return shows;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    const int release = setting("releasemin", WebDefaultReleaseMinutes);
+    QList<QPair<QDateTime, WebShow>> dated;
+    for (int day = 0; day < span; ++day) {
+        const QDate date = from.addDays(day);
+        const DbStatus status = ForEachRow(
+            QStringLiteral("select l.hallid,l.hallname,m.name,d.showid,d.showname,d.timefrom "
+                           "from hall l join movie m on m.movid=(select x.movid from movie x "
+                           "where x.hallid=l.hallid and x.dtfrom<=#?# and (x.dtto is null or "
+                           "x.dtto>=#?#) order by x.dtfrom desc,x.movid desc limit 1) join "
+                           "moviedetail d on d.movid=m.movid"),
+            {date, date}, [&](const QSqlQuery& q) {
+                const QTime start = ParseTimeKey(q.value(5).toString().trimmed());
+                if (!start.isValid() || QDateTime(date, start).addSecs(-60 * release) <= now)
+                    return;
+                dated.append(
+                    {QDateTime(date, start),
+                     {date, q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                      q.value(3).toInt(), q.value(4).toString(), q.value(5).toString().trimmed()}});
+            });
+        if (!status)
+            return status.error();
+    }
+    std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first
+                                  : std::pair(a.second.hallName, a.second.hallId) <
+                                        std::pair(b.second.hallName, b.second.hallId);
+    });
+    for (const auto& show : dated)
+        shows.append(show.second);
+    return shows;
+}
+
+DbResult<QList<WebClass>> WebClasses(qint64 hallId)
+{
+    QList<WebClass> classes;
+    const auto read = [&](const QVariantList& v) {
+        classes.append({v.value(0).toLongLong(), v.value(1).toString(), v.value(2).toDouble(),
+                        v.value(3).toInt(), v.value(4).toInt()});
+    };
+    if (SqlDialect().isPostgres()) {
+        const Recordset found =
+            CallServer(QStringLiteral("select * from tiravo_web_classes($1)"), {hallId});
+        if (!found.ok())
+            return found.error();
+        for (int row = 0; row < found.RecordCount(); ++row)
+            read({found.rowValue(row, 0), found.rowValue(row, 1), found.rowValue(row, 2),
+                  found.rowValue(row, 3), found.rowValue(row, 4)});
+        return classes;
+    }
+    const DbStatus status = ForEachRow(
+        QStringLiteral("select c.classid,c.class,c.charge+c.tax+c.surcharge,c.colorid,(select "
+                       "count(*) from seat s where s.hallid=c.hallid and s.classid=c.classid) "
+                       "from class c where c.hallid=? order by c.colorid,c.classid"),
+        {hallId}, [&](const QSqlQuery& q) {
+            read({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)});
+        });
+    if (!status)
+        return status.error();
+    return classes;
+}
+
+DbResult<QList<WebSeat>> WebSeats(qint64 hallId, const QDate& date, const QString& showName)
+{
+    QList<WebSeat> seats;
+    if (SqlDialect().isPostgres()) {
+        const Recordset found = CallServer(
+            QStringLiteral("select * from tiravo_web_seats($1, $2, $3)"), {hallId, date, showName});
+        if (!found.ok())
+            return found.error();
+        for (int row = 0; row < found.RecordCount(); ++row)
+            seats.append({found.rowValue(row, 0).toString(), found.rowValue(row, 1).toInt(),
+                          found.rowValue(row, 2).toLongLong(), found.rowValue(row, 3).toInt(),
+                          found.rowValue(row, 4).toString()});
+        return seats;
+    }
+    // The claims of the show, then the plan.
+    QHash<QPair<qint64, QPair<QString, int>>, QString> claims;
+    DbStatus status = ForEachRow(
+        QStringLiteral(
+            "select h.classid,d.row,d.seatno,'taken' from bookinghdr h join bookingdtl d on "
+            "d.ticketno=h.ticketno where h.hallid=? and h.showdt=#?# and h.showname='?' and "
+            "h.status<>'CANCEL' union all select h.classid,d.row,d.seatno,case when "
+            "h.status='HOLD' then 'held' else 'taken' end from telebookhdr h join telebookdtl d "
+            "on d.ticketno=h.ticketno where h.hallid=? and h.showdt=#?# and h.showname='?' and "
+            "h.status<>'CANCEL' and (h.status<>'HOLD' or h.holduntil>?)"),
+        {hallId, date, showName, hallId, date, showName, stamp(QDateTime::currentDateTime())},
+        [&](const QSqlQuery& q) {
+            QString& state =
+                claims[{q.value(0).toLongLong(), {q.value(1).toString(), q.value(2).toInt()}}];
+            if (state != QLatin1String("taken"))
+                state = q.value(3).toString();
+        });
+    if (!status)
+        return status.error();
+    status = ForEachRow(
+        QStringLiteral("select row,seatno,classid,position from seat where hallid=? order by "
+                       "position"),
+        {hallId}, [&](const QSqlQuery& q) {
+            const QString row = q.value(0).toString();
+            const int number = q.value(1).toInt();
+            const qint64 classId = q.value(2).toLongLong();
+            seats.append({row, number, classId, q.value(3).toInt(),
+                          claims.value({classId, {row, number}}, QStringLiteral("free"))});
+        });
+    if (!status)
+        return status.error();
+    return seats;
+}
+
+QList<SeatKey> FindWebSeats(const QList<WebSeat>& seats, qint64 classId, int n)
+{
+    QList<WebSeat> free;
+    for (const WebSeat& seat : seats) {
+        if (seat.classId == classId && seat.state == QLatin1String("free"))
+            free.append(seat);
+    }
+    std::sort(free.begin(), free.end(),
+              [](const WebSeat& a, const WebSeat& b) { return a.cell < b.cell; });
+    const auto keys = [&](int from, int count) {
+        QList<SeatKey> chosen;
+        for (int i = from; i < from + count && i < free.size(); ++i)
+            chosen.append({classId, free.at(i).row, free.at(i).number});
+        return chosen;
+    };
+    if (n <= 0)
+        return {};
+    // A run of n neighbouring cells within one row.
+    int runStart = 0;
+    for (int i = 0; i < free.size(); ++i) {
+        if (i > runStart && (free.at(i).cell != free.at(i - 1).cell + 1 ||
+                             free.at(i).cell / 50 != free.at(i - 1).cell / 50))
+            runStart = i;
+        if (i - runStart + 1 == n)
+            return keys(runStart, n);
+    }
+    return keys(0, n);
 }
 
 } // namespace tiravo

@@ -102,4 +102,54 @@ QString UnfitCallerField(const QString& name, const QString& phone, const QStrin
 // For a counter's Pick Up: the live web reservation of a code, 0 when none.
 DbResult<qint64> FindWebCode(const QString& code);
 
+// ---- What the web page shows: nothing of tickets, sellers or callers ----
+
+// The cinema's settings of the web (table websetting, else the defaults).
+struct WebRules
+{
+    int sharePercent = WebDefaultSharePercent;
+    int releaseMinutes = WebDefaultReleaseMinutes;
+};
+DbResult<WebRules> LoadWebRules();
+
+struct WebShow
+{
+    QDate date;
+    qint64 hallId = 0;
+    QString hallName;
+    QString movie;
+    int showId = 0;
+    QString showName;
+    QString time; // 'H:MM'
+};
+// The shows of `days` days from `from` (a fortnight at most) that the web
+// still takes holds for, in the order they start.
+DbResult<QList<WebShow>> WebProgramme(const QDate& from, int days);
+
+struct WebClass
+{
+    qint64 classId = 0;
+    QString name;
+    double fare = 0; // one seat: charge, tax and surcharge
+    int colorSlot = 0;
+    int seats = 0;
+};
+DbResult<QList<WebClass>> WebClasses(qint64 hallId);
+
+struct WebSeat
+{
+    QString row;
+    int number = 0;
+    qint64 classId = 0;
+    int cell = 0;  // the seat plan's cell: row times 50 plus column
+    QString state; // "free", "held" or "taken"
+};
+// Every seat of the hall in cell order, with its state for the show.
+DbResult<QList<WebSeat>> WebSeats(qint64 hallId, const QDate& date, const QString& showName);
+
+// "Find seats for me": n free seats of the class side by side in one row
+// (rows in cell order), else the first free seats of the class in cell order;
+// fewer when fewer are free.
+QList<SeatKey> FindWebSeats(const QList<WebSeat>& seats, qint64 classId, int n);
+
 } // namespace tiravo

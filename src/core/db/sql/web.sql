@@ -412,3 +412,82 @@ begin
                      where w.code = upper(trim(coalesce(p_code, ''))) and h.status = 'RESERVE'),
                     0);
 end $fn$;
+
+-- The programme: the shows of p_days days from p_from (a fortnight at most)
+-- that the web still takes holds for, in the order they start.
+create or replace function tiravo_web_programme(p_from date, p_days integer)
+    returns table (r_date date, r_hallid integer, r_hallname text, r_movie text,
+                   r_showid integer, r_showname text, r_time text)
+    language plpgsql security definer set search_path = pg_catalog, public
+    set timezone from current as $fn$
+begin
+    return query
+    select g.day, l.hallid, l.hallname, m.name, d.showid, d.showname, d.timefrom
+    from (select (p_from + k)::date as day
+          from generate_series(0, least(greatest(coalesce(p_days, 1), 1), 14) - 1) k) g
+    cross join hall l
+    join lateral (select x.movid, x.name from movie x
+                  where x.hallid = l.hallid and x.dtfrom <= g.day
+                    and (x.dtto is null or x.dtto >= g.day)
+                  order by x.dtfrom desc, x.movid desc limit 1) m on true
+    join moviedetail d on d.movid = m.movid
+    where tiravo_online_start(m.movid, d.showname, g.day)
+          - make_interval(mins => tiravo_online_release_minutes()) > tiravo_clock()
+    order by tiravo_online_start(m.movid, d.showname, g.day), l.hallname, l.hallid;
+end $fn$;
+
+-- A hall's classes: their fare for one seat, their colour slot and seats.
+create or replace function tiravo_web_classes(p_hallid integer)
+    returns table (r_classid integer, r_class text, r_fare double precision,
+                   r_colorid integer, r_seats bigint)
+    language plpgsql security definer set search_path = pg_catalog, public
+    set timezone from current as $fn$
+begin
+    return query
+    select c.classid, c.class, (c.charge + c.tax + c.surcharge)::double precision, c.colorid,
+        (select count(*) from seat s where s.hallid = c.hallid and s.classid = c.classid)
+    from class c where c.hallid = p_hallid order by c.colorid, c.classid;
+end $fn$;
+
+-- Every seat of the hall with its state for the show: 'taken' (a live ticket
+-- or reservation), 'held' (a hold that has not expired) or 'free'. No ticket,
+-- seller or caller.
+create or replace function tiravo_web_seats(p_hallid integer, p_showdt date, p_showname text)
+    returns table (r_row text, r_seatno integer, r_classid integer, r_cell integer,
+                   r_state text)
+    language plpgsql security definer set search_path = pg_catalog, public
+    set timezone from current as $fn$
+declare
+    v_now timestamp := tiravo_clock();
+begin
+    return query
+    select s.row, s.seatno, s.classid, s.position,
+        case when exists (select 1 from bookinghdr h join bookingdtl d on d.ticketno = h.ticketno
+                          where h.hallid = s.hallid and h.showdt = p_showdt
+                            and h.showname = p_showname and h.classid = s.classid
+                            and h.status <> 'CANCEL' and d.row = s.row
+                            and d.seatno = s.seatno)
+               or exists (select 1 from telebookhdr h join telebookdtl d
+                              on d.ticketno = h.ticketno
+                          where h.hallid = s.hallid and h.showdt = p_showdt
+                            and h.showname = p_showname and h.classid = s.classid
+                            and h.status not in ('CANCEL', 'HOLD') and d.row = s.row
+                            and d.seatno = s.seatno) then 'taken'
+             when exists (select 1 from telebookhdr h join telebookdtl d
+                              on d.ticketno = h.ticketno
+                          where h.hallid = s.hallid and h.showdt = p_showdt
+                            and h.showname = p_showname and h.classid = s.classid
+                            and h.status = 'HOLD' and h.holduntil > v_now and d.row = s.row
+                            and d.seatno = s.seatno) then 'held'
+             else 'free' end
+    from seat s where s.hallid = p_hallid order by s.position;
+end $fn$;
+
+-- The cinema's rules for the web, for the page: the share and the release time.
+create or replace function tiravo_web_rules()
+    returns table (r_shareperc integer, r_releasemin integer)
+    language plpgsql security definer set search_path = pg_catalog, public
+    set timezone from current as $fn$
+begin
+    return query select tiravo_online_share(), tiravo_online_release_minutes();
+end $fn$;
