@@ -476,6 +476,34 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
         <source>%1 %2seats are not free side by side: the selected ones are apart. </source>
         <translation>%1 %2Plätze nebeneinander sind nicht frei: die ausgewählten liegen auseinander. </translation>
     </message>
+    <message>
+        <source>Held online</source>
+        <translation>Online gehalten</translation>
+    </message>
+    <message>
+        <source>Type or scan the code of a web reservation.</source>
+        <translation>Den Code einer Web-Reservierung eingeben oder scannen.</translation>
+    </message>
+    <message>
+        <source>No web reservation waits under the code %1.</source>
+        <translation>Unter dem Code %1 wartet keine Web-Reservierung.</translation>
+    </message>
+    <message>
+        <source>Pick Up</source>
+        <translation>Abholung</translation>
+    </message>
+    <message>
+        <source>The reservation %1 is for %2: pick it up on the booking screen of that hall.</source>
+        <translation>Die Reservierung %1 gilt für %2: bitte in der Buchungsmaske dieses Saals abholen.</translation>
+    </message>
+    <message>
+        <source>The reservation %1 is for the %2 show of %3, which is no longer on sale.</source>
+        <translation>Die Reservierung %1 gilt für die Vorstellung %2 am %3, die nicht mehr verkauft wird.</translation>
+    </message>
+    <message>
+        <source>The seats of reservation %1 are no longer in the seat plan.</source>
+        <translation>Die Plätze der Reservierung %1 stehen nicht mehr im Sitzplan.</translation>
+    </message>
 </context>
 <context>
     <name>Database</name>
@@ -737,6 +765,14 @@ Der Datenbankrolle dieser Kasse fehlt dieses Recht: vergeben Sie die Rechte wie 
         <source>CANCEL</source>
         <translation>storniert</translation>
     </message>
+    <message>
+        <source>HOLD</source>
+        <translation>gehalten</translation>
+    </message>
+    <message>
+        <source>Held online until %1</source>
+        <translation>Online gehalten bis %1</translation>
+    </message>
 </context>
 <context>
     <name>SeatPlan</name>
@@ -783,6 +819,10 @@ Der Datenbankrolle dieser Kasse fehlt dieses Recht: vergeben Sie die Rechte wie 
     <message>
         <source>reserved</source>
         <translation>reserviert</translation>
+    </message>
+    <message>
+        <source>held online</source>
+        <translation>online gehalten</translation>
     </message>
 </context>
 <context>
@@ -877,6 +917,14 @@ ADMIN kann sie unter Verwaltung &gt; Sitzung beenden schließen.</translation>
     <message>
         <source>%1 cash</source>
         <translation>%1 Einnahmen</translation>
+    </message>
+    <message>
+        <source>Held Online</source>
+        <translation>Online gehalten</translation>
+    </message>
+    <message>
+        <source> Held Online</source>
+        <translation> Online gehalten</translation>
     </message>
 </context>
 <context>
@@ -2214,6 +2262,18 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
         <source>This hall no longer exists!</source>
         <translation>Diesen Saal gibt es nicht mehr!</translation>
     </message>
+    <message>
+        <source>Web code</source>
+        <translation>Web-Code</translation>
+    </message>
+    <message>
+        <source>Pick &amp;Up</source>
+        <translation>Abho&amp;len</translation>
+    </message>
+    <message>
+        <source> Web Code</source>
+        <translation> Web-Code</translation>
+    </message>
 </context>
 <context>
     <name>tiravo::MDIMain</name>
@@ -2578,6 +2638,10 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     <message>
         <source>Reserved</source>
         <translation>Reserviert</translation>
+    </message>
+    <message>
+        <source>Held online</source>
+        <translation>Online gehalten</translation>
     </message>
 </context>
 <context>

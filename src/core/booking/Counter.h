@@ -103,6 +103,10 @@ public:
     // choices (ReservationChoice).
     enum ReservationChoice { SellReservation, CancelReservation, LeaveReservation };
     CounterOutcome askReservation(int cell);
+    // Pick Up: the web reservation of a typed or scanned code, opened on its
+    // date and show as a click on one of its seats opens it (askReservation),
+    // or why it cannot be.
+    CounterOutcome pickUp(const QString& code);
     // The choice made: sell its seats as a ticket (picked up), cancel it, or
     // leave it.
     CounterOutcome answerReservation(int choice, const LockWait& wait = {});

@@ -3,6 +3,7 @@
 // every case the same outcome. A hold counts as taken for every writer while
 // it lives and for none once it has expired; a web process and a counter
 // process racing for the same seats never both get one.
+#include "core/booking/Counter.h"
 #include "core/booking/Sale.h"
 #include "core/booking/WebBooking.h"
 #include "core/db/Database.h"
@@ -108,6 +109,9 @@ private Q_SLOTS:
     void releaseAndCancel();
     void sweepReleasesUnclaimed();
     void webAndCounterRace();
+    void counterShowsHeldSeats();
+    void counterPicksUpByCode_data();
+    void counterPicksUpByCode();
 };
 
 void TestWeb::init()
@@ -532,6 +536,87 @@ void TestWeb::webAndCounterRace()
         QueryValue(QStringLiteral("select count(*) from telebookhdr where status='HOLD'")).toInt(),
         webWon);
     QCOMPARE(QueryValue(QStringLiteral("select \"full\" from permission")).toInt(), 0);
+}
+
+void TestWeb::counterShowsHeldSeats()
+{
+    const WebResult held = PlaceWebHold(hold(QStringLiteral("E1 E2")));
+    QCOMPARE(int(held.outcome), int(WebOutcome::Held));
+    const WebResult aged = PlaceWebHold(hold(QStringLiteral("E5"), QStringLiteral("browser-2")));
+    QVERIFY(expire(aged.ticketNo));
+    Counter counter(F::Hall);
+    QCOMPARE(counter.open().kind, CounterOutcome::Kind::Done);
+    QCOMPARE(counter.setDate(Tomorrow).kind, CounterOutcome::Kind::Done);
+    QCOMPARE(counter.chooseShow(4).kind, CounterOutcome::Kind::Done);
+    const auto cellOf = [&](const QString& seat) {
+        return counter.plan().cellOf({F::Gold, seat.left(1), seat.mid(1).toInt()});
+    };
+    // Held seats are a state of their own, taken while they live; an
+    // expired hold shows free before any sweep.
+    QCOMPARE(counter.cells()[cellOf(QStringLiteral("E1"))].picture, SeatPicture::Held);
+    QVERIFY(counter.cells()[cellOf(QStringLiteral("E1"))].crossed);
+    QCOMPARE(counter.cells()[cellOf(QStringLiteral("E5"))].picture, SeatPicture::Blank);
+    QCOMPARE(counter.figures().held, 2);
+    const QString until = held.until.toString(QStringLiteral("H:mm"));
+    QCOMPARE(counter.describeCell(cellOf(QStringLiteral("E2"))),
+             QStringLiteral("Row E, seat 2, GOLD, Held online. Held online until %1: E1, E2")
+                 .arg(until));
+    // A click says so and selects nothing.
+    const CounterOutcome clicked = counter.click(cellOf(QStringLiteral("E1")));
+    QCOMPARE(clicked.kind, CounterOutcome::Kind::Refused);
+    QCOMPARE(clicked.line.value_or(QString()),
+             QStringLiteral("Seat E 1 is taken: Held online until %1: E1, E2").arg(until));
+    QVERIFY(counter.selection().isEmpty());
+}
+
+void TestWeb::counterPicksUpByCode_data()
+{
+    QTest::addColumn<qint64>("hall"); // the counter's hall
+    QTest::addColumn<bool>("known");  // the code typed is the reservation's
+    QTest::addColumn<QString>("box"); // the refusal; empty: opened
+    QTest::newRow("the code of this hall's reservation") << F::Hall << true << "";
+    QTest::newRow("the code on another hall's screen")
+        << F::OtherHall << true
+        << "The reservation %1 is for SCREEN 1: pick it up on the booking screen of that hall.";
+    QTest::newRow("a code that no reservation has")
+        << F::Hall << false << "No web reservation waits under the code %1.";
+}
+
+void TestWeb::counterPicksUpByCode()
+{
+    QFETCH(qint64, hall);
+    QFETCH(bool, known);
+    QFETCH(QString, box);
+    const WebResult held = PlaceWebHold(hold(QStringLiteral("E1 E2")));
+    const WebResult reserved =
+        ReserveWebHold(held.token, QStringLiteral("ANNA"), QStringLiteral("030 123"), {});
+    QCOMPARE(int(reserved.outcome), int(WebOutcome::Reserved));
+    const QString code = known ? reserved.code : QStringLiteral("ZZZZZZZZ");
+    // The counter is on today's date: the code takes it to the show.
+    Counter counter(hall);
+    QCOMPARE(counter.open().kind, CounterOutcome::Kind::Done);
+    const CounterOutcome opened = counter.pickUp(QLatin1Char(' ') + code.toLower());
+    if (!box.isEmpty()) {
+        QCOMPARE(opened.kind, CounterOutcome::Kind::Refused);
+        QCOMPARE(opened.box, box.arg(code));
+        QCOMPARE(statusOf(held.ticketNo), StatusReserve);
+        return;
+    }
+    QCOMPARE(opened.kind, CounterOutcome::Kind::Ask);
+    QCOMPARE(counter.date(), Tomorrow);
+    QVERIFY(counter.currentShow());
+    QCOMPARE(counter.currentShow()->showName, Evening);
+    QVERIFY2(opened.box.contains(QLatin1String("ANNA (030 123)")), qPrintable(opened.box));
+    QVERIFY2(opened.box.contains(QLatin1String("GOLD E1, E2")), qPrintable(opened.box));
+    // The existing pick-up sells it.
+    const CounterOutcome sold = counter.answerReservation(Counter::SellReservation);
+    QVERIFY2(sold.kind == CounterOutcome::Kind::Done, qPrintable(sold.error.reason));
+    QVERIFY(sold.ticketNo > 0);
+    QCOMPARE(statusOf(held.ticketNo), StatusCancel);
+    QCOMPARE(counter.cells()[counter.plan().cellOf({F::Gold, QStringLiteral("E"), 1})].picture,
+             SeatPicture::Booked);
+    // Picked up once: the code leads nowhere now.
+    QCOMPARE(counter.pickUp(code).kind, CounterOutcome::Kind::Refused);
 }
 
 QTEST_GUILESS_MAIN(TestWeb)
