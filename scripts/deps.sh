@@ -11,8 +11,10 @@ TIRAVO_BUILD_PACKAGES=(
 TIRAVO_RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core qt6-translations-l10n)
 # libpq5 carries libpq's own translations: tst_badnetwork_de runs under
 # LANGUAGE=de with the C.UTF-8 locale of libc (gettext ignores LANGUAGE under C).
+# nginx and chromium: the web page's browser tests (tests/browser, with
+# playwright-core from npm).
 TIRAVO_TEST_PACKAGES=(postgresql postgresql-client poppler-utils zbar-tools
-    desktop-file-utils appstream clang libclang-rt-14-dev libpq5 openssl)
+    desktop-file-utils appstream clang libclang-rt-14-dev libpq5 openssl nginx chromium curl)
 
 tiravo_as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -68,7 +68,10 @@ function say(text) { live.textContent = ""; setTimeout(() => { live.textContent 
 function el(tag, attrs, ...children) {
   const e = document.createElement(tag);
   for (const [k, v] of Object.entries(attrs || {})) {
-    if (k === "class") e.className = v; else if (k.startsWith("on")) e.addEventListener(k.slice(2), v);
+    if (v === null || v === undefined) continue;
+    // Styles through the CSSOM: the site's Content-Security-Policy forbids style attributes.
+    if (k === "class") e.className = v; else if (k === "style") e.style.cssText = v;
+    else if (k.startsWith("on")) e.addEventListener(k.slice(2), v);
     else e.setAttribute(k, v);
   }
   for (const c of children) e.append(c);
