@@ -136,7 +136,7 @@ void FrmWindow::buildControls()
     CmdExit = new QPushButton(tr("E&xit"));
     TxtPickUp = new QLineEdit;
     TxtPickUp->setMaxLength(20);
-    TxtPickUp->setMaximumWidth(120);
+    TxtPickUp->setMaximumWidth(110);
     TxtPickUp->setPlaceholderText(tr("Web code"));
     CmdPickUp = new QPushButton(tr("Pick &Up"));
     for (QPushButton* button : {CmdBook, CmdDeselect, CmdCancel, CmdExit, CmdPickUp})
@@ -158,9 +158,10 @@ void FrmWindow::buildControls()
         top->addWidget(band.at(i).second, i / 4, (i % 4) * 2 + 1,
                        band.at(i).second == CmbShow ? Qt::AlignLeft : Qt::Alignment());
     }
-    top->addWidget(CaptionFor(tr(" Web Code"), TxtPickUp), 0, 8);
-    top->addWidget(TxtPickUp, 0, 9);
-    top->addWidget(CmdPickUp, 1, 9);
+    // One narrow column: the screen fits the counters' monitors.
+    TxtPickUp->setAccessibleName(tr(" Web Code").trimmed());
+    top->addWidget(TxtPickUp, 0, 8);
+    top->addWidget(CmdPickUp, 1, 8);
     top->setColumnStretch(3, 1);
 
     ImgSeat = new SeatGrid;
