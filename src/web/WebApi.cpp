@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <qrencode.h>
 
 namespace tiravo {
 
@@ -495,6 +496,38 @@ WebReply cancel(const WebRequest& request)
     return json(200, {});
 }
 
+// The code as a QR image, for the counter's scanner.
+WebReply qr(const WebRequest& request)
+{
+    static const QRegularExpression codeForm(QStringLiteral("^[0-9A-Z]{8}$"));
+    const QString code = request.query.queryItemValue(QStringLiteral("code"));
+    if (!codeForm.match(code).hasMatch())
+        return badField(QStringLiteral("code"));
+    const QByteArray text = code.toLatin1();
+    QRcode* symbol = QRcode_encodeString8bit(text.constData(), 0, QR_ECLEVEL_M);
+    if (!symbol)
+        return refuse(500, QStringLiteral("failed"));
+    const int quiet = 4;
+    const int side = symbol->width + 2 * quiet;
+    QByteArray svg = QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ") +
+                     QByteArray::number(side) + ' ' + QByteArray::number(side) +
+                     QByteArrayLiteral("\" shape-rendering=\"crispEdges\"><rect width=\"100%\" "
+                                       "height=\"100%\" fill=\"#fff\"/><path fill=\"#000\" d=\"");
+    for (int y = 0; y < symbol->width; ++y) {
+        for (int x = 0; x < symbol->width; ++x) {
+            if (symbol->data[y * symbol->width + x] & 1)
+                svg += 'M' + QByteArray::number(x + quiet) + ' ' + QByteArray::number(y + quiet) +
+                       "h1v1h-1z";
+        }
+    }
+    QRcode_free(symbol);
+    svg += "\"/></svg>";
+    WebReply reply;
+    reply.contentType = "image/svg+xml";
+    reply.body = svg;
+    return reply;
+}
+
 // The page's own files, built in.
 WebReply file(const QString& path)
 {
@@ -524,6 +557,7 @@ WebReply AnswerWebRequest(const WebRequest& request)
     static const QHash<QString, QPair<QByteArray, Handler>> endpoints{
         {QStringLiteral("/api/programme"), {"GET", programme}},
         {QStringLiteral("/api/show"), {"GET", showMap}},
+        {QStringLiteral("/api/qr"), {"GET", qr}},
         {QStringLiteral("/api/hold"), {"POST", hold}},
         {QStringLiteral("/api/extend"), {"POST", extend}},
         {QStringLiteral("/api/reserve"), {"POST", reserve}},

@@ -41,6 +41,7 @@ inline constexpr int WebWrongCodeDelayMs = 1000;
 // the JSON endpoints
 //   GET  /api/programme?from=yyyy-MM-dd&days=7
 //   GET  /api/show?hall=1&date=yyyy-MM-dd&show=EVENING   (ETag, 304)
+//   GET  /api/qr?code=ABCD1234                          (the code as an SVG QR)
 //   POST /api/hold     {client, hall, date, show, class, seats: ["E1"] | count: 2}
 //   POST /api/extend   {token}
 //   POST /api/reserve  {token, name, phone, email}

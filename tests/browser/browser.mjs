@@ -2,6 +2,7 @@
 // the keyboard alone, and two browsers racing for one seat. Also what nginx
 // stops before tiravo-web sees it.
 //   node browser.mjs BASE-URL SHOTS-FOLDER
+import { execFileSync } from "node:child_process";
 import { chromium } from "playwright-core";
 
 const [base, shots] = process.argv.slice(2);
@@ -58,6 +59,11 @@ try {
   const code = (await p.locator("#code").textContent({ timeout: 10000 })).trim();
   check(/^[0-9A-HJKMNP-TV-Z]{8}$/.test(code), `a code of eight characters (${code})`);
   check(await p.getByText(/^Collect and pay at any counter by \d+:\d\d$/).count() === 1, "collect by the release time");
+  const qr = p.getByRole("img", { name: `QR code of ${code}` });
+  check(await qr.evaluate((img) => img.complete && img.naturalWidth > 0), "the code's QR is shown");
+  await qr.screenshot({ path: `${shots}/qr.png` });
+  const scanned = execFileSync("zbarimg", ["-q", "--raw", `${shots}/qr.png`], { stdio: ["ignore", "pipe", "ignore"] }).toString().trim();
+  check(scanned === code, `the QR scans as the code (${scanned})`);
   await p.screenshot({ path: `${shots}/code.png`, fullPage: true });
 
   // 2. The keyboard alone: to the map, along a row to a free seat, hold, reserve.

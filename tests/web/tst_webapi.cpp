@@ -259,6 +259,12 @@ void TestWebApi::fromProgrammeToCode()
     QCOMPARE(reserved.status, 200);
     const QString code = object(reserved).value(QStringLiteral("code")).toString();
     QCOMPARE(code.size(), WebCodeLength);
+    // Its QR for the counter's scanner; nothing but a code is drawn.
+    const WebReply qr = get(QStringLiteral("/api/qr"), QStringLiteral("code=") + code);
+    QCOMPARE(qr.status, 200);
+    QCOMPARE(qr.contentType, QByteArray("image/svg+xml"));
+    QVERIFY(qr.body.startsWith("<svg") && qr.body.endsWith("</svg>"));
+    QCOMPARE(get(QStringLiteral("/api/qr"), QStringLiteral("code=%3Cscript%3E")).status, 400);
     QCOMPARE(stateOf(get(QStringLiteral("/api/show"), query), QStringLiteral("E"), 5),
              QStringLiteral("taken"));
     // Cancelled by its link: the seats are free again.

@@ -33,6 +33,7 @@ const T = {
   email: ["E-mail (optional)", "E-Mail (freiwillig)"],
   total: ["Total", "Summe"],
   code: ["Your code", "Ihr Code"],
+  qr: ["QR code of %1", "QR-Code von %1"],
   collect: ["Collect and pay at any counter by %1", "Abholen und bezahlen an jeder Kasse bis %1"],
   cancelLink: ["Cancel this reservation", "Diese Reservierung stornieren"],
   cancelled: ["The reservation is cancelled.", "Die Reservierung ist storniert."],
@@ -302,6 +303,7 @@ async function reserve(e) {
   const link = location.origin + location.pathname + "?" + new URLSearchParams({ cancel: r.data.code, secret: r.data.secret });
   main.replaceChildren(el("section", { class: "done" },
     el("h1", {}, t("code")), el("p", { class: "code", id: "code" }, r.data.code),
+    el("img", { class: "qr", src: "api/qr?code=" + encodeURIComponent(r.data.code), alt: t("qr", r.data.code), width: "160", height: "160" }),
     el("p", {}, t("collect", show.collectBy)),
     el("p", {}, `${show.movie}, ${dayName(show.date)}, ${show.time} · ${holding.seats.join(", ")}`),
     el("p", {}, el("a", { href: link }, t("cancelLink")))));
