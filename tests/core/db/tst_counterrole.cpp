@@ -528,6 +528,20 @@ void TestCounterRole::webRole()
              QString());
     QCOMPARE(rows.value(0).section(QLatin1Char(' '), 0, 0), QStringLiteral("HELD"));
     const QString token = rows.value(0).section(QLatin1Char(' '), 1);
+    // While the hold lives the telephone program may not reserve its seat.
+    QString taken;
+    QVERIFY(!runAs(Telephone, Database,
+                   {QStringLiteral("begin"),
+                    QStringLiteral("update permission set \"full\"=1 where \"full\"=0"),
+                    QStringLiteral("insert into telebookhdr (ticketno,hallid,showdt,showname,"
+                                   "classid,movid,status) values ((select coalesce(max(ticketno),"
+                                   "0)+1 from telebookhdr),1,current_date+1,'EVENING',1,1,"
+                                   "'RESERVE')"),
+                    QStringLiteral("insert into telebookdtl (ticketno,row,seatno) values "
+                                   "((select max(ticketno) from telebookhdr),'K',6)")},
+                   &taken)
+                 .isEmpty());
+    QCOMPARE(taken, QStringLiteral("42501"));
     QCOMPARE(runAs(Web, Database, {QStringLiteral("select tiravo_web_release('%1')").arg(token)},
                    nullptr, &rows),
              QString());
