@@ -17,9 +17,11 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QMetaEnum>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QTextStream>
 #include <QTimer>
-#include <memory>
 
 using namespace tiravo;
 
@@ -49,6 +51,21 @@ void send(QHttpServerResponder& responder, const WebReply& reply)
     for (const auto& [name, value] : reply.headers)
         responder.writeHeader(name, value);
     responder.writeBody(reply.body);
+}
+
+// The whole answer as it goes on the wire.
+QByteArray rawReply(const WebReply& reply)
+{
+    const QByteArray reason =
+        QMetaEnum::fromType<QHttpServerResponder::StatusCode>().valueToKey(reply.status);
+    QByteArray raw = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason + "\r\n";
+    if (!reply.contentType.isEmpty())
+        raw += "Content-Type: " + reply.contentType + "\r\n";
+    raw += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    raw += "X-Content-Type-Options: nosniff\r\n";
+    for (const auto& [name, value] : reply.headers)
+        raw += name + ": " + value + "\r\n";
+    return raw + "\r\n" + reply.body;
 }
 
 } // namespace
@@ -111,9 +128,13 @@ int main(int argc, char* argv[])
                 send(responder, reply);
                 return;
             }
-            // Answered later without holding up other requests.
-            auto later = std::make_shared<QHttpServerResponder>(std::move(responder));
-            QTimer::singleShot(reply.delayMs, [later, reply] { send(*later, reply); });
+            // Answered later without holding up other requests, on the socket
+            // itself: a client that has gone meanwhile took its socket with it.
+            const QPointer<QTcpSocket> socket = responder.socket();
+            QTimer::singleShot(reply.delayMs, [socket, reply] {
+                if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                    socket->write(rawReply(reply));
+            });
         });
     const quint16 listening = server.listen(QHostAddress::LocalHost, parser.value(port).toUShort());
     if (listening == 0) {

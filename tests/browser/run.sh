@@ -79,5 +79,19 @@ kill -0 "${pids[-1]}" 2>/dev/null || { cat "$work/error.log" >&2; exit 1; }
 
 status=0
 node "$here/browser.mjs" "https://127.0.0.1:$tls_port/" "$shots" || status=$?
+# Clients that give up on a wrong code before its late answer: tiravo-web
+# answers nobody and goes on serving.
+for _ in 1 2 3; do
+    curl -ks --max-time 0.2 -H 'Content-Type: application/json' \
+        -d "{\"code\":\"AAAAAAAA\",\"secret\":\"$(printf '0%.0s' $(seq 64))\"}" \
+        "https://127.0.0.1:$tls_port/api/cancel" >/dev/null || true
+done
+sleep 1.5
+if curl -fs "http://127.0.0.1:$web_port/api/programme" >/dev/null; then
+    echo "ok - tiravo-web lives on after clients that went away"
+else
+    echo "FAIL - tiravo-web died after clients that went away"
+    status=1
+fi
 [ $status -eq 0 ] || { echo "--- tiravo-web"; cat "$work/web.log"; echo "--- nginx"; cat "$work/error.log"; } >&2
 exit $status
