@@ -587,6 +587,14 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
         <source>its folder does not exist or may not be written</source>
         <translation>ihr Ordner existiert nicht oder darf nicht beschrieben werden</translation>
     </message>
+    <message>
+        <source>the role %1 may not call the web&apos;s functions (see %2): %3</source>
+        <translation>die Rolle %1 darf die Funktionen des Webs nicht aufrufen (siehe %2): %3</translation>
+    </message>
+    <message>
+        <source>its tables have the layout version %1, and this program needs version %2: start the release of the counters</source>
+        <translation>ihre Tabellen haben die Layout-Version %1, dieses Programm braucht Version %2: starten Sie die Version der Kassen</translation>
+    </message>
 </context>
 <context>
     <name>DemoCinema</name>

@@ -96,9 +96,9 @@ int main(int argc, char* argv[])
     // The demo's file is made here when the counter's program has not made
     // it yet; its users' passwords are shown once, for the counters.
     const QList<DemoUser> users = NewDemoUsers();
-    const OpenResult opened =
-        OpenDatabase(source, parser.isSet(demo) ? NewDatabase::Allowed : NewDatabase::Refused,
-                     [&] { return std::optional<QString>(users.first().password); });
+    const OpenResult opened = OpenDatabase(
+        source, parser.isSet(demo) ? NewDatabase::Allowed : NewDatabase::Refused,
+        [&] { return std::optional<QString>(users.first().password); }, OpenFor::WebServer);
     if (!opened.ok) {
         QTextStream(stderr) << "tiravo-web: " << opened.error << Qt::endl;
         return 1;

@@ -5,6 +5,7 @@
 // owner must do. Every change that matters is in the audit trail, under the
 // cashier who made it. PostgreSQL only: SQLite has no roles.
 #include "core/booking/Sale.h"
+#include "core/booking/WebBooking.h"
 #include "core/db/Schema.h"
 #include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
@@ -321,6 +322,7 @@ private Q_SLOTS:
     void missingRightIsNamed();
     void retiredPcLogsInNoMore();
     void sharedRoleUpgraded();
+    void webServerOpensAsItsRole();
 
 private:
     ScriptedMessenger messenger_;
@@ -1259,6 +1261,32 @@ void TestCounterRole::sharedRoleUpgraded()
     CloseDatabase();
     QVERIFY(!open(shared, old).ok);
     cleanUp();
+}
+
+void TestCounterRole::webServerOpensAsItsRole()
+{
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    // tiravo-web opens the database as that role; a counter's start refuses it.
+    QVERIFY(!open(Web).ok);
+    const OpenResult web = OpenDatabase(as(Web), NewDatabase::Refused, {}, OpenFor::WebServer);
+    QVERIFY2(web.ok, qPrintable(web.error));
+    const DbResult<QList<WebShow>> shows = WebProgramme(tomorrow, 1);
+    QVERIFY2(shows, qPrintable(shows.error().reason));
+    QVERIFY(!shows->isEmpty());
+    WebHoldRequest request;
+    request.client = QStringLiteral("web-role");
+    request.hallId = 1;
+    request.date = tomorrow;
+    request.showName = QStringLiteral("EVENING");
+    request.classId = 1;
+    const DbResult<QList<WebSeat>> seats = WebSeats(1, tomorrow, request.showName);
+    QVERIFY2(seats, qPrintable(seats.error().reason));
+    request.seats = FindWebSeats(*seats, 1, 1);
+    QCOMPARE(request.seats.size(), 1);
+    const WebResult held = PlaceWebHold(request);
+    QCOMPARE(int(held.outcome), int(WebOutcome::Held));
+    QCOMPARE(int(ReleaseWebHold(held.token).outcome), int(WebOutcome::Released));
+    CloseDatabase();
 }
 
 QTEST_GUILESS_MAIN(TestCounterRole)

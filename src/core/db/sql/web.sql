@@ -491,3 +491,11 @@ create or replace function tiravo_web_rules()
 begin
     return query select tiravo_online_share(), tiravo_online_release_minutes();
 end $fn$;
+
+-- The layout's version, for the web server, which may not read the table.
+create or replace function tiravo_web_layout() returns integer
+    language plpgsql security definer set search_path = pg_catalog, public
+    set timezone from current as $fn$
+begin
+    return (select max(v.version) from schemaversion v);
+end $fn$;
