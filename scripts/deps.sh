@@ -6,13 +6,15 @@ TIRAVO_BUILD_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev qt6-tools-dev qt6-l10n-tools
     libqt6sql6-sqlite libqt6sql6-psql
     libsodium-dev libkainjow-mustache-dev libqrencode-dev libbenchmark-dev libsqlite3-dev
-    libpq-dev
+    libpq-dev qt6-httpserver-dev qt6-websockets-dev
 )
 TIRAVO_RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core qt6-translations-l10n)
 # libpq5 carries libpq's own translations: tst_badnetwork_de runs under
 # LANGUAGE=de with the C.UTF-8 locale of libc (gettext ignores LANGUAGE under C).
+# nginx and chromium: the web page's browser tests (tests/browser, with
+# playwright-core from npm).
 TIRAVO_TEST_PACKAGES=(postgresql postgresql-client poppler-utils zbar-tools
-    desktop-file-utils appstream clang libclang-rt-14-dev libpq5 openssl)
+    desktop-file-utils appstream clang libclang-rt-14-dev libpq5 openssl nginx chromium curl)
 
 tiravo_as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

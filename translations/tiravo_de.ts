@@ -520,6 +520,34 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
         <source>The cancellation of Ticket No %1 that a lost connection cut off went through: the ticket is cancelled. </source>
         <translation>Die Stornierung von Ticket Nr. %1, die eine abgerissene Verbindung unterbrochen hat, ist zustande gekommen: das Ticket ist storniert. </translation>
     </message>
+    <message>
+        <source>Held online</source>
+        <translation>Online gehalten</translation>
+    </message>
+    <message>
+        <source>Type or scan the code of a web reservation.</source>
+        <translation>Den Code einer Web-Reservierung eingeben oder scannen.</translation>
+    </message>
+    <message>
+        <source>No web reservation waits under the code %1.</source>
+        <translation>Unter dem Code %1 wartet keine Web-Reservierung.</translation>
+    </message>
+    <message>
+        <source>Pick Up</source>
+        <translation>Abholung</translation>
+    </message>
+    <message>
+        <source>The reservation %1 is for %2: pick it up on the booking screen of that hall.</source>
+        <translation>Die Reservierung %1 gilt für %2: bitte in der Buchungsmaske dieses Saals abholen.</translation>
+    </message>
+    <message>
+        <source>The reservation %1 is for the %2 show of %3, which is no longer on sale.</source>
+        <translation>Die Reservierung %1 gilt für die Vorstellung %2 am %3, die nicht mehr verkauft wird.</translation>
+    </message>
+    <message>
+        <source>The seats of reservation %1 are no longer in the seat plan.</source>
+        <translation>Die Plätze der Reservierung %1 stehen nicht mehr im Sitzplan.</translation>
+    </message>
 </context>
 <context>
     <name>Database</name>
@@ -602,6 +630,14 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
     <message>
         <source>its folder does not exist or may not be written</source>
         <translation>ihr Ordner existiert nicht oder darf nicht beschrieben werden</translation>
+    </message>
+    <message>
+        <source>the role %1 may not call the web&apos;s functions (see %2): %3</source>
+        <translation>die Rolle %1 darf die Funktionen des Webs nicht aufrufen (siehe %2): %3</translation>
+    </message>
+    <message>
+        <source>its tables have the layout version %1, and this program needs version %2: start the release of the counters</source>
+        <translation>ihre Tabellen haben die Layout-Version %1, dieses Programm braucht Version %2: starten Sie die Version der Kassen</translation>
     </message>
 </context>
 <context>
@@ -816,6 +852,14 @@ Der Datenbankrolle dieser Kasse fehlt dieses Recht: vergeben Sie die Rechte wie 
         <source>CANCEL</source>
         <translation>storniert</translation>
     </message>
+    <message>
+        <source>HOLD</source>
+        <translation>gehalten</translation>
+    </message>
+    <message>
+        <source>Held online until %1</source>
+        <translation>Online gehalten bis %1</translation>
+    </message>
 </context>
 <context>
     <name>SeatPlan</name>
@@ -862,6 +906,10 @@ Der Datenbankrolle dieser Kasse fehlt dieses Recht: vergeben Sie die Rechte wie 
     <message>
         <source>reserved</source>
         <translation>reserviert</translation>
+    </message>
+    <message>
+        <source>held online</source>
+        <translation>online gehalten</translation>
     </message>
 </context>
 <context>
@@ -956,6 +1004,14 @@ ADMIN kann sie unter Verwaltung &gt; Sitzung beenden schließen.</translation>
     <message>
         <source>%1 cash</source>
         <translation>%1 Einnahmen</translation>
+    </message>
+    <message>
+        <source>Held Online</source>
+        <translation>Online gehalten</translation>
+    </message>
+    <message>
+        <source> Held Online</source>
+        <translation> Online gehalten</translation>
     </message>
 </context>
 <context>
@@ -2293,6 +2349,18 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
         <source>This hall no longer exists!</source>
         <translation>Diesen Saal gibt es nicht mehr!</translation>
     </message>
+    <message>
+        <source>Web code</source>
+        <translation>Web-Code</translation>
+    </message>
+    <message>
+        <source>Pick &amp;Up</source>
+        <translation>Abho&amp;len</translation>
+    </message>
+    <message>
+        <source> Web Code</source>
+        <translation> Web-Code</translation>
+    </message>
 </context>
 <context>
     <name>tiravo::MDIMain</name>
@@ -2657,6 +2725,10 @@ TIRAVO_PRINT_DIR schickt jeden Druck in PDF-Dateien in %1, solange es gesetzt is
     <message>
         <source>Reserved</source>
         <translation>Reserviert</translation>
+    </message>
+    <message>
+        <source>Held online</source>
+        <translation>Online gehalten</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include "core/booking/BookingWatcher.h"
 #include "core/booking/UnresolvedSales.h"
+#include "core/booking/WebBooking.h"
 #include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Payment.h"
@@ -285,6 +286,9 @@ QString Counter::describeCell(int cell) const
         break;
     case SeatPicture::Reserved:
         state = Tr::tr("Reserved");
+        break;
+    case SeatPicture::Held:
+        state = Tr::tr("Held online");
         break;
     default:
         state = Tr::tr("Blank");
@@ -667,6 +671,64 @@ CounterOutcome Counter::saleResolved(const SaleRequest& request, qint64 ticketNo
     outcome.title = Tr::tr("Booking");
     outcome.icon = MsgIcon::Information;
     return outcome;
+}
+
+CounterOutcome Counter::pickUp(const QString& code)
+{
+    if (!hallLoaded_)
+        return {};
+    const QString typed = code.trimmed().toUpper();
+    if (typed.isEmpty())
+        return refused(Tr::tr("Type or scan the code of a web reservation."));
+    const DbResult<qint64> found = FindWebCode(typed);
+    if (!found)
+        return failed(found.error());
+    if (*found == 0)
+        return refusedBox(Tr::tr("No web reservation waits under the code %1.").arg(typed),
+                          Tr::tr("Pick Up"), MsgIcon::Information);
+    enum { Hall, Date, Show, Class, HallName, Row, SeatNo };
+    const Recordset where = OpenRecordset(
+        QStringLiteral("select h.hallid,h.showdt,h.showname,h.classid,l.hallname,d.row,d.seatno "
+                       "from telebookhdr h join telebookdtl d on d.ticketno=h.ticketno left join "
+                       "hall l on l.hallid=h.hallid where h.ticketno=? order by d.row,d.seatno"),
+        {*found});
+    if (!where.ok())
+        return failed(where.error());
+    if (where.isEmpty())
+        return refusedBox(Tr::tr("No web reservation waits under the code %1.").arg(typed),
+                          Tr::tr("Pick Up"), MsgIcon::Information);
+    if (where.value(Hall).toLongLong() != hallId_)
+        return refusedBox(Tr::tr("The reservation %1 is for %2: pick it up on the booking "
+                                 "screen of that hall.")
+                              .arg(typed, where.value(HallName).toString()),
+                          Tr::tr("Pick Up"), MsgIcon::Information);
+    const QDate date = where.value(Date).toDate();
+    if (date != date_) {
+        const CounterOutcome moved = setDate(date);
+        if (moved.kind == CounterOutcome::Kind::Failed)
+            return moved;
+    }
+    const QString showName = where.value(Show).toString();
+    int showId = 0;
+    for (const ShowOfDay& show : shows_) {
+        if (show.showName == showName)
+            showId = show.showId;
+    }
+    if (showId == 0)
+        return refusedBox(Tr::tr("The reservation %1 is for the %2 show of %3, which is no "
+                                 "longer on sale.")
+                              .arg(typed, showName, FormatDate(date)),
+                          Tr::tr("Pick Up"), MsgIcon::Information);
+    const CounterOutcome chosen = chooseShow(showId);
+    if (chosen.kind == CounterOutcome::Kind::Failed)
+        return chosen;
+    const int cell = plan_.cellOf({where.value(Class).toLongLong(), where.value(Row).toString(),
+                                   where.value(SeatNo).toInt()});
+    if (cell < 0)
+        return refusedBox(
+            Tr::tr("The seats of reservation %1 are no longer in the seat plan.").arg(typed),
+            Tr::tr("Pick Up"), MsgIcon::Information);
+    return askReservation(cell);
 }
 
 CounterOutcome Counter::askReservation(int cell)

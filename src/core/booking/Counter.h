@@ -124,6 +124,10 @@ public:
     // Sell Seats chosen: how the customer pays, asked as a sale is (the
     // reservation's seats and amount, the ways of payment and No).
     CounterOutcome askPickUp() const;
+    // Pick Up: the web reservation of a typed or scanned code, opened on its
+    // date and show as a click on one of its seats opens it (askReservation),
+    // or why it cannot be.
+    CounterOutcome pickUp(const QString& code);
     // The choice made: sell its seats as a ticket (picked up, paid the way
     // the cashier chose last), cancel it, or leave it.
     CounterOutcome answerReservation(int choice, const LockWait& wait = {});

@@ -237,7 +237,7 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
 
     // The re-check covers what the map shows: counter and telephone bookings
     // of the show that take a seat of the ticket's class (a reservation picked
-    // up excepted).
+    // up excepted), and the web's holds that have not expired.
     QSet<QPair<QString, int>> takenSeats;
     status = ForEachRowPrepared(
         QStringLiteral(
@@ -246,9 +246,10 @@ Step attemptSale(const SaleRequest& r, int waitMs, SaleResult& result)
             "h.classid=? and h.status<>'CANCEL' union all select d.row,d.seatno from "
             "telebookhdr h join telebookdtl d on d.ticketno=h.ticketno where h.hallid=? and "
             "h.showdt=#?# and h.showname='?' and h.classid=? and h.status<>'CANCEL' and "
-            "h.ticketno<>?"),
+            "h.ticketno<>? and (h.status<>'HOLD' or h.holduntil>?)"),
         {r.show.hallId, r.show.date, r.show.showName, r.classId, r.show.hallId, r.show.date,
-         r.show.showName, r.classId, r.reservation},
+         r.show.showName, r.classId, r.reservation,
+         Dialect::timestampValue(QDateTime::currentDateTime())},
         [&](const QSqlQuery& q) {
             takenSeats.insert({q.value(0).toString(), q.value(1).toInt()});
         });

@@ -1,5 +1,6 @@
 #include "core/booking/SeatMap.h"
 
+#include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 
 #include <QCoreApplication>
@@ -58,11 +59,14 @@ DbResult<ShowBookings> LoadShowBookings(const ShowKey& show)
         return status.error();
     sortByTicket(bookings.seats, 0);
     const qsizetype telephoneFrom = bookings.seats.size();
+    // A web hold that has run out takes no seat, swept or not.
+    const QVariant now = Dialect::timestampValue(QDateTime::currentDateTime());
     if (!(status =
               ForEachRow(QStringLiteral("select h.ticketno,h.status,h.classid,d.row,d.seatno from "
                                         "telebookhdr h join telebookdtl d on d.ticketno=h.ticketno "
-                                        "where h.hallid=? and h.showdt=#?# and h.showname='?'"),
-                         key, appendTo(bookings.seats, true))))
+                                        "where h.hallid=? and h.showdt=#?# and h.showname='?' and "
+                                        "(h.status<>'HOLD' or h.holduntil>?)"),
+                         key + QVariantList{now}, appendTo(bookings.seats, true))))
         return status.error();
     sortByTicket(bookings.seats, telephoneFrom);
 
@@ -76,21 +80,28 @@ DbResult<ShowBookings> LoadShowBookings(const ShowKey& show)
                                                              q.value(Total).toDouble(),
                                                              q.value(By).toString(),
                                                              {},
+                                                             {},
                                                              {}});
                          })))
         return status.error();
-    enum { Name = 2, Phone };
+    enum { Name = 2, Phone, HeldUntil };
     if (!(status = ForEachRow(
-              QStringLiteral("select h.ticketno,c.noofseats,c.name,c.phone from telebookhdr "
-                             "h left join callerinfo c on c.ticketid=h.ticketno where "
-                             "h.hallid=? and h.showdt=#?# and h.showname='?'"),
+              QStringLiteral("select h.ticketno,c.noofseats,c.name,c.phone,h.holduntil from "
+                             "telebookhdr h left join callerinfo c on c.ticketid=h.ticketno "
+                             "where h.hallid=? and h.showdt=#?# and h.showname='?'"),
               key, [&](const QSqlQuery& q) {
-                  bookings.telephoneTickets.insert(q.value(Ticket).toLongLong(),
-                                                   {q.value(Seats).toInt(),
-                                                    0,
-                                                    {},
-                                                    q.value(Name).toString(),
-                                                    q.value(Phone).toString()});
+                  const QVariant until = q.value(HeldUntil);
+                  bookings.telephoneTickets.insert(
+                      q.value(Ticket).toLongLong(),
+                      {q.value(Seats).toInt(),
+                       0,
+                       {},
+                       q.value(Name).toString(),
+                       q.value(Phone).toString(),
+                       until.typeId() == QMetaType::QString
+                           ? QDateTime::fromString(until.toString(),
+                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                           : until.toDateTime()});
               })))
         return status.error();
 
@@ -118,6 +129,8 @@ std::optional<SeatPicture> PictureOfStatus(const QString& status)
         return SeatPicture::Complimentary;
     if (status == StatusReserve)
         return SeatPicture::Reserved;
+    if (status == QLatin1String("HOLD"))
+        return SeatPicture::Held;
     if (status == StatusCancel)
         return SeatPicture::Blank;
     return std::nullopt;
@@ -180,15 +193,17 @@ SeatMapFigures ComputeFigures(const HallPlan& plan, const ShowBookings& bookings
         figures.classes.append(row);
     }
     figures.vacant = figures.totalSeats - figures.totalBooked;
+    for (const BookedSeat& seat : bookings.seats)
+        figures.held += seat.telephone && seat.status == QLatin1String("HOLD") ? 1 : 0;
     return figures;
 }
 
 QString StatusCaption(const QString& status)
 {
     static const char* const codes[] = {
-        QT_TRANSLATE_NOOP("SeatMap", "ONLINE"), QT_TRANSLATE_NOOP("SeatMap", "TELE"),
+        QT_TRANSLATE_NOOP("SeatMap", "ONLINE"),     QT_TRANSLATE_NOOP("SeatMap", "TELE"),
         QT_TRANSLATE_NOOP("SeatMap", "COMPLIMENT"), QT_TRANSLATE_NOOP("SeatMap", "RESERVE"),
-        QT_TRANSLATE_NOOP("SeatMap", "CANCEL")};
+        QT_TRANSLATE_NOOP("SeatMap", "CANCEL"),     QT_TRANSLATE_NOOP("SeatMap", "HOLD")};
     for (const char* code : codes) {
         if (status == QLatin1String(code))
             return Tr::tr(code);
@@ -208,6 +223,10 @@ QString SeatOwnerText(const ShowBookings& bookings, int row)
     }
     const TicketInfo* ticket = bookings.ticketOf(seat);
     const QString seatList = seats.join(QStringLiteral(", "));
+    if (seat.telephone && seat.status == QLatin1String("HOLD"))
+        return Tr::tr("Held online until %1")
+                   .arg(ticket ? ticket->heldUntil.toString(QStringLiteral("H:mm")) : QString()) +
+               QStringLiteral(": ") + seatList;
     if (seat.telephone) {
         QString text =
             Tr::tr("Reservation No %1 (%2)").arg(seat.ticketNo).arg(StatusCaption(seat.status));

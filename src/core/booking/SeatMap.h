@@ -3,6 +3,7 @@
 #include "core/booking/HallPlan.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -43,6 +44,7 @@ struct TicketInfo
     QString bookedBy;
     QString callerName; // telephone reservations
     QString callerPhone;
+    QDateTime heldUntil; // a web hold
 };
 
 // The counter tickets with status "ONLINE" of one class for the show.
@@ -90,6 +92,7 @@ struct SeatMapFigures
     int totalBooked = 0;
     int vacant = 0;
     double totalCash = 0;
+    int held = 0; // seats held on the web page
 };
 
 // What a cell of the map shows for a status: Blank for "CANCEL", nullopt for

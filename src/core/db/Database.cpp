@@ -322,7 +322,7 @@ void CloseDatabase()
 }
 
 OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
-                        const AdminPasswordProvider& askPassword)
+                        const AdminPasswordProvider& askPassword, OpenFor purpose)
 {
     OpenResult result;
     // A session opened on another database is no session here.
@@ -416,6 +416,21 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
         return fail(failure);
     if (const DbStatus prepared = PrepareSession(); !prepared)
         return fail(prepared.error().reason);
+
+    if (!sqlite && purpose == OpenFor::WebServer) {
+        const Recordset layout = CallServer(QStringLiteral("select tiravo_web_layout()"));
+        if (!layout.ok())
+            return fail(Tr::tr("the role %1 may not call the web's functions (see %2): %3")
+                            .arg(ConnectedRole(), DocPage(QStringLiteral("postgresql.md")),
+                                 layout.error().reason));
+        if (layout.value(0).toInt() != CurrentSchemaVersion)
+            return fail(Tr::tr("its tables have the layout version %1, and this program "
+                               "needs version %2: start the release of the counters")
+                            .arg(layout.value(0).toInt())
+                            .arg(CurrentSchemaVersion));
+        result.ok = true;
+        return result;
+    }
 
     if (!hasSchema) {
         // A counter's role may not create tables: say so before asking for

@@ -76,8 +76,13 @@ struct OpenResult
 // file that does not exist is made only when newDatabase allows it. A
 // PostgreSQL address that carries a password is refused: it would show in
 // the process list.
+// Who opens it: a counter (the tables are created, upgraded and the role's
+// rights checked), or the web server, whose role on PostgreSQL reads no
+// table: there the layout's version is asked of the web's own function.
+enum class OpenFor { Counter, WebServer };
 OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
-                        const AdminPasswordProvider& askPassword);
+                        const AdminPasswordProvider& askPassword,
+                        OpenFor purpose = OpenFor::Counter);
 // Closes the connection; the reconnection of a lost server connection stops
 // first.
 void CloseDatabase();

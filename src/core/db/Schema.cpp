@@ -58,6 +58,28 @@ QString PaymentColumn()
                           "('CASH','CARD','OTHER'))");
 }
 
+// The web channel's columns and tables. On PostgreSQL the server's own files
+// make them (objects.sql), so that whichever upgrade step runs those files
+// first finds them there.
+QStringList WebStatements(Engine engine)
+{
+    if (engine == Engine::PostgreSQL)
+        return {};
+    const Dialect dialect(engine);
+    return {
+        QStringLiteral("alter table telebookhdr add column ") +
+            dialect.timestampColumn(QStringLiteral("holduntil")),
+        QStringLiteral("create index telebookhdr_status on telebookhdr (status)"),
+        QStringLiteral("create table webreservation (ticketno integer primary key, client text "
+                       "not null, token text not null unique, extensions integer not null "
+                       "default 0, code text unique, secret text, email text, phonekey text, %1)")
+            .arg(dialect.dateColumn(QStringLiteral("showdt"), false)),
+        QStringLiteral("create table websetting (shareperc integer not null check (shareperc "
+                       "between 0 and 100), releasemin integer not null check (releasemin "
+                       "between 0 and 10080))"),
+    };
+}
+
 } // namespace
 
 QStringList NotificationTriggers(Engine engine)
@@ -175,7 +197,8 @@ QStringList SchemaStatements(Engine engine)
                // And a cancellation, by its own.
                QStringLiteral("create unique index bookinghdr_cancel on bookinghdr (cancelid)"),
            } +
-           NotificationTriggers(engine) + ServerObjectStatements(engine == Engine::PostgreSQL);
+           WebStatements(engine) + NotificationTriggers(engine) +
+           ServerObjectStatements(engine == Engine::PostgreSQL);
 }
 
 QStringList UpgradeStatements(int fromVersion, Engine engine)
@@ -235,14 +258,19 @@ QStringList UpgradeStatements(int fromVersion, Engine engine)
     case 7: {
         // How each ticket was paid, which the sale function takes; and the
         // counter's own id of a cancellation, by which one that a lost
-        // connection cut off is found.
-        QStringList statements{
+        // connection cut off is found. The sale function that takes it is
+        // made by the next step's files.
+        return {
             QStringLiteral("alter table bookinghdr add column ") + PaymentColumn(),
             QStringLiteral("alter table bookinghdr add column cancelid text"),
             QStringLiteral("create unique index bookinghdr_cancel on bookinghdr (cancelid)"),
         };
-        return statements + ServerObjectStatements(engine == Engine::PostgreSQL);
     }
+    case 8:
+        // The web channel: holds, web reservations and their codes; the
+        // sale and the telephone program's checks count a live hold as
+        // taken.
+        return WebStatements(engine) + ServerObjectStatements(engine == Engine::PostgreSQL);
     default:
         return {};
     }

@@ -25,7 +25,7 @@ QStringList NotificationTriggers(Engine engine);
 // The layout of the tables that this program makes and expects, kept in the
 // one row of table schemaversion. A database without that table was made by
 // the first release: version 1.
-inline constexpr int CurrentSchemaVersion = 8;
+inline constexpr int CurrentSchemaVersion = 9;
 
 // CREATE statements of every table and index of the current layout, in the
 // engine's dialect.

@@ -18,8 +18,8 @@ QString sessionToken;
 // The files of the owner's functions, in the order that they build on each
 // other, each run as one script; every statement in them may run again, so
 // that the creation and each upgrade run the same files.
-const char* const SqlFiles[] = {"objects",  "helpers", "audit",     "masters",
-                                "sessions", "booking", "telephone", "rights"};
+const char* const SqlFiles[] = {"objects", "helpers",   "audit", "masters", "sessions",
+                                "booking", "telephone", "web",   "rights"};
 
 // The functions keep the time zone of the transaction that creates them: the
 // zone of the computer that installs or upgrades, which is the cinema's, as

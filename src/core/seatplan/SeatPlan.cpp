@@ -48,6 +48,8 @@ QString SeatPictureName(SeatPicture picture)
         return Tr::tr("complimentary");
     case SeatPicture::Reserved:
         return Tr::tr("reserved");
+    case SeatPicture::Held:
+        return Tr::tr("held online");
     }
     return {};
 }

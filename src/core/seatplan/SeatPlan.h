@@ -51,6 +51,7 @@ enum class SeatPicture : unsigned char {
     Telephone,
     Complimentary,
     Reserved,
+    Held, // held on the web page for a few minutes
     NoSeat,
 };
 inline constexpr int SeatPictureCount = int(SeatPicture::NoSeat) + 1;

@@ -134,7 +134,12 @@ void FrmWindow::buildControls()
     LblTime->setMinimumWidth(60);
     CmdCancel = new QPushButton(tr("&Cancel Ticket"));
     CmdExit = new QPushButton(tr("E&xit"));
-    for (QPushButton* button : {CmdBook, CmdDeselect, CmdCancel, CmdExit})
+    TxtPickUp = new QLineEdit;
+    TxtPickUp->setMaxLength(20);
+    TxtPickUp->setMaximumWidth(110);
+    TxtPickUp->setPlaceholderText(tr("Web code"));
+    CmdPickUp = new QPushButton(tr("Pick &Up"));
+    for (QPushButton* button : {CmdBook, CmdDeselect, CmdCancel, CmdExit, CmdPickUp})
         button->setMinimumWidth(110);
 
     auto* top = new QGridLayout;
@@ -153,6 +158,10 @@ void FrmWindow::buildControls()
         top->addWidget(band.at(i).second, i / 4, (i % 4) * 2 + 1,
                        band.at(i).second == CmbShow ? Qt::AlignLeft : Qt::Alignment());
     }
+    // One narrow column: the screen fits the counters' monitors.
+    TxtPickUp->setAccessibleName(tr(" Web Code").trimmed());
+    top->addWidget(TxtPickUp, 0, 8);
+    top->addWidget(CmdPickUp, 1, 8);
     top->setColumnStretch(3, 1);
 
     ImgSeat = new SeatGrid;
@@ -226,7 +235,9 @@ void FrmWindow::buildControls()
                                    {TxtBook, CmdBook},
                                    {CmdBook, CmdDeselect},
                                    {CmdDeselect, CmdCancel},
-                                   {CmdCancel, CmdExit}})
+                                   {CmdCancel, CmdExit},
+                                   {CmdExit, TxtPickUp},
+                                   {TxtPickUp, CmdPickUp}})
         setTabOrder(from, to);
 }
 
@@ -249,6 +260,9 @@ void FrmWindow::connectControls()
     connect(CmdBook, &QPushButton::clicked, this, [this] { CmdBook_Click(); });
     connect(CmdDeselect, &QPushButton::clicked, this, [this] { CmdDeselect_Click(); });
     connect(CmdCancel, &QPushButton::clicked, this, [this] { CmdCancel_Click(); });
+    connect(CmdPickUp, &QPushButton::clicked, this, [this] { CmdPickUp_Click(); });
+    // A scanner ends the code with Enter.
+    connect(TxtPickUp, &QLineEdit::returnPressed, this, [this] { CmdPickUp_Click(); });
     connect(CmdExit, &QPushButton::clicked, this, [this] {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
             sub->close();
@@ -408,10 +422,28 @@ void FrmWindow::ImgSeat_Click(int cell)
         present(clicked);
         return;
     }
+    answerReservation(clicked);
+}
+
+void FrmWindow::CmdPickUp_Click()
+{
+    const CounterOutcome opened = counter_.pickUp(TxtPickUp->text());
+    if (opened.kind != CounterOutcome::Kind::Ask) {
+        present(opened);
+        TxtPickUp->selectAll();
+        TxtPickUp->setFocus();
+        return;
+    }
+    TxtPickUp->clear();
+    answerReservation(opened);
+}
+
+void FrmWindow::answerReservation(const CounterOutcome& asked)
+{
     // A reserved seat: sell its reservation, cancel it, or leave it (the
     // default, and Esc).
-    present(clicked);
-    int choice = MsgChoice(clicked.box, clicked.title, clicked.choices, Counter::LeaveReservation,
+    present(asked);
+    int choice = MsgChoice(asked.box, asked.title, asked.choices, Counter::LeaveReservation,
                            Counter::LeaveReservation);
     if (choice == Counter::SellReservation) {
         // Picked up: paid at the counter, as a sale is.

@@ -45,6 +45,9 @@ public:
     QComboBox* CmbShow = nullptr; // item data: the show id
     QLabel* LblTime = nullptr;
     QPushButton* CmdCancel = nullptr;
+    // Pick Up: the code of a web reservation, typed or scanned.
+    QLineEdit* TxtPickUp = nullptr;
+    QPushButton* CmdPickUp = nullptr;
     QPushButton* CmdExit = nullptr;
     // The seat panel and its map; the map zooms, as its user left it per hall.
     SeatMapView* Picture1 = nullptr;
@@ -87,6 +90,9 @@ public:
 
     // The handlers, as the controls call them.
     void ImgSeat_Click(int cell);
+    void CmdPickUp_Click();
+    // A reservation opened: sell it, cancel it or leave it.
+    void answerReservation(const CounterOutcome& asked);
     void TxtBook_Change(const QString& text);
     void CmdDeselect_Click();
     void CmdBook_Click();

@@ -39,6 +39,9 @@ ShowFigures::ShowFigures(QWidget* parent) : QWidget(parent)
     totals->addWidget(TxtVacant, 2, 1);
     totals->addWidget(new QLabel(Tr::tr(" Total Cash")), 3, 0);
     totals->addWidget(LblTotCash, 3, 1);
+    LblHeld = ValueLabel(Tr::tr("Held Online"));
+    totals->addWidget(new QLabel(Tr::tr(" Held Online")), 4, 0);
+    totals->addWidget(LblHeld, 4, 1);
 
     auto* classes = new QGridLayout;
     classes->setHorizontalSpacing(12);
@@ -100,6 +103,7 @@ void ShowFigures::setFigures(const SeatMapFigures& figures)
     SetValue(LblTotal, QString::number(figures.totalBooked));
     TxtVacant->setText(QString::number(figures.vacant));
     SetValue(LblTotCash, NumberText(figures.totalCash));
+    SetValue(LblHeld, QString::number(figures.held));
 }
 
 } // namespace tiravo

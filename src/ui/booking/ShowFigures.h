@@ -23,6 +23,7 @@ public:
     QLabel* LblTotal = nullptr;
     QLineEdit* TxtVacant = nullptr;
     QLabel* LblTotCash = nullptr;
+    QLabel* LblHeld = nullptr; // seats held on the web page
     std::array<QLabel*, 5> LblColor{};
     std::array<QLabel*, 5> LblClass{};
     std::array<QLabel*, 5> LblC{};

@@ -43,6 +43,8 @@ SeatLook lookOf(SeatPicture picture)
         return {QColor(244, 214, 110), brown};
     case SeatPicture::Reserved:
         return {QColor(204, 184, 232), brown};
+    case SeatPicture::Held:
+        return {QColor(190, 226, 222), brown};
     default:
         return {QColor(234, 217, 176), brown};
     }
@@ -116,6 +118,11 @@ void PaintSeatPicture(QPainter& p, const QRectF& r, SeatPicture picture)
                 p.drawLine(QPointF(r.left() + x, r.bottom()), QPointF(r.left() + x + h, r.top()));
             p.setClipping(false);
             p.setPen(Qt::NoPen);
+        }
+        if (picture == SeatPicture::Held) {
+            // Dots across the ground: held for a while, told apart without colour.
+            p.setBrush(QBrush(QColor(40, 120, 112), Qt::Dense6Pattern));
+            p.drawRoundedRect(r, round, round);
         }
         const QColor edge = look.seat.darker(150);
         p.setPen(QPen(edge, qMax<qreal>(0.8, w * 0.04)));

@@ -37,10 +37,11 @@ SeatLegend::SeatLegend(QWidget* parent) : QWidget(parent)
         {SeatPicture::Telephone, QT_TR_NOOP("Telephone")},
         {SeatPicture::Complimentary, QT_TR_NOOP("Complimentary")},
         {SeatPicture::Reserved, QT_TR_NOOP("Reserved")},
+        {SeatPicture::Held, QT_TR_NOOP("Held online")},
     };
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < int(std::size(entries)); ++i) {
         auto* picture = new LegendPicture(entries[i].first);
         picture->setAccessibleName(tr(entries[i].second));
         grid->addWidget(picture, i % 2, (i / 2) * 2);

@@ -200,6 +200,8 @@ void TestSeatRules::marksFollowStatusAndClass_data()
     QTest::newRow("sold, then a telephone CANCEL of the seat")
         << QList<BookedSeat>{booked(1, "ONLINE", 1, "B", 2), booked(9, "CANCEL", 1, "B", 2, true)}
         << 51 << int(SeatPicture::Booked) << true;
+    QTest::newRow("held on the web page") << QList<BookedSeat>{booked(5, "HOLD", 1, "B", 2, true)}
+                                          << 51 << int(SeatPicture::Held) << true;
     // SILVER A1 shares row letter and number with GOLD A1: only its own seat.
     QTest::newRow("own class marked")
         << row(1, "ONLINE", 2, "A", 1) << 10 << int(SeatPicture::Booked) << true;
@@ -252,7 +254,13 @@ void TestSeatRules::figuresCountOnlineTickets()
     QCOMPARE(figures.totalSeats, 300);
     QCOMPARE(figures.totalBooked, 7);
     QCOMPARE(figures.vacant, 293);
+    QCOMPARE(figures.held, 0);
     QCOMPARE(NumberText(157.5), QStringLiteral("157.5"));
+    // Seats held on the web page are counted apart, and sell nothing.
+    bookings.seats += {booked(4, "HOLD", 7, "A", 2, true), booked(4, "HOLD", 7, "A", 3, true)};
+    const SeatMapFigures held = ComputeFigures(plan, bookings);
+    QCOMPARE(held.held, 2);
+    QCOMPARE(held.totalBooked, 7);
 }
 
 void TestSeatRules::clickSelectsOneClass()
@@ -442,6 +450,7 @@ void TestSeatRules::seatOwner_data()
     QTest::newRow("reservation with its caller")
         << 4 << "Reservation No 8 (RESERVE) for MARY SMITH, 555-0142: H10, H11";
     QTest::newRow("cancelled") << 6 << "Ticket No 10 (CANCEL), sold by MARY: F1, total 125";
+    QTest::newRow("held on the web page") << 7 << "Held online until 18:05: G4, G5";
 }
 
 void TestSeatRules::seatOwner()
@@ -453,7 +462,8 @@ void TestSeatRules::seatOwner()
         booked(7, "ONLINE", 1, "E", 5),         booked(7, "ONLINE", 1, "E", 6),
         booked(8, "TELE", 2, "B", 3),           booked(9, "COMPLIMENT", 3, "J", 9),
         booked(8, "RESERVE", 1, "H", 10, true), booked(8, "RESERVE", 1, "H", 11, true),
-        booked(10, "CANCEL", 1, "F", 1)};
+        booked(10, "CANCEL", 1, "F", 1),        booked(11, "HOLD", 1, "G", 4, true),
+        booked(11, "HOLD", 1, "G", 5, true)};
     auto counter = [](int seats, double total, const char* by) {
         TicketInfo ticket;
         ticket.noOfSeats = seats;
@@ -466,7 +476,8 @@ void TestSeatRules::seatOwner()
                                {9, counter(1, 0, "")},
                                {10, counter(1, 125, "MARY")}};
     bookings.telephoneTickets = {
-        {8, {2, 0, {}, QStringLiteral("MARY SMITH"), QStringLiteral("555-0142")}}};
+        {8, {2, 0, {}, QStringLiteral("MARY SMITH"), QStringLiteral("555-0142"), {}}},
+        {11, {0, 0, {}, {}, {}, QDateTime(QDate(2026, 1, 2), QTime(18, 5))}}};
     QCOMPARE(SeatOwnerText(bookings, row), text);
 }
 

@@ -5,6 +5,7 @@
 // owner must do. Every change that matters is in the audit trail, under the
 // cashier who made it. PostgreSQL only: SQLite has no roles.
 #include "core/booking/Sale.h"
+#include "core/booking/WebBooking.h"
 #include "core/db/Schema.h"
 #include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
@@ -46,6 +47,7 @@ const QString Pc2 = QStringLiteral("t_counterrole_counter_pc2");
 const QString Shared = QStringLiteral("t_counterrole_shared");
 const QString OldDatabase = QStringLiteral("t_counterrole_db_v5");
 const QString Telephone = QStringLiteral("t_counterrole_telephone");
+const QString Web = QStringLiteral("t_counterrole_web");
 const QString Database = QStringLiteral("t_counterrole_db");
 
 // The ```sql blocks of the page, with the names of the page replaced by ours:
@@ -62,18 +64,13 @@ QList<QStringList> documentedBlocks(const QString& group = Counter,
                  group + QStringLiteral("_pc1"));
     text.replace(QRegularExpression(QStringLiteral("\\btiravo_counter\\b")), group);
     text.replace(QRegularExpression(QStringLiteral("\\btiravo_telephone\\b")), Telephone);
+    text.replace(QRegularExpression(QStringLiteral("\\btiravo_web\\b")), Web);
     text.replace(QRegularExpression(QStringLiteral("\\btiravo\\b")), database);
     QList<QStringList> blocks;
     static const QRegularExpression block(QStringLiteral("```sql\\n(.*?)```"),
                                           QRegularExpression::DotMatchesEverythingOption);
-    for (auto it = block.globalMatch(text); it.hasNext();) {
-        QStringList statements;
-        for (const QString& s : it.next().captured(1).split(QLatin1Char(';'))) {
-            if (!s.trimmed().isEmpty())
-                statements.append(s.trimmed());
-        }
-        blocks.append(statements);
-    }
+    for (auto it = block.globalMatch(text); it.hasNext();)
+        blocks.append(SplitSqlStatements(it.next().captured(1)));
     return blocks;
 }
 
@@ -85,6 +82,8 @@ enum Block {
     Schema,
     CounterRights,
     TelephoneRights,
+    WebRole,
+    WebRights,
     SharedRoleUpgrade,
     Count
 };
@@ -175,6 +174,7 @@ void dropAll()
            QStringLiteral("drop role if exists ") + Pc2,
            QStringLiteral("drop role if exists ") + Counter,
            QStringLiteral("drop role if exists ") + Telephone,
+           QStringLiteral("drop role if exists ") + Web,
            QStringLiteral("drop role if exists ") + Owner});
 }
 
@@ -303,6 +303,7 @@ private Q_SLOTS:
     void cleanupTestCase() { dropAll(); }
 
     void counterRoleOfTheGuide();
+    void webRole();
     void forbiddenStatements_data();
     void forbiddenStatements();
     void auditTrail();
@@ -322,6 +323,7 @@ private Q_SLOTS:
     void missingRightIsNamed();
     void retiredPcLogsInNoMore();
     void sharedRoleUpgraded();
+    void webServerOpensAsItsRole();
 
 private:
     ScriptedMessenger messenger_;
@@ -473,6 +475,89 @@ void TestCounterRole::counterRoleOfTheGuide()
              QStringLiteral("JOHN"));
     QCOMPARE(*StoredSchemaVersion(), CurrentSchemaVersion);
     QVERIFY(messenger_.shown.isEmpty());
+}
+
+void TestCounterRole::webRole()
+{
+    // The web server's role, as the guide makes it, after the counters'.
+    const QList<QStringList> blocks = documentedBlocks();
+    QCOMPARE(runAs(superuser(), server().path().mid(1), blocks.at(Block::WebRole)), QString());
+    QCOMPARE(runAs(Owner, Database, blocks.at(Block::WebRights)), QString());
+    // An upgrade's rights run again, as at every owner's start, and then step
+    // 5 as the guide says: they must give the web's role nothing, the
+    // callers' names least of all.
+    for (const QString& statement : ServerObjectStatements(true)) {
+        if (statement.contains(QLatin1String("revoke insert, update, delete, truncate")))
+            QCOMPARE(runAs(Owner, Database, {statement}), QString());
+    }
+    QCOMPARE(runAs(Owner, Database, blocks.at(Block::CounterRights)), QString());
+    QCOMPARE(runAs(Owner, Database, blocks.at(Block::TelephoneRights)), QString());
+
+    // From psql as the web's role: no table of the schema may be read.
+    const QStringList tables = ownerRows(
+        QStringLiteral("select tablename from pg_tables where schemaname = 'public' order by 1"));
+    QVERIFY(tables.contains(QStringLiteral("callerinfo")));
+    QVERIFY(tables.contains(QStringLiteral("webreservation")));
+    for (const QString& table : tables) {
+        QString code;
+        QVERIFY2(
+            !runAs(Web, Database, {QStringLiteral("select 1 from %1 limit 1").arg(table)}, &code)
+                 .isEmpty(),
+            qPrintable(table));
+        QCOMPARE(code, QStringLiteral("42501"));
+    }
+    // None of the counters' functions, nor the web's helpers, may be called.
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    const QStringList refused{
+        QStringLiteral("select tiravo_challenge('ADMIN', null)"),
+        QStringLiteral("select * from tiravo_sell(null, 1, '%1', 4, 'EVENING', 1, 1, "
+                       "array['K'], array[1], null, null, 100)")
+            .arg(tomorrow.toString(Qt::ISODate)),
+        QStringLiteral("select tiravo_cancel_reservation(null, 1)"),
+        QStringLiteral("select tiravo_find_web_code(null, 'AAAAAAAA')"),
+        QStringLiteral("select tiravo_online_sweep()"),
+        QStringLiteral("select tiravo_online_new_code()"),
+        QStringLiteral("select tiravo_release_lock(null)"),
+    };
+    for (const QString& call : refused) {
+        QString code;
+        QVERIFY2(!runAs(Web, Database, {call}, &code).isEmpty(), qPrintable(call));
+        QCOMPARE(code, QStringLiteral("42501"));
+    }
+    // Its own functions work: a hold of the counters' seat plan, then let go.
+    QStringList rows;
+    QCOMPARE(runAs(Web, Database,
+                   {QStringLiteral("select r_outcome || ' ' || r_token from tiravo_web_hold("
+                                   "'psql', 1, '%1', 'EVENING', 1, array['K'], array[6], 1000)")
+                        .arg(tomorrow.toString(Qt::ISODate))},
+                   nullptr, &rows),
+             QString());
+    QCOMPARE(rows.value(0).section(QLatin1Char(' '), 0, 0), QStringLiteral("HELD"));
+    const QString token = rows.value(0).section(QLatin1Char(' '), 1);
+    // While the hold lives the telephone program may not reserve its seat.
+    QString taken;
+    QVERIFY(!runAs(Telephone, Database,
+                   {QStringLiteral("begin"),
+                    QStringLiteral("update permission set \"full\"=1 where \"full\"=0"),
+                    QStringLiteral("insert into telebookhdr (ticketno,hallid,showdt,showname,"
+                                   "classid,movid,status) values ((select coalesce(max(ticketno),"
+                                   "0)+1 from telebookhdr),1,current_date+1,'EVENING',1,1,"
+                                   "'RESERVE')"),
+                    QStringLiteral("insert into telebookdtl (ticketno,row,seatno) values "
+                                   "((select max(ticketno) from telebookhdr),'K',6)")},
+                   &taken)
+                 .isEmpty());
+    QCOMPARE(taken, QStringLiteral("42501"));
+    QCOMPARE(runAs(Web, Database, {QStringLiteral("select tiravo_web_release('%1')").arg(token)},
+                   nullptr, &rows),
+             QString());
+    QCOMPARE(rows, QStringList{QStringLiteral("RELEASED")});
+    QCOMPARE(runAs(Web, Database, {QStringLiteral("select tiravo_web_sweep()")}), QString());
+    // The trail names the web for what it did.
+    QCOMPARE(ownerRows(QStringLiteral("select action || '|' || username from audittrail where "
+                                      "dbrole = '%1' order by entryid")
+                           .arg(Web)),
+             (QStringList{QStringLiteral("WEB HOLD|WEB"), QStringLiteral("WEB HOLD ENDED|WEB")}));
 }
 
 void TestCounterRole::forbiddenStatements_data()
@@ -1221,6 +1306,32 @@ void TestCounterRole::sharedRoleUpgraded()
     CloseDatabase();
     QVERIFY(!open(shared, old).ok);
     cleanUp();
+}
+
+void TestCounterRole::webServerOpensAsItsRole()
+{
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    // tiravo-web opens the database as that role; a counter's start refuses it.
+    QVERIFY(!open(Web).ok);
+    const OpenResult web = OpenDatabase(as(Web), NewDatabase::Refused, {}, OpenFor::WebServer);
+    QVERIFY2(web.ok, qPrintable(web.error));
+    const DbResult<QList<WebShow>> shows = WebProgramme(tomorrow, 1);
+    QVERIFY2(shows, qPrintable(shows.error().reason));
+    QVERIFY(!shows->isEmpty());
+    WebHoldRequest request;
+    request.client = QStringLiteral("web-role");
+    request.hallId = 1;
+    request.date = tomorrow;
+    request.showName = QStringLiteral("EVENING");
+    request.classId = 1;
+    const DbResult<QList<WebSeat>> seats = WebSeats(1, tomorrow, request.showName);
+    QVERIFY2(seats, qPrintable(seats.error().reason));
+    request.seats = FindWebSeats(*seats, 1, 1);
+    QCOMPARE(request.seats.size(), 1);
+    const WebResult held = PlaceWebHold(request);
+    QCOMPARE(int(held.outcome), int(WebOutcome::Held));
+    QCOMPARE(int(ReleaseWebHold(held.token).outcome), int(WebOutcome::Released));
+    CloseDatabase();
 }
 
 QTEST_GUILESS_MAIN(TestCounterRole)

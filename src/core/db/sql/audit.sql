@@ -53,8 +53,14 @@ begin
         select jsonb_agg(d.row || d.seatno order by d.sno) into seats from bookingdtl d
         where d.ticketno = k::integer;
     else
-        if tg_op = 'INSERT' then what := 'RESERVATION';
+        if tg_op = 'INSERT' and n ->> 'status' = 'HOLD' then what := 'WEB HOLD';
+        elsif tg_op = 'INSERT' then what := 'RESERVATION';
         elsif tg_op = 'DELETE' then what := 'RESERVATION DELETED';
+        elsif o ->> 'status' = 'HOLD' and n ->> 'status' = 'RESERVE' then
+            what := 'WEB RESERVATION';
+        elsif o ->> 'status' = 'HOLD' and n ->> 'status' = 'CANCEL' then
+            what := 'WEB HOLD ENDED';
+        elsif o ->> 'status' = 'HOLD' then what := 'WEB HOLD EXTENDED';
         elsif n ->> 'status' = 'CANCEL' and o ->> 'status' is distinct from 'CANCEL' then
             what := 'RESERVATION CANCELLED';
         else what := 'RESERVATION CHANGED';

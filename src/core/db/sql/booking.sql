@@ -117,6 +117,7 @@ begin
                   where h.hallid = p_hallid and h.showdt = p_showdt
                     and h.showname = shown.showname and h.classid = p_classid
                     and h.status <> 'CANCEL' and h.ticketno <> coalesce(p_reservation, 0)
+                    and (h.status <> 'HOLD' or h.holduntil > tiravo_clock())
                     and d.row = w.r and d.seatno = w.s)
     order by w.k limit 1;
     if found then

@@ -54,3 +54,26 @@ create index if not exists audittrail_at on audittrail (at);
 create table if not exists adminwrites (xid xid8 primary key);
 -- The time of the entry, not of the transaction's start.
 alter table audittrail alter column at set default date_trunc('second', clock_timestamp()::timestamp);
+
+-- The web channel. A hold is a telephone reservation row of status HOLD that
+-- lasts until holduntil; the web's own data of it (digests of the browser's id
+-- and of the hold's token, then the pick-up code and the cancel secret, the
+-- e-mail address) stays in webreservation, which no client role reads.
+alter table telebookhdr add column if not exists holduntil timestamp(0);
+create index if not exists telebookhdr_status on telebookhdr (status);
+create table if not exists webreservation (
+    ticketno integer primary key,
+    client text not null,
+    token text not null unique,
+    extensions integer not null default 0,
+    code text unique,
+    secret text,
+    email text,
+    phonekey text,
+    showdt date);
+-- The cinema's rules for the web: the share of a show's seats that web holds
+-- and reservations may take, and how long before the show an unclaimed web
+-- reservation is released. Without a row the defaults hold (50 %, 30 min).
+create table if not exists websetting (
+    shareperc integer not null check (shareperc between 0 and 100),
+    releasemin integer not null check (releasemin between 0 and 10080));

@@ -2,8 +2,9 @@
 -- counters', the telephone program's) loses the writes on users, tickets,
 -- the lock and the master data (ADMIN saves it through the owner's
 -- functions, and a right to write is a right to lock), the password hashes,
--- the callers' addresses and the server's own tables; what each role may do then is granted by the owner as the
--- PostgreSQL set-up shows. Functions run for nobody but those granted.
+-- the callers' addresses and the server's own tables (the web's codes and
+-- e-mail addresses among them); what each role may do then is granted by the
+-- owner as the PostgreSQL set-up shows. Functions run for nobody but those granted.
 do $do$
 declare
     r record;
@@ -16,7 +17,8 @@ begin
                        'bookinghdr, bookingdtl, permission, hall, class, color, seat, '
                        'distributor, movie, moviedetail, schemaversion from %I', r.grantee);
         execute format('revoke all on sessiontoken, audittrail, adminwrites, loginchallenge, '
-                       'loginfailure, actingsession from %I', r.grantee);
+                       'loginfailure, actingsession, webreservation, websetting from %I',
+                       r.grantee);
         execute format('revoke select on admin, callerinfo from %I', r.grantee);
         execute format('grant select (userid, "user", status, sessionhost, sessionprocess, '
                        'sessionstart, loginat) on admin to %I', r.grantee);
@@ -24,7 +26,7 @@ begin
                        r.grantee);
     end loop;
     revoke all on sessiontoken, audittrail, adminwrites, loginchallenge, loginfailure,
-        actingsession from public;
+        actingsession, webreservation, websetting from public;
     execute format('revoke execute on all functions in schema %I from public', current_schema());
     execute format('revoke temporary on database %I from public', current_database());
 end $do$;
