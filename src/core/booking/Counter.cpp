@@ -2,10 +2,10 @@
 
 #include "core/booking/BookingWatcher.h"
 #include "core/booking/UnresolvedSales.h"
-#include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Sql.h"
 #include "core/masters/Schedule.h"
+#include "core/program/Dates.h"
 #include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"
 

@@ -2,10 +2,10 @@
 
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Dialect.h"
-#include "core/db/Locations.h"
 #include "core/db/Schema.h"
 #include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
+#include "core/program/Locations.h"
 #include "core/sessions/Password.h"
 
 #include <QCoreApplication>
@@ -307,6 +307,25 @@ bool RegisterDataSource(const QString& name, const QString& path)
         return false;
     return ConfigureDataSource(QStringLiteral("QSQLITE"),
                                {QStringLiteral("DSN=") + name, QStringLiteral("DBQ=") + path});
+}
+
+QString DatabaseInUse()
+{
+    const QSqlDatabase db = DbConnection();
+    if (!db.isValid())
+        return {};
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return QDir::toNativeSeparators(db.databaseName());
+    QUrl url;
+    url.setScheme(QStringLiteral("postgresql"));
+    url.setUserName(db.userName());
+    url.setHost(db.hostName());
+    if (db.port() > 0)
+        url.setPort(db.port());
+    url.setPath(QLatin1Char('/') + db.databaseName());
+    // Who sells from where, as it was given: the connect options, most of
+    // them the program's own time-outs, say nothing to a cashier.
+    return url.toString(QUrl::RemovePassword);
 }
 
 void CloseDatabase()

@@ -78,6 +78,12 @@ struct OpenResult
 // the process list.
 OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
                         const AdminPasswordProvider& askPassword);
+
+// The database in use as a person may see it: the SQLite file, or the
+// PostgreSQL server's address (user, host, port, database) without any
+// password or connect option. Empty when none is open.
+QString DatabaseInUse();
+
 // Closes the connection; the reconnection of a lost server connection stops
 // first.
 void CloseDatabase();

@@ -1,11 +1,11 @@
 #include "core/db/Sql.h"
 
 #include "core/db/CallBound.h"
-#include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Database.h"
 #include "core/db/Dialect.h"
 #include "core/db/DriverHandle.h"
+#include "core/program/Dates.h"
 
 #include <QCoreApplication>
 #include <QHash>

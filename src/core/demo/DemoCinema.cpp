@@ -1,9 +1,9 @@
 #include "core/demo/DemoCinema.h"
 
 #include "core/db/Dialect.h"
-#include "core/db/Locations.h"
 #include "core/db/Sql.h"
 #include "core/masters/Schedule.h"
+#include "core/program/Locations.h"
 #include "core/seatplan/SeatPlan.h"
 #include "core/sessions/Password.h"
 

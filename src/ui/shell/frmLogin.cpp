@@ -1,7 +1,7 @@
 #include "ui/shell/frmLogin.h"
 
-#include "core/db/Common.h"
-#include "core/db/Messages.h"
+#include "core/program/Dates.h"
+#include "core/program/Messages.h"
 #include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"
 #include "ui/shell/ShellWidgets.h"

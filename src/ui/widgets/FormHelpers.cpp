@@ -1,10 +1,10 @@
 #include "ui/widgets/FormHelpers.h"
 
-#include "core/db/Common.h"
 #include "core/db/Dialect.h"
-#include "core/db/Locations.h"
-#include "core/db/Messages.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
+#include "core/program/Locations.h"
+#include "core/program/Messages.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 // what a refresh keeps, midnight, and answers that come long after their
 // question, on a clock of the test's own. Once per engine.
 #include "core/booking/Counter.h"
-#include "core/db/Common.h"
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
 #include "core/sessions/Session.h"
 #include "support/BookingFixture.h"
 #include "support/ScriptedMessenger.h"

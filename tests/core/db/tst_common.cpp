@@ -1,6 +1,6 @@
-#include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
 
 #include <QTest>
 

@@ -10,11 +10,11 @@
 // CTest runs it twice: as it is, and under a German desktop (LANGUAGE=de),
 // where libpq's own messages are German.
 #include "core/booking/Sale.h"
-#include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Database.h"
 #include "core/db/DriverHandle.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
 #include "core/sessions/Session.h"
 #include "support/BookingFixture.h"
 #include "support/MainWindow.h"

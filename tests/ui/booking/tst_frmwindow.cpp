@@ -1,10 +1,10 @@
 // The booking screen driven as a cashier drives it, offscreen.
 #include "core/booking/BookingWatcher.h"
-#include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
-#include "core/db/Language.h"
 #include "core/db/Sql.h"
 #include "core/demo/DemoCinema.h"
+#include "core/program/Dates.h"
+#include "core/program/Language.h"
 #include "core/sessions/Session.h"
 #include "support/BookingFixture.h"
 #include "support/MainWindow.h"

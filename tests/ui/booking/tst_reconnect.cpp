@@ -3,9 +3,9 @@
 // cut off by the restart went through. Stops and starts the test server of
 // ./test, so CTest runs it alone.
 #include "core/booking/Sale.h"
-#include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
 #include "core/sessions/Session.h"
 #include "support/BookingFixture.h"
 #include "support/MainWindow.h"
