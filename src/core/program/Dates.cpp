@@ -50,14 +50,6 @@ QDate ParseDate(const QString& text)
     return QDate::fromString(text.trimmed(), shortDateFormat);
 }
 
-int UpperKey(int keyCode)
-{
-    if (keyCode < 0 || keyCode > 0xFFFF)
-        return keyCode;
-    const QChar c(static_cast<char16_t>(keyCode));
-    return c.isLower() ? c.toUpper().unicode() : keyCode;
-}
-
 QString TimeKey(const QTime& time)
 {
     if (!time.isValid())
