@@ -3,7 +3,7 @@
 #include "ReportFixture.h"
 #include "TestDb.h"
 #include "core/db/Sql.h"
-#include "core/sessions/Password.h"
+#include "core/passwords/Password.h"
 
 #include <QSqlError>
 

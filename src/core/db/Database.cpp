@@ -5,8 +5,8 @@
 #include "core/db/Schema.h"
 #include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
+#include "core/passwords/Password.h"
 #include "core/program/Locations.h"
-#include "core/sessions/Password.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 #include "core/masters/Schedule.h"
+#include "core/passwords/Password.h"
 #include "core/program/Locations.h"
 #include "core/seatplan/SeatPlan.h"
-#include "core/sessions/Password.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "core/db/Dialect.h"
 #include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
+#include "core/passwords/Password.h"
 #include "core/program/Dates.h"
 #include "core/program/Typing.h"
-#include "core/sessions/Password.h"
 
 #include <QCoreApplication>
 
