@@ -294,18 +294,15 @@ QString QuoteSql(const QVariant& value)
     return text;
 }
 
-bool Recordset::run()
+void Recordset::run(const QString& statement, const QVariantList& values)
 {
     const CallBound bound = boundCall();
-    rows_.clear();
-    names_.clear();
-    pos_ = 0;
     QSqlQuery query(DbConnection());
-    const DbStatus status = runQuery(query, query_, params_);
+    const DbStatus status = runQuery(query, statement, values);
     ok_ = status.ok();
     error_ = status.error();
     if (!ok_)
-        return false;
+        return;
     const QSqlRecord record = query.record();
     QList<bool> dates;
     for (int i = 0; i < record.count(); ++i) {
@@ -323,7 +320,6 @@ bool Recordset::run()
         }
         rows_.append(std::move(row));
     }
-    return true;
 }
 
 namespace {
@@ -411,8 +407,6 @@ QVariant fieldValue(const PGresult* result, int row, int field)
 Recordset CallServer(const QString& query, const QVariantList& values)
 {
     Recordset rs;
-    rs.query_ = query;
-    rs.params_ = values;
     PGconn* conn = PostgresConnection(DbConnection());
     if (!conn) {
         rs.error_ = DbError::because(Tr::tr("the database server cannot be reached"));
@@ -480,25 +474,11 @@ DbStatus ExecuteScript(const QString& script)
                   QSqlError::StatementError, QString::fromLatin1(state ? state : "")));
 }
 
-bool Recordset::Requery()
-{
-    return run();
-}
-
-bool Recordset::Find(const std::function<bool(const Recordset&)>& criterion)
-{
-    for (; pos_ < rows_.size(); ++pos_) {
-        if (criterion(*this))
-            return true;
-    }
-    return false;
-}
-
 QVariant Recordset::value(int field) const
 {
-    if (pos_ >= rows_.size())
+    if (rows_.isEmpty())
         return {};
-    return rows_.at(pos_).value(field);
+    return rows_.first().value(field);
 }
 
 QVariant Recordset::value(const QString& name) const
@@ -509,9 +489,7 @@ QVariant Recordset::value(const QString& name) const
 Recordset OpenRecordset(const QString& query, const QVariantList& values)
 {
     Recordset rs;
-    rs.query_ = query;
-    rs.params_ = values;
-    rs.run();
+    rs.run(query, values);
     return rs;
 }
 

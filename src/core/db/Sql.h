@@ -121,24 +121,10 @@ public:
 
     int RecordCount() const { return rows_.size(); }
     bool isEmpty() const { return rows_.isEmpty(); }
-    bool eof() const { return pos_ >= rows_.size(); }
-    void MoveFirst() { pos_ = 0; }
-    void MoveNext()
-    {
-        if (pos_ < rows_.size())
-            ++pos_;
-    }
-    int AbsolutePosition() const { return pos_; }
-    void setAbsolutePosition(int row) { pos_ = qBound(0, row, int(rows_.size())); }
-    // Runs the query again; the position moves to the first row.
-    bool Requery();
-    // Searches forward from the current row for a row that meets the criterion;
-    // stays past the last row (eof) when none does.
-    bool Find(const std::function<bool(const Recordset&)>& criterion);
 
     int fieldCount() const { return names_.size(); }
     QString fieldName(int field) const { return names_.value(field); }
-    // Fields of the current row; a null QVariant past the last row.
+    // Fields of the first row; a null QVariant when there is none.
     QVariant value(int field) const;
     QVariant value(const QString& name) const; // without regard to case
     QVariant rowValue(int row, int field) const { return rows_.value(row).value(field); }
@@ -146,13 +132,10 @@ public:
 private:
     friend Recordset OpenRecordset(const QString&, const QVariantList&);
     friend Recordset CallServer(const QString&, const QVariantList&);
-    bool run();
+    void run(const QString& query, const QVariantList& values);
 
-    QString query_;
-    QVariantList params_;
     QStringList names_;
     QList<QVariantList> rows_;
-    int pos_ = 0;
     bool ok_ = false;
     DbError error_;
 };
