@@ -49,10 +49,10 @@ NewDatabase NewDatabaseFor(const DataSource& source, const QStringList& args);
 // backslashes (each of which could smuggle in an option of its own).
 QString AddressProblem(const QUrl& url);
 
-// Registers the connection named by the DSN attribute with the given Qt SQL
-// driver; the attributes are "KEY=value" entries: DSN (name), DBQ (SQLite file)
-// or URL (PostgreSQL). True when the driver is available and the entries usable.
-bool ConfigureDataSource(const QString& driver, const QStringList& attributes);
+// Registers the connection `name` on the data source, with the Qt SQL driver
+// of its engine, without opening it. True when the driver is available and
+// the source usable.
+bool ConfigureDataSource(const QString& name, const DataSource& source);
 
 // Registers the SQLite file at path under name; false (and nothing registered)
 // when no file exists there.
