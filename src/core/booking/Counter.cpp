@@ -456,7 +456,7 @@ CounterOutcome Counter::askSale()
     asked_ = asked;
     CounterOutcome outcome;
     outcome.kind = CounterOutcome::Kind::Ask;
-    outcome.box = Tr::tr("Book Seat(s) = ") + QString::number(r.seats.size()) + QLatin1Char('\r') +
+    outcome.box = Tr::tr("Book Seat(s) = ") + QString::number(r.seats.size()) + QLatin1Char('\n') +
                   Tr::tr("Amount = ") + NumberText(r.fare.total);
     outcome.title = Tr::tr("Booking Confirmation");
     outcome.icon = MsgIcon::Question;
@@ -510,7 +510,7 @@ CounterOutcome Counter::send(const SaleRequest& request, const LockWait& wait)
             return refusedBox(why + Tr::tr(" Ask ADMIN to release the lock."), Tr::tr("Booking"),
                               MsgIcon::Information);
         outcome.kind = CounterOutcome::Kind::Ask;
-        outcome.box = why + QLatin1Char('\r') + Tr::tr("Release the lock?");
+        outcome.box = why + QLatin1Char('\n') + Tr::tr("Release the lock?");
         outcome.title = Tr::tr("Booking");
         outcome.icon = MsgIcon::Question;
         return outcome;
@@ -564,7 +564,7 @@ CounterOutcome Counter::sold(qint64 ticketNo, const SaleRequest& request)
     BookingWatcher::instance().announce(request.show);
     outcome.kind = CounterOutcome::Kind::Done;
     outcome.ticketNo = ticketNo;
-    outcome.box = Tr::tr("Seats Booked ") + QLatin1Char('\r') + Tr::tr(" Ticket No is ") +
+    outcome.box = Tr::tr("Seats Booked ") + QLatin1Char('\n') + Tr::tr(" Ticket No is ") +
                   QString::number(ticketNo);
     outcome.title = Tr::tr("Confirmed");
     outcome.line = request.reservation == 0
@@ -646,12 +646,12 @@ CounterOutcome Counter::askReservation(int cell)
     QString text = reservation.callerFound
                        ? Tr::tr("This seat is reserved for ") + reservation.name +
                              QStringLiteral(" (") + reservation.phone + QStringLiteral(") ") +
-                             QLatin1Char('\r') + Tr::tr(" He has ") +
+                             QLatin1Char('\n') + Tr::tr(" He has ") +
                              QString::number(reservation.seats) + Tr::tr(" seats reserved!")
                        : Tr::tr("This seat is reserved on reservation %1, but its caller is not "
                                 "recorded!")
                              .arg(reservation.ticketNo);
-    text += QLatin1Char('\r') + Tr::tr(" Sell its seats (%1 %2, amount %3), cancel the "
+    text += QLatin1Char('\n') + Tr::tr(" Sell its seats (%1 %2, amount %3), cancel the "
                                        "reservation, or leave it?")
                                     .arg(seatClass ? seatClass->name : QString(),
                                          seatList(reservation.reservedSeats), NumberText(f.total));
@@ -732,7 +732,7 @@ CounterOutcome Counter::askCancel(qint64 ticketNo)
         return cancelRefused(CancelOutcome::Expired, ticketNo);
     CounterOutcome outcome;
     outcome.kind = CounterOutcome::Kind::Ask;
-    outcome.box = Tr::tr("Cancel Ticket No %1?\r%2, %3\r%4 %5 on %6\r%7 %8\rRefund: %9")
+    outcome.box = Tr::tr("Cancel Ticket No %1?\n%2, %3\n%4 %5 on %6\n%7 %8\nRefund: %9")
                       .arg(ticketNo)
                       .arg(ticket.hallName, ticket.movie, ShowCaption(ticket.showName),
                            TimeKey(ticket.start), FormatDate(ticket.date), ticket.className,

@@ -303,7 +303,7 @@ void TestCounter::answerComesLater()
     QVERIFY(counter);
     counter->click(gold('G', 1));
     counter->click(gold('G', 2));
-    QCOMPARE(counter->askSale().box, QStringLiteral("Book Seat(s) = 2\rAmount = 250"));
+    QCOMPARE(counter->askSale().box, QStringLiteral("Book Seat(s) = 2\nAmount = 250"));
     // Meanwhile G3 joins the selection: the answer sells what was asked.
     counter->click(gold('G', 3));
     now_ = at(Today, answered);
@@ -337,20 +337,20 @@ void TestCounter::cancellationShowsWhatItCancels_data()
     const QString day = FormatDate(Today);
     QTest::newRow("a counter ticket")
         << qint64(1)
-        << "Cancel Ticket No 1?\rSCREEN 1, THE LONG QUEUE\rEVENING 19:00 on " + day +
-               "\rGOLD E5, E6, E7\rRefund: 375"
+        << "Cancel Ticket No 1?\nSCREEN 1, THE LONG QUEUE\nEVENING 19:00 on " + day +
+               "\nGOLD E5, E6, E7\nRefund: 375"
         << "Ticket No 1 cancelled.";
     // Given away: nothing goes back.
     QTest::newRow("a complimentary ticket")
         << qint64(70)
-        << "Cancel Ticket No 70?\rSCREEN 1, THE LONG QUEUE\rEVENING 19:00 on " + day +
-               "\rBALCONY J1, J2\rRefund: 0"
+        << "Cancel Ticket No 70?\nSCREEN 1, THE LONG QUEUE\nEVENING 19:00 on " + day +
+               "\nBALCONY J1, J2\nRefund: 0"
         << "Ticket No 70 cancelled.";
     // Any counter cancels any hall's ticket: the question and the line name the hall.
     QTest::newRow("a ticket of another hall")
         << qint64(71)
-        << "Cancel Ticket No 71?\rSCREEN 2, SECOND FEATURE\rEVENING 19:00 on " + day +
-               "\rSTALLS A1, A2\rRefund: 110"
+        << "Cancel Ticket No 71?\nSCREEN 2, SECOND FEATURE\nEVENING 19:00 on " + day +
+               "\nSTALLS A1, A2\nRefund: 110"
         << "Ticket No 71 of SCREEN 2 cancelled.";
 }
 
@@ -456,8 +456,8 @@ void TestCounter::reservationOnTheMap()
     CounterOutcome asked = counter->click(gold('H', 11));
     QCOMPARE(asked.kind, Kind::Ask);
     QCOMPARE(asked.box,
-             QStringLiteral("This seat is reserved for MARY SMITH (555-0142) \r He has 2 "
-                            "seats reserved!\r Sell its seats (GOLD H10, H11, amount "
+             QStringLiteral("This seat is reserved for MARY SMITH (555-0142) \n He has 2 "
+                            "seats reserved!\n Sell its seats (GOLD H10, H11, amount "
                             "250), cancel the reservation, or leave it?"));
     QCOMPARE(asked.choices.size(), 3);
     // Left alone: nothing changes, the selection stays.
@@ -511,7 +511,7 @@ void TestCounter::reservationChangedOrIncomplete_data()
     QTest::newRow("no caller") << "delete from callerinfo where ticketid=101"
                                << int(Counter::LeaveReservation) << ""
                                << "This seat is reserved on reservation 101, but its caller is not "
-                                  "recorded!\r Sell its seats (GOLD H10, H11, amount 250), cancel "
+                                  "recorded!\n Sell its seats (GOLD H10, H11, amount 250), cancel "
                                   "the reservation, or leave it?"
                                << "reserved"
                                << "free"

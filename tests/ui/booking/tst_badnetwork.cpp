@@ -414,7 +414,7 @@ void TestBadNetwork::counterSurvivesTheFault()
             const QString ticket = seats.first().section(QLatin1Char('|'), 0, 0);
             QCOMPARE(seats, (QStringList{ticket + "|G1", ticket + "|G2"}));
             QCOMPARE(messenger_.texts(),
-                     QStringList{QStringLiteral("Seats Booked \r Ticket No is ") + ticket});
+                     QStringList{QStringLiteral("Seats Booked \n Ticket No is ") + ticket});
         } else {
             QCOMPARE(seats, QStringList());
             QCOMPARE(messenger_.texts(),

@@ -422,7 +422,7 @@ void TestFrmWindow::reservationDialogue()
     chooseShow(*screen, QStringLiteral("EVENING"));
     clickCell(*screen, gold('G', 1));
     const QString question = QStringLiteral(
-        "This seat is reserved for MARY SMITH (555-0142) \r He has 2 seats reserved!\r Sell its "
+        "This seat is reserved for MARY SMITH (555-0142) \n He has 2 seats reserved!\n Sell its "
         "seats (GOLD H10, H11, amount 250), cancel the reservation, or leave it?");
     // Enter or Esc leaves the reservation alone.
     clickCell(*screen, gold('H', 10));
@@ -439,7 +439,7 @@ void TestFrmWindow::reservationDialogue()
     // Picked up: its seats sold and printed as a ticket; the selection stays.
     messenger_.answerChoice(Counter::SellReservation);
     clickCell(*screen, gold('H', 11));
-    QCOMPARE(messenger_.texts(), (QStringList{question, "Seats Booked \r Ticket No is 6"}));
+    QCOMPARE(messenger_.texts(), (QStringList{question, "Seats Booked \n Ticket No is 6"}));
     QCOMPARE(
         QueryValue(QStringLiteral("select status from telebookhdr where ticketno=101")).toString(),
         QStringLiteral("CANCEL"));
@@ -463,7 +463,7 @@ void TestFrmWindow::bookPrintAndCancel()
     messenger_.answer(MsgAnswer::No);
     screen->ImgSeat->setFocus();
     QTest::keyClick(screen->ImgSeat, Qt::Key_B, Qt::AltModifier);
-    QCOMPARE(messenger_.texts(), QStringList{"Book Seat(s) = 2\rAmount = 250"});
+    QCOMPARE(messenger_.texts(), QStringList{"Book Seat(s) = 2\nAmount = 250"});
     QCOMPARE(messenger_.shown.last().title, QStringLiteral("Booking Confirmation"));
     QCOMPARE(messenger_.shown.last().icon, MsgIcon::Question);
     QCOMPARE(screen->TxtBook->text(), QStringLiteral("2"));
@@ -473,7 +473,7 @@ void TestFrmWindow::bookPrintAndCancel()
     messenger_.answer(MsgAnswer::Yes);
     screen->CmdBook->click();
     QCOMPARE(messenger_.texts(),
-             (QStringList{"Book Seat(s) = 2\rAmount = 250", "Seats Booked \r Ticket No is 6"}));
+             (QStringList{"Book Seat(s) = 2\nAmount = 250", "Seats Booked \n Ticket No is 6"}));
     QCOMPARE(messenger_.shown.last().title, QStringLiteral("Confirmed"));
     QCOMPARE(QDir(prints_.path()).entryList(QDir::Files).size(), printsBefore.size() + 1);
     QCOMPARE(screen->lastTicket(), qint64(6));
@@ -501,8 +501,8 @@ void TestFrmWindow::bookPrintAndCancel()
     QCOMPARE(screen->TxtTicket->text(), QStringLiteral("6"));
     QTest::keyClick(screen->TxtTicket, Qt::Key_Return);
     const QString question =
-        QStringLiteral("Cancel Ticket No 6?\rSCREEN 1, THE LONG QUEUE\rEVENING "
-                       "19:00 on %1\rGOLD G1, G2\rRefund: 250")
+        QStringLiteral("Cancel Ticket No 6?\nSCREEN 1, THE LONG QUEUE\nEVENING "
+                       "19:00 on %1\nGOLD G1, G2\nRefund: 250")
             .arg(FormatDate(Today));
     QCOMPARE(messenger_.texts(), QStringList{question});
     QCOMPARE(messenger_.shown.last().buttons, MsgButtons::YesNoDefaultNo);
@@ -538,7 +538,7 @@ void TestFrmWindow::bookPrintAndCancel()
     clickCell(*screen, gold('G', 1));
     messenger_.answer(MsgAnswer::Yes);
     screen->CmdBook->click();
-    QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \r Ticket No is 7"));
+    QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \n Ticket No is 7"));
 }
 
 void TestFrmWindow::cancelRefusedKeepsTheFrame_data()
@@ -611,7 +611,7 @@ void TestFrmWindow::seatSoldMeanwhileIsRefused()
     messenger_.answer(MsgAnswer::Yes);
     screen->CmdBook->click();
     QCOMPARE(messenger_.texts(),
-             (QStringList{"Book Seat(s) = 2\rAmount = 250", "Seat already booked!"}));
+             (QStringList{"Book Seat(s) = 2\nAmount = 250", "Seat already booked!"}));
     QCOMPARE(messenger_.shown.last().title, QStringLiteral("Booking"));
     QCOMPARE(screen->TxtBook->text(), QStringLiteral("2")); // the selection stays
     QVERIFY(screen->LblStatus->text().contains(QStringLiteral("G 2")));
@@ -634,7 +634,7 @@ void TestFrmWindow::ownSaleIsNoSaleOfAnotherCounter()
     };
     messenger_.answer(MsgAnswer::Yes);
     screen->CmdBook->click();
-    QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \r Ticket No is 6"));
+    QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \n Ticket No is 6"));
     lines.append(screen->LblStatus->text());
     for (const QString& line : std::as_const(lines))
         QVERIFY2(!line.contains(QStringLiteral("meanwhile")), qPrintable(line));
@@ -795,7 +795,7 @@ void TestFrmWindow::saleWhileAnotherCounterHoldsTheLock()
 
     if (!freed) {
         QCOMPARE(messenger_.texts(),
-                 (QStringList{"Book Seat(s) = 2\rAmount = 250",
+                 (QStringList{"Book Seat(s) = 2\nAmount = 250",
                               "The other counters are busy booking. Please try again."}));
         QCOMPARE(messenger_.shown.last().title, QStringLiteral("Booking"));
         QCOMPARE(messenger_.shown.last().icon, MsgIcon::Information);
@@ -808,7 +808,7 @@ void TestFrmWindow::saleWhileAnotherCounterHoldsTheLock()
         // The other counter ends its sale now.
         other.write("go\n");
     } else {
-        QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \r Ticket No is 7"));
+        QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \n Ticket No is 7"));
         QCOMPARE(pictureOf(*screen, gold('G', 1)), SeatPicture::Booked);
         QCOMPARE(pictureOf(*screen, gold('G', 2)), SeatPicture::Booked);
     }
@@ -914,7 +914,7 @@ void TestFrmWindow::failedPrintIsPrintedAgain()
         QStringLiteral("Cannot print the ticket: the folder %1 cannot be created.").arg(blocked);
     QCOMPARE(
         messenger_.texts(),
-        (QStringList{"Book Seat(s) = 1\rAmount = 125", cannot, "Seats Booked \r Ticket No is 6",
+        (QStringList{"Book Seat(s) = 1\nAmount = 125", cannot, "Seats Booked \n Ticket No is 6",
                      "Ticket No 6 is booked but was not printed. Press Ctrl+P on this "
                      "booking screen to print it again."}));
     QCOMPARE(screen->LblStatus->text(),

@@ -124,7 +124,7 @@ void TestReconnect::idleCounterSellsAfterRestart()
     screen->ImgSeat_Click(gold('G', 1));
     messenger_.answer(MsgAnswer::Yes);
     screen->CmdBook->click();
-    QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \r Ticket No is 1"));
+    QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \n Ticket No is 1"));
 }
 
 void TestReconnect::saleCutOffIsToldAfterReconnecting()
@@ -153,7 +153,7 @@ void TestReconnect::saleCutOffIsToldAfterReconnecting()
     messenger_.clear();
     messenger_.answer(MsgAnswer::Yes);
     screen->CmdBook->click();
-    QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \r Ticket No is 1"));
+    QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \n Ticket No is 1"));
 }
 
 QTEST_MAIN(TestReconnect)
