@@ -48,7 +48,13 @@ public:
 
 Q_SIGNALS:
     void lost();
+    // The connection is open again, told before restored: what the previous
+    // server session held on its connection (a user's session token) is
+    // proved on this one.
+    void reopened();
     void restored();
+    // CloseDatabase has closed the connection: what lived on it is gone.
+    void closed();
 
 private:
     struct Address

@@ -3,7 +3,6 @@
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Dialect.h"
 #include "core/db/Schema.h"
-#include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
 #include "core/passwords/Password.h"
 #include "core/program/Locations.h"
@@ -327,14 +326,14 @@ void CloseDatabase()
         QSqlDatabase::database(DataSourceName, false).close();
         QSqlDatabase::removeDatabase(DataSourceName);
     }
+    // A session opened on this database is no session on the next one.
+    emit ConnectionKeeper::instance().closed();
 }
 
 OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
                         const AdminPasswordProvider& askPassword)
 {
     OpenResult result;
-    // A session opened on another database is no session here.
-    SetSessionToken({});
     const QString name = source.describe();
     auto fail = [&](const QString& reason) {
         CloseDatabase();

@@ -1,8 +1,8 @@
 #include "core/masters/Masters.h"
 
 #include "core/db/Dialect.h"
-#include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
+#include "core/sessions/Session.h"
 
 #include <QCoreApplication>
 #include <QSet>

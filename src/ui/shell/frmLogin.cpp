@@ -132,7 +132,8 @@ void frmLogin::cmdOK_Click()
         break;
     }
 
-    SetCurrentSession({name, result.userId});
+    // LogIn has opened the server's session (its token) already.
+    SetCurrentSession({name, result.userId, SessionToken()});
     // The window shows whose session it is and what the user may use.
     if (ScreenHost* host = ScreenHost::current())
         host->sessionStarted();

@@ -11,6 +11,7 @@
 #include "core/passwords/Password.h"
 #include "core/reports/AuditReport.h"
 #include "core/reports/ShiftReport.h"
+#include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"
 #include "support/FirstRelease.h"
 #include "support/ReportFixture.h"

@@ -69,8 +69,8 @@ void TestAudit::init()
     messenger_.clear();
     QVERIFY(TestDb::openFresh());
     QVERIFY(FillBookingFixture(QDate::currentDate()));
-    QVERIFY(TestDb::logInOnServer());
     SetCurrentSession({AdminUser});
+    QVERIFY(TestDb::logInOnServer());
     main_ = std::make_unique<MDIMain>();
 }
 
