@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/Sql.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -19,7 +21,7 @@ namespace tiravo {
 // land), and that is told (restored). Nothing else of the program stops:
 // screens stay open, nothing typed is lost, and the user stays logged in.
 // SQLite needs none of this.
-class ConnectionKeeper : public QObject
+class ConnectionKeeper : public QObject, public ConnectionWatch
 {
     Q_OBJECT
 public:
@@ -33,7 +35,7 @@ public:
     // connection (CloseDatabase calls this).
     void stop();
 
-    bool isLost() const { return lost_; }
+    bool isLost() const override { return lost_; }
     // Whether the helper thread is trying to reach the server right now.
     bool isProbing() const { return probe_ != nullptr; }
 
@@ -44,7 +46,7 @@ public:
     // desktop's language.
     static bool isConnectionFailure(const QString& sqlState, bool connectionBroken);
     // Called by the statement helpers on every failure.
-    void failed(const QSqlError& error);
+    void failed(const QSqlError& error) override;
 
 Q_SIGNALS:
     void lost();

@@ -255,8 +255,10 @@ bool ConfigureDataSource(const QString& name, const DataSource& source)
         QSqlDatabase::removeDatabase(name);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
-    if (name == DataSourceName)
+    if (name == DataSourceName) {
         SetSqlDialect(source.engine);
+        SetConnectionWatch(&ConnectionKeeper::instance());
+    }
     if (sqlite) {
         if (source.path.isEmpty())
             return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/Dialect.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -7,11 +9,6 @@
 #include <optional>
 
 namespace tiravo {
-
-// The name of the program's one connection.
-inline const QString DataSourceName = QStringLiteral("Tiravo");
-
-enum class Engine { SQLite, PostgreSQL };
 
 // Where the database lives: a SQLite file, or a PostgreSQL server named by a
 // postgresql:// URL. Credentials come from libpq's own service and password

@@ -1,8 +1,6 @@
 #include "core/db/Sql.h"
 
 #include "core/db/CallBound.h"
-#include "core/db/ConnectionKeeper.h"
-#include "core/db/Database.h"
 #include "core/db/Dialect.h"
 #include "core/db/DriverHandle.h"
 #include "core/program/Dates.h"
@@ -32,6 +30,7 @@ struct Tr
 
 namespace {
 
+ConnectionWatch* watch = nullptr;
 int transactionDepth = 0;
 int statementTimeoutMs = StatementTimeoutMs; // the session's, on PostgreSQL
 
@@ -89,11 +88,12 @@ QVariant dateValue(const QVariant& v)
 // The failure of a statement, told to the connection's keeper as well.
 DbError failureOf(const QSqlError& error)
 {
-    ConnectionKeeper::instance().failed(error);
+    if (watch)
+        watch->failed(error);
     DbError failure{reasonOf(error), error.nativeErrorCode()};
     // A call on a connection that is gone often fails without a word.
     if (error.databaseText().trimmed().isEmpty() && error.driverText().trimmed().isEmpty() &&
-        ConnectionKeeper::instance().isLost())
+        watch && watch->isLost())
         failure.reason = Tr::tr("the database server cannot be reached");
     // Said plainly: SQLite's own words ("disk I/O error", "database or disk
     // is full") leave the cashier guessing.
@@ -216,6 +216,11 @@ LongStatements::~LongStatements()
         return;
     statementTimeoutMs = StatementTimeoutMs;
     ExecuteSql(QStringLiteral("set statement_timeout = %1").arg(StatementTimeoutMs));
+}
+
+void SetConnectionWatch(ConnectionWatch* connectionWatch)
+{
+    watch = connectionWatch;
 }
 
 QSqlDatabase DbConnection()

@@ -10,6 +10,8 @@
 #include <optional>
 #include <utility>
 
+class QSqlError;
+
 namespace tiravo {
 
 // Why a statement, a query or a transaction failed: the engine's reason and
@@ -79,9 +81,25 @@ template <typename E> struct DbOutcome
     DbError error;
 };
 
+// The name of the program's one connection.
+inline const QString DataSourceName = QStringLiteral("Tiravo");
+
 // The one database connection of the program.
 QSqlDatabase DbConnection();
 bool IsPostgres();
+
+// Watches the program's connection (ConnectionKeeper): told of every failed
+// call, and asked whether the connection is known to be gone, so that a
+// failure without words can say so.
+class ConnectionWatch
+{
+public:
+    virtual ~ConnectionWatch() = default;
+    virtual void failed(const QSqlError& error) = 0;
+    virtual bool isLost() const = 0;
+};
+// Set when the connection is registered (ConfigureDataSource); none before.
+void SetConnectionWatch(ConnectionWatch* watch);
 
 // How long the server may run one statement before it cancels it (the
 // session's statement_timeout on PostgreSQL), and how much longer a call waits
