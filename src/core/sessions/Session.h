@@ -17,7 +17,7 @@ struct Session
 {
     QString user;
     int userId = 0;
-    QString token; // empty on SQLite, and until LogIn has opened a server session
+    QString token = {}; // empty on SQLite, and until LogIn has opened a server session
 
     bool isEmpty() const { return user.isEmpty() && userId == 0; }
     // The user who gets the administrator menus.
