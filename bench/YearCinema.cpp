@@ -3,7 +3,7 @@
 #include "core/db/Dialect.h"
 #include "core/db/Schema.h"
 #include "core/db/Sql.h"
-#include "core/sessions/Password.h"
+#include "core/passwords/Password.h"
 
 #include <QRandomGenerator>
 #include <QSqlError>

@@ -10,7 +10,7 @@
 #include "Counters.h"
 #include "core/db/Database.h"
 #include "core/db/Sql.h"
-#include "core/sessions/Password.h"
+#include "core/passwords/Password.h"
 #include "support/BookingFixture.h"
 
 #include <QCommandLineParser>

@@ -4,9 +4,9 @@
 // SQLite always; PostgreSQL too when TIRAVO_TEST_PG names a server.
 
 #include "BenchDb.h"
-#include "core/db/Common.h"
 #include "core/db/Database.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
 #include "core/reports/ReportData.h"
 #include "core/reports/ReportTemplate.h"
 #include "ui/reports/ReportControl.h"

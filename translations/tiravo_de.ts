@@ -401,8 +401,16 @@ Die täglichen Sicherungen gehen nach %2. Die Sicherung wird bei der nächsten A
         <translation>Die Stornofrist für dieses Ticket ist abgelaufen!</translation>
     </message>
     <message>
-        <source>Cancel Ticket No %1?<byte value="xd"/>%2, %3<byte value="xd"/>%4 %5 on %6<byte value="xd"/>%7 %8<byte value="xd"/>Refund: %9</source>
-        <translation>Ticket Nr. %1 stornieren?<byte value="xd"/>%2, %3<byte value="xd"/>%4 %5 am %6<byte value="xd"/>%7 %8<byte value="xd"/>Erstattung: %9</translation>
+        <source>Cancel Ticket No %1?
+%2, %3
+%4 %5 on %6
+%7 %8
+Refund: %9</source>
+        <translation>Ticket Nr. %1 stornieren?
+%2, %3
+%4 %5 am %6
+%7 %8
+Erstattung: %9</translation>
     </message>
     <message>
         <source>Cancel Ticket</source>

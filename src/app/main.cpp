@@ -1,9 +1,10 @@
-#include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Database.h"
-#include "core/db/Language.h"
-#include "core/db/Messages.h"
 #include "core/demo/DemoCinema.h"
+#include "core/program/Dates.h"
+#include "core/program/Language.h"
+#include "core/program/Messages.h"
+#include "core/program/Typing.h"
 #include "core/sessions/Sessions.h"
 #include "ui/shell/DemoStart.h"
 #include "ui/shell/FirstStartDialog.h"
@@ -25,13 +26,6 @@ struct Tr
 } // namespace
 
 namespace {
-
-QString upperCased(QString text)
-{
-    for (QChar& c : text)
-        c = QChar(static_cast<char16_t>(UpperKey(c.unicode())));
-    return text;
-}
 
 // What the first start of a new database decided: ADMIN's password, and the
 // demo's users when the database gets the demo cinema.
@@ -65,11 +59,11 @@ std::optional<QString> askAdminPassword(const QString& databaseName, bool demo, 
     if (demo) {
         start.demoUsers = NewDemoUsers();
         if (start.adminFromEnvironment)
-            start.demoUsers.first().password = upperCased(password);
+            start.demoUsers.first().password = UpperCased(password);
         else
             password = start.demoUsers.first().password;
     }
-    return upperCased(password);
+    return UpperCased(password);
 }
 
 } // namespace

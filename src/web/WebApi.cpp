@@ -1,8 +1,8 @@
 #include "web/WebApi.h"
 
 #include "core/booking/WebBooking.h"
-#include "core/db/Common.h"
 #include "core/db/Schema.h"
+#include "core/program/Dates.h"
 
 #include <QCryptographicHash>
 #include <QFile>

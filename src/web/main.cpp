@@ -5,9 +5,9 @@
 //   tiravo-web [--database FILE-OR-URL] [--port 8081]
 //   tiravo-web --demo [--port 8081]       the demo cinema of ./run --demo
 #include "core/booking/WebBooking.h"
-#include "core/db/Common.h"
 #include "core/db/Database.h"
 #include "core/demo/DemoCinema.h"
+#include "core/program/Dates.h"
 #include "web/WebApi.h"
 
 #include <QCommandLineParser>

@@ -3,7 +3,7 @@
 #include "ReportFixture.h"
 #include "TestDb.h"
 #include "core/db/Sql.h"
-#include "core/sessions/Password.h"
+#include "core/passwords/Password.h"
 
 #include <QSqlError>
 
@@ -73,11 +73,7 @@ QStringList FirstReleaseStatements(Engine engine)
 bool CreateFirstReleaseDatabase(const DataSource& source)
 {
     CloseDatabase();
-    const bool pg = source.engine == Engine::PostgreSQL;
-    const QStringList attributes{QStringLiteral("DSN=") + DataSourceName,
-                                 pg ? QStringLiteral("URL=") + source.url.toString()
-                                    : QStringLiteral("DBQ=") + source.path};
-    if (!ConfigureDataSource(pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), attributes))
+    if (!ConfigureDataSource(DataSourceName, source))
         return false;
     if (!DbConnection().open()) {
         qWarning("%s", qPrintable(DbConnection().lastError().text()));

@@ -3,7 +3,7 @@
 #include "core/db/Dialect.h"
 #include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
-#include "core/sessions/Password.h"
+#include "core/passwords/Password.h"
 #include "core/sessions/Sessions.h"
 
 #include <QCoreApplication>

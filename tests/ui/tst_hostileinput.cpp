@@ -1,9 +1,9 @@
 // Hostile text typed into every text box of every screen, then saved: each is
 // stored as the box holds it, or refused with a message; never an SQL error,
 // never a crash. On both engines.
-#include "core/db/Common.h"
 #include "core/db/Sql.h"
-#include "core/sessions/Password.h"
+#include "core/passwords/Password.h"
+#include "core/program/Dates.h"
 #include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"
 #include "support/BookingFixture.h"

@@ -3,11 +3,11 @@
 #include "core/booking/BookingWatcher.h"
 #include "core/booking/UnresolvedSales.h"
 #include "core/booking/WebBooking.h"
-#include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Payment.h"
 #include "core/db/Sql.h"
 #include "core/masters/Schedule.h"
+#include "core/program/Dates.h"
 #include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"
 
@@ -486,7 +486,7 @@ CounterOutcome Counter::askSale()
     asked_ = asked;
     CounterOutcome outcome;
     outcome.kind = CounterOutcome::Kind::Ask;
-    outcome.box = Tr::tr("Book Seat(s) = ") + QString::number(r.seats.size()) + QLatin1Char('\r') +
+    outcome.box = Tr::tr("Book Seat(s) = ") + QString::number(r.seats.size()) + QLatin1Char('\n') +
                   Tr::tr("Amount = ") + NumberText(r.fare.total);
     outcome.title = Tr::tr("Booking Confirmation");
     outcome.icon = MsgIcon::Question;
@@ -559,7 +559,7 @@ CounterOutcome Counter::send(const SaleRequest& request, const LockWait& wait)
             return refusedBox(why + Tr::tr(" Ask ADMIN to release the lock."), Tr::tr("Booking"),
                               MsgIcon::Information);
         outcome.kind = CounterOutcome::Kind::Ask;
-        outcome.box = why + QLatin1Char('\r') + Tr::tr("Release the lock?");
+        outcome.box = why + QLatin1Char('\n') + Tr::tr("Release the lock?");
         outcome.title = Tr::tr("Booking");
         outcome.icon = MsgIcon::Question;
         return outcome;
@@ -613,7 +613,7 @@ CounterOutcome Counter::sold(qint64 ticketNo, const SaleRequest& request)
     BookingWatcher::instance().announce(request.show);
     outcome.kind = CounterOutcome::Kind::Done;
     outcome.ticketNo = ticketNo;
-    outcome.box = Tr::tr("Seats Booked ") + QLatin1Char('\r') + Tr::tr(" Ticket No is ") +
+    outcome.box = Tr::tr("Seats Booked ") + QLatin1Char('\n') + Tr::tr(" Ticket No is ") +
                   QString::number(ticketNo);
     outcome.title = Tr::tr("Confirmed");
     outcome.line = request.reservation == 0
@@ -753,12 +753,12 @@ CounterOutcome Counter::askReservation(int cell)
     QString text = reservation.callerFound
                        ? Tr::tr("This seat is reserved for ") + reservation.name +
                              QStringLiteral(" (") + reservation.phone + QStringLiteral(") ") +
-                             QLatin1Char('\r') + Tr::tr(" He has ") +
+                             QLatin1Char('\n') + Tr::tr(" He has ") +
                              QString::number(reservation.seats) + Tr::tr(" seats reserved!")
                        : Tr::tr("This seat is reserved on reservation %1, but its caller is not "
                                 "recorded!")
                              .arg(reservation.ticketNo);
-    text += QLatin1Char('\r') + Tr::tr(" Sell its seats (%1 %2, amount %3), cancel the "
+    text += QLatin1Char('\n') + Tr::tr(" Sell its seats (%1 %2, amount %3), cancel the "
                                        "reservation, or leave it?")
                                     .arg(seatClass ? seatClass->name : QString(),
                                          seatList(reservation.reservedSeats), NumberText(f.total));
@@ -830,7 +830,7 @@ CounterOutcome Counter::askPickUp() const
     CounterOutcome outcome;
     outcome.kind = CounterOutcome::Kind::Ask;
     outcome.box = Tr::tr("Reservation %1: ").arg(reservation.ticketNo) + Tr::tr("Book Seat(s) = ") +
-                  QString::number(seats) + QLatin1Char('\r') + Tr::tr("Amount = ") +
+                  QString::number(seats) + QLatin1Char('\n') + Tr::tr("Amount = ") +
                   NumberText(FareOf(plan_.classOf(reservation.classId), seats).total);
     outcome.title = Tr::tr("Booking Confirmation");
     outcome.icon = MsgIcon::Question;
@@ -866,7 +866,7 @@ CounterOutcome Counter::askCancel(qint64 ticketNo)
     CounterOutcome outcome;
     outcome.kind = CounterOutcome::Kind::Ask;
     outcome.box =
-        Tr::tr("Cancel Ticket No %1?\r%2, %3\r%4 %5 on %6\r%7 %8\rRefund: %9")
+        Tr::tr("Cancel Ticket No %1?\n%2, %3\n%4 %5 on %6\n%7 %8\nRefund: %9")
             .arg(ticketNo)
             .arg(ticket.hallName, ticket.movie, ShowCaption(ticket.showName), TimeKey(ticket.start),
                  FormatDate(ticket.date), ticket.className, seatList(ticket.seats),
@@ -916,7 +916,7 @@ CounterOutcome Counter::cancelTicket(qint64 ticketNo)
         result.error.reason.isEmpty()
             ? refundText(result.refund, result.payment)
             : Tr::tr("Its refund could not be read: %1").arg(result.error.reason);
-    outcome.box = Tr::tr("Ticket No %1 cancelled.").arg(ticketNo) + QLatin1Char('\r') + refund;
+    outcome.box = Tr::tr("Ticket No %1 cancelled.").arg(ticketNo) + QLatin1Char('\n') + refund;
     outcome.title = Tr::tr("Cancel Ticket");
     outcome.icon = MsgIcon::Information;
     *outcome.line += QLatin1Char(' ') + refund;

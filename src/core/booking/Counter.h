@@ -4,7 +4,7 @@
 #include "core/booking/Sale.h"
 #include "core/booking/SeatMap.h"
 #include "core/booking/Selection.h"
-#include "core/db/Messages.h"
+#include "core/program/Messages.h"
 
 #include <QDateTime>
 #include <QList>

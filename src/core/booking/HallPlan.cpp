@@ -1,7 +1,7 @@
 #include "core/booking/HallPlan.h"
 
-#include "core/db/Common.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
 
 #include <QDateTime>
 

@@ -2,10 +2,10 @@
 
 #include "core/booking/BookingWatcher.h"
 #include "core/booking/HallPlan.h"
-#include "core/db/Common.h"
 #include "core/db/Dialect.h"
-#include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
+#include "core/sessions/Session.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,11 @@
 #include "core/booking/WebBooking.h"
 
 #include "core/booking/BookingWatcher.h"
-#include "core/db/Common.h"
 #include "core/db/Dialect.h"
 #include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
+#include "core/sessions/Session.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

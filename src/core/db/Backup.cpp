@@ -1,8 +1,8 @@
 #include "core/db/Backup.h"
 
-#include "core/db/Common.h"
 #include "core/db/Dialect.h"
 #include "core/db/Schema.h"
+#include "core/program/Dates.h"
 
 #include <QCoreApplication>
 #include <QDir>

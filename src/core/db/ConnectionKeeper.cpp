@@ -2,7 +2,6 @@
 
 #include "core/db/Dialect.h"
 #include "core/db/DriverHandle.h"
-#include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
 
 #include <QDeadlineTimer>
@@ -286,10 +285,10 @@ void ConnectionKeeper::reopen()
         rememberSession();
         ok = session_.pid != 0;
     }
-    // The user's token works only on the connection it was proved on; a
+    // A user's token works only on the connection it was proved on; a
     // session that ended meanwhile says so at the next call.
     if (ok)
-        RebindSessionToken();
+        emit reopened();
     reopening_ = false;
     if (!ok) {
         db.close();

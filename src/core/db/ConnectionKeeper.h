@@ -21,7 +21,7 @@ namespace tiravo {
 // land), and that is told (restored). Nothing else of the program stops:
 // screens stay open, nothing typed is lost, and the user stays logged in.
 // SQLite needs none of this.
-class ConnectionKeeper : public QObject
+class ConnectionKeeper : public QObject, public ConnectionWatch
 {
     Q_OBJECT
 public:
@@ -52,7 +52,7 @@ public:
     // counter reconnects (it may keep it until a commit on its way lands).
     void setEndsPreviousSession(bool ends) { endsPrevious_ = ends; }
 
-    bool isLost() const { return lost_; }
+    bool isLost() const override { return lost_; }
     // Whether the helper thread is trying to reach the server right now.
     bool isProbing() const { return probe_ != nullptr; }
 
@@ -63,11 +63,17 @@ public:
     // desktop's language.
     static bool isConnectionFailure(const QString& sqlState, bool connectionBroken);
     // Called by the statement helpers on every failure.
-    void failed(const QSqlError& error);
+    void failed(const QSqlError& error) override;
 
 Q_SIGNALS:
     void lost();
+    // The connection is open again, told before restored: what the previous
+    // server session held on its connection (a user's session token) is
+    // proved on this one.
+    void reopened();
     void restored();
+    // CloseDatabase has closed the connection: what lived on it is gone.
+    void closed();
 
 private:
     struct Address

@@ -2,18 +2,16 @@
 
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Dialect.h"
-#include "core/db/Locations.h"
 #include "core/db/Schema.h"
-#include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
-#include "core/sessions/Password.h"
+#include "core/passwords/Password.h"
+#include "core/program/Locations.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -243,15 +241,10 @@ NewDatabase NewDatabaseFor(const DataSource& source, const QStringList& args)
     return NewDatabase::Refused;
 }
 
-bool ConfigureDataSource(const QString& driver, const QStringList& attributes)
+bool ConfigureDataSource(const QString& name, const DataSource& source)
 {
-    QMap<QString, QString> entries;
-    for (const QString& attribute : attributes) {
-        const int eq = attribute.indexOf(QLatin1Char('='));
-        if (eq > 0)
-            entries.insert(attribute.left(eq).toUpper(), attribute.mid(eq + 1));
-    }
-    const QString name = entries.value(QStringLiteral("DSN"));
+    const bool sqlite = source.engine == Engine::SQLite;
+    const QString driver = sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
     if (name.isEmpty() || !QSqlDatabase::isDriverAvailable(driver))
         return false;
 
@@ -262,51 +255,67 @@ bool ConfigureDataSource(const QString& driver, const QStringList& attributes)
         QSqlDatabase::removeDatabase(name);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
-    if (name == DataSourceName)
-        SetSqlDialect(driver == QLatin1String("QPSQL") ? Engine::PostgreSQL : Engine::SQLite);
-    if (driver == QLatin1String("QSQLITE")) {
-        const QString file = entries.value(QStringLiteral("DBQ"));
-        if (file.isEmpty())
+    if (name == DataSourceName) {
+        SetSqlDialect(source.engine);
+        SetConnectionWatch(&ConnectionKeeper::instance());
+    }
+    if (sqlite) {
+        if (source.path.isEmpty())
             return false;
-        db.setDatabaseName(file);
+        db.setDatabaseName(source.path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteBusyTimeoutMs));
         return true;
     }
-    if (driver == QLatin1String("QPSQL")) {
-        const QUrl url(entries.value(QStringLiteral("URL")));
-        if (!url.isValid())
-            return false;
-        db.setHostName(url.host());
-        if (url.port() > 0)
-            db.setPort(url.port());
-        db.setDatabaseName(url.path().mid(1));
-        db.setUserName(url.userName(QUrl::FullyDecoded));
-        db.setPassword(url.password(QUrl::FullyDecoded));
-        if (!AddressProblem(url).isEmpty())
-            return false;
-        QStringList options;
-        QStringList named;
-        const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
-        for (const auto& [key, value] : items) {
-            options.append(key + QLatin1Char('=') + value);
-            named.append(key);
-        }
-        for (const auto& [key, value] : DefaultOptions) {
-            if (!named.contains(key))
-                options.append(key + QLatin1Char('=') + value);
-        }
-        db.setConnectOptions(options.join(QLatin1Char(';')));
-        return true;
+    const QUrl& url = source.url;
+    if (!url.isValid())
+        return false;
+    db.setHostName(url.host());
+    if (url.port() > 0)
+        db.setPort(url.port());
+    db.setDatabaseName(url.path().mid(1));
+    db.setUserName(url.userName(QUrl::FullyDecoded));
+    db.setPassword(url.password(QUrl::FullyDecoded));
+    if (!AddressProblem(url).isEmpty())
+        return false;
+    QStringList options;
+    QStringList named;
+    const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    for (const auto& [key, value] : items) {
+        options.append(key + QLatin1Char('=') + value);
+        named.append(key);
     }
-    return false;
+    for (const auto& [key, value] : DefaultOptions) {
+        if (!named.contains(key))
+            options.append(key + QLatin1Char('=') + value);
+    }
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    return true;
 }
 
 bool RegisterDataSource(const QString& name, const QString& path)
 {
     if (!QFileInfo::exists(path))
         return false;
-    return ConfigureDataSource(QStringLiteral("QSQLITE"),
-                               {QStringLiteral("DSN=") + name, QStringLiteral("DBQ=") + path});
+    return ConfigureDataSource(name, {Engine::SQLite, path, {}});
+}
+
+QString DatabaseInUse()
+{
+    const QSqlDatabase db = DbConnection();
+    if (!db.isValid())
+        return {};
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return QDir::toNativeSeparators(db.databaseName());
+    QUrl url;
+    url.setScheme(QStringLiteral("postgresql"));
+    url.setUserName(db.userName());
+    url.setHost(db.hostName());
+    if (db.port() > 0)
+        url.setPort(db.port());
+    url.setPath(QLatin1Char('/') + db.databaseName());
+    // Who sells from where, as it was given: the connect options, most of
+    // them the program's own time-outs, say nothing to a cashier.
+    return url.toString(QUrl::RemovePassword);
 }
 
 void CloseDatabase()
@@ -319,14 +328,14 @@ void CloseDatabase()
         QSqlDatabase::database(DataSourceName, false).close();
         QSqlDatabase::removeDatabase(DataSourceName);
     }
+    // A session opened on this database is no session on the next one.
+    emit ConnectionKeeper::instance().closed();
 }
 
 OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
                         const AdminPasswordProvider& askPassword, OpenFor purpose)
 {
     OpenResult result;
-    // A session opened on another database is no session here.
-    SetSessionToken({});
     const QString name = source.describe();
     auto fail = [&](const QString& reason) {
         CloseDatabase();
@@ -367,17 +376,8 @@ OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
         if (!password || password->isEmpty())
             return cancelled();
     }
-    bool registered;
-    if (sqlite && existed)
-        registered = RegisterDataSource(DataSourceName, source.path);
-    else if (sqlite)
-        registered =
-            ConfigureDataSource(QStringLiteral("QSQLITE"), {QStringLiteral("DSN=") + DataSourceName,
-                                                            QStringLiteral("DBQ=") + source.path});
-    else
-        registered = ConfigureDataSource(QStringLiteral("QPSQL"),
-                                         {QStringLiteral("DSN=") + DataSourceName,
-                                          QStringLiteral("URL=") + source.url.toString()});
+    const bool registered = sqlite && existed ? RegisterDataSource(DataSourceName, source.path)
+                                              : ConfigureDataSource(DataSourceName, source);
     if (!registered)
         return fail(sqlite ? Tr::tr("the SQLite driver is not available")
                            : Tr::tr("the PostgreSQL driver is not available or the "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/Dialect.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -7,11 +9,6 @@
 #include <optional>
 
 namespace tiravo {
-
-// The name of the program's one connection.
-inline const QString DataSourceName = QStringLiteral("Tiravo");
-
-enum class Engine { SQLite, PostgreSQL };
 
 // Where the database lives: a SQLite file, or a PostgreSQL server named by a
 // postgresql:// URL. Credentials come from libpq's own service and password
@@ -49,10 +46,10 @@ NewDatabase NewDatabaseFor(const DataSource& source, const QStringList& args);
 // backslashes (each of which could smuggle in an option of its own).
 QString AddressProblem(const QUrl& url);
 
-// Registers the connection named by the DSN attribute with the given Qt SQL
-// driver; the attributes are "KEY=value" entries: DSN (name), DBQ (SQLite file)
-// or URL (PostgreSQL). True when the driver is available and the entries usable.
-bool ConfigureDataSource(const QString& driver, const QStringList& attributes);
+// Registers the connection `name` on the data source, with the Qt SQL driver
+// of its engine, without opening it. True when the driver is available and
+// the source usable.
+bool ConfigureDataSource(const QString& name, const DataSource& source);
 
 // Registers the SQLite file at path under name; false (and nothing registered)
 // when no file exists there.
@@ -83,6 +80,12 @@ enum class OpenFor { Counter, WebServer };
 OpenResult OpenDatabase(const DataSource& source, NewDatabase newDatabase,
                         const AdminPasswordProvider& askPassword,
                         OpenFor purpose = OpenFor::Counter);
+
+// The database in use as a person may see it: the SQLite file, or the
+// PostgreSQL server's address (user, host, port, database) without any
+// password or connect option. Empty when none is open.
+QString DatabaseInUse();
+
 // Closes the connection; the reconnection of a lost server connection stops
 // first.
 void CloseDatabase();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/db/Database.h"
-
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -9,6 +7,8 @@
 class QSqlError;
 
 namespace tiravo {
+
+enum class Engine { SQLite, PostgreSQL };
 
 // How long a SQLite statement waits for another connection's write lock.
 inline constexpr int SqliteBusyTimeoutMs = 10000;

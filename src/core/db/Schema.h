@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/db/Database.h"
+#include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 
 #include <QStringList>

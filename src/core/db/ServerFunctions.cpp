@@ -1,6 +1,5 @@
 #include "core/db/ServerFunctions.h"
 
-#include "core/db/Dialect.h"
 #include "core/db/Sql.h"
 
 #include <QCryptographicHash>
@@ -12,8 +11,6 @@
 namespace tiravo {
 
 namespace {
-
-QString sessionToken;
 
 // The files of the owner's functions, in the order that they build on each
 // other, each run as one script; every statement in them may run again, so
@@ -145,49 +142,6 @@ QString PasswordVerifier(const QString& hash)
         return {};
     return hash.left(hash.lastIndexOf(QLatin1Char('$'))) + QStringLiteral("$scram:") +
            QString::fromLatin1(sha256(key).toHex());
-}
-
-QString SessionToken()
-{
-    return sessionToken;
-}
-
-void SetSessionToken(const QString& token)
-{
-    sessionToken = token;
-}
-
-DbStatus BeginAdminWrites()
-{
-    if (!ThroughServerFunctions())
-        return {};
-    const Recordset called =
-        CallServer(QStringLiteral("select tiravo_admin_writes($1)"), {sessionToken});
-    return called.ok() ? DbStatus() : DbStatus(called.error());
-}
-
-bool ThroughServerFunctions()
-{
-    return !sessionToken.isEmpty() && SqlDialect().isPostgres();
-}
-
-DbStatus RebindSessionToken()
-{
-    if (!ThroughServerFunctions())
-        return {};
-    const Recordset challenge = CallServer(QStringLiteral("select tiravo_token_challenge()"));
-    if (!challenge.ok())
-        return challenge.error();
-    const QByteArray nonce = challenge.value(0).toByteArray();
-    const QByteArray key = sha256(sessionToken.toUtf8());
-    const Recordset bound = CallServer(QStringLiteral("select tiravo_rebind($1, $2, $3)"),
-                                       {sha256(key), nonce, ServerProof(key, nonce)});
-    if (!bound.ok())
-        return bound.error();
-    if (bound.value(0).toString() != QLatin1String("BOUND"))
-        return DbError{QStringLiteral("the session has ended: log in again"),
-                       QStringLiteral("28000")};
-    return {};
 }
 
 } // namespace tiravo

@@ -21,21 +21,12 @@ namespace tiravo {
 // protection.
 QStringList ServerObjectStatements(bool postgres);
 
-// The token of the session that LogIn opened on PostgreSQL, empty when there
-// is none (SQLite, or nobody logged in through the server's functions).
-QString SessionToken();
-void SetSessionToken(const QString& token);
-
-// True when the writes of the logged-in user go through the server's
-// functions: on PostgreSQL, once LogIn has opened a session there.
-bool ThroughServerFunctions();
-
 // Calls of these functions go through CallServer: no value travels inside a
 // statement's text. A password never travels at all: the server hands out a
 // challenge and the counter answers with ServerProof of the password's key.
 // A session token works only on the connection that it was issued to; after
-// a reconnection RebindSessionToken proves it on the new one, again without
-// sending it.
+// a reconnection RebindSessionToken (core/sessions/Session.h) proves it on
+// the new one, again without sending it.
 
 // The statements of a script, split at the semicolons outside literals,
 // dollar quotes and comments.
@@ -50,16 +41,6 @@ QByteArray PasswordKey(const QString& hash);
 // What the server keeps of a password: the hash's settings and salt and the
 // digest of its key. Empty for anything but an Argon2id hash.
 QString PasswordVerifier(const QString& hash);
-
-// Moves this program's session token to the connection that was just opened
-// again; fails when the session has ended meanwhile.
-DbStatus RebindSessionToken();
-
-// Opens the master tables (halls, classes, seats, distributors, runs and
-// their shows) to the statements of the current transaction, for ADMIN's
-// session only; nothing to do on SQLite or without a server session. Call it
-// first in every transaction that writes them.
-DbStatus BeginAdminWrites();
 
 // Entries of the audit trail as the functions and triggers write them.
 namespace AuditAction {

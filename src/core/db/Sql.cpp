@@ -1,11 +1,9 @@
 #include "core/db/Sql.h"
 
 #include "core/db/CallBound.h"
-#include "core/db/Common.h"
-#include "core/db/ConnectionKeeper.h"
-#include "core/db/Database.h"
 #include "core/db/Dialect.h"
 #include "core/db/DriverHandle.h"
+#include "core/program/Dates.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -32,6 +30,7 @@ struct Tr
 
 namespace {
 
+ConnectionWatch* watch = nullptr;
 int transactionDepth = 0;
 int statementTimeoutMs = StatementTimeoutMs; // the session's, on PostgreSQL
 
@@ -89,11 +88,12 @@ QVariant dateValue(const QVariant& v)
 // The failure of a statement, told to the connection's keeper as well.
 DbError failureOf(const QSqlError& error)
 {
-    ConnectionKeeper::instance().failed(error);
+    if (watch)
+        watch->failed(error);
     DbError failure{reasonOf(error), error.nativeErrorCode()};
     // A call on a connection that is gone often fails without a word.
     if (error.databaseText().trimmed().isEmpty() && error.driverText().trimmed().isEmpty() &&
-        ConnectionKeeper::instance().isLost())
+        watch && watch->isLost())
         failure.reason = Tr::tr("the database server cannot be reached");
     // Said plainly: SQLite's own words ("disk I/O error", "database or disk
     // is full") leave the cashier guessing.
@@ -218,6 +218,11 @@ LongStatements::~LongStatements()
     ExecuteSql(QStringLiteral("set statement_timeout = %1").arg(StatementTimeoutMs));
 }
 
+void SetConnectionWatch(ConnectionWatch* connectionWatch)
+{
+    watch = connectionWatch;
+}
+
 QSqlDatabase DbConnection()
 {
     return QSqlDatabase::database(DataSourceName, false);
@@ -294,18 +299,15 @@ QString QuoteSql(const QVariant& value)
     return text;
 }
 
-bool Recordset::run()
+void Recordset::run(const QString& statement, const QVariantList& values)
 {
     const CallBound bound = boundCall();
-    rows_.clear();
-    names_.clear();
-    pos_ = 0;
     QSqlQuery query(DbConnection());
-    const DbStatus status = runQuery(query, query_, params_);
+    const DbStatus status = runQuery(query, statement, values);
     ok_ = status.ok();
     error_ = status.error();
     if (!ok_)
-        return false;
+        return;
     const QSqlRecord record = query.record();
     QList<bool> dates;
     for (int i = 0; i < record.count(); ++i) {
@@ -323,7 +325,6 @@ bool Recordset::run()
         }
         rows_.append(std::move(row));
     }
-    return true;
 }
 
 namespace {
@@ -411,8 +412,6 @@ QVariant fieldValue(const PGresult* result, int row, int field)
 Recordset CallServer(const QString& query, const QVariantList& values)
 {
     Recordset rs;
-    rs.query_ = query;
-    rs.params_ = values;
     PGconn* conn = PostgresConnection(DbConnection());
     if (!conn) {
         rs.error_ = DbError::because(Tr::tr("the database server cannot be reached"));
@@ -480,25 +479,11 @@ DbStatus ExecuteScript(const QString& script)
                   QSqlError::StatementError, QString::fromLatin1(state ? state : "")));
 }
 
-bool Recordset::Requery()
-{
-    return run();
-}
-
-bool Recordset::Find(const std::function<bool(const Recordset&)>& criterion)
-{
-    for (; pos_ < rows_.size(); ++pos_) {
-        if (criterion(*this))
-            return true;
-    }
-    return false;
-}
-
 QVariant Recordset::value(int field) const
 {
-    if (pos_ >= rows_.size())
+    if (rows_.isEmpty())
         return {};
-    return rows_.at(pos_).value(field);
+    return rows_.first().value(field);
 }
 
 QVariant Recordset::value(const QString& name) const
@@ -509,9 +494,7 @@ QVariant Recordset::value(const QString& name) const
 Recordset OpenRecordset(const QString& query, const QVariantList& values)
 {
     Recordset rs;
-    rs.query_ = query;
-    rs.params_ = values;
-    rs.run();
+    rs.run(query, values);
     return rs;
 }
 

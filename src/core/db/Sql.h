@@ -10,6 +10,8 @@
 #include <optional>
 #include <utility>
 
+class QSqlError;
+
 namespace tiravo {
 
 // Why a statement, a query or a transaction failed: the engine's reason and
@@ -79,9 +81,25 @@ template <typename E> struct DbOutcome
     DbError error;
 };
 
+// The name of the program's one connection.
+inline const QString DataSourceName = QStringLiteral("Tiravo");
+
 // The one database connection of the program.
 QSqlDatabase DbConnection();
 bool IsPostgres();
+
+// Watches the program's connection (ConnectionKeeper): told of every failed
+// call, and asked whether the connection is known to be gone, so that a
+// failure without words can say so.
+class ConnectionWatch
+{
+public:
+    virtual ~ConnectionWatch() = default;
+    virtual void failed(const QSqlError& error) = 0;
+    virtual bool isLost() const = 0;
+};
+// Set when the connection is registered (ConfigureDataSource); none before.
+void SetConnectionWatch(ConnectionWatch* watch);
 
 // How long the server may run one statement before it cancels it (the
 // session's statement_timeout on PostgreSQL), and how much longer a call waits
@@ -121,24 +139,10 @@ public:
 
     int RecordCount() const { return rows_.size(); }
     bool isEmpty() const { return rows_.isEmpty(); }
-    bool eof() const { return pos_ >= rows_.size(); }
-    void MoveFirst() { pos_ = 0; }
-    void MoveNext()
-    {
-        if (pos_ < rows_.size())
-            ++pos_;
-    }
-    int AbsolutePosition() const { return pos_; }
-    void setAbsolutePosition(int row) { pos_ = qBound(0, row, int(rows_.size())); }
-    // Runs the query again; the position moves to the first row.
-    bool Requery();
-    // Searches forward from the current row for a row that meets the criterion;
-    // stays past the last row (eof) when none does.
-    bool Find(const std::function<bool(const Recordset&)>& criterion);
 
     int fieldCount() const { return names_.size(); }
     QString fieldName(int field) const { return names_.value(field); }
-    // Fields of the current row; a null QVariant past the last row.
+    // Fields of the first row; a null QVariant when there is none.
     QVariant value(int field) const;
     QVariant value(const QString& name) const; // without regard to case
     QVariant rowValue(int row, int field) const { return rows_.value(row).value(field); }
@@ -146,13 +150,10 @@ public:
 private:
     friend Recordset OpenRecordset(const QString&, const QVariantList&);
     friend Recordset CallServer(const QString&, const QVariantList&);
-    bool run();
+    void run(const QString& query, const QVariantList& values);
 
-    QString query_;
-    QVariantList params_;
     QStringList names_;
     QList<QVariantList> rows_;
-    int pos_ = 0;
     bool ok_ = false;
     DbError error_;
 };

@@ -1,11 +1,11 @@
 #include "core/demo/DemoCinema.h"
 
 #include "core/db/Dialect.h"
-#include "core/db/Locations.h"
 #include "core/db/Sql.h"
 #include "core/masters/Schedule.h"
+#include "core/passwords/Password.h"
+#include "core/program/Locations.h"
 #include "core/seatplan/SeatPlan.h"
-#include "core/sessions/Password.h"
 
 #include <QCoreApplication>
 #include <QDir>

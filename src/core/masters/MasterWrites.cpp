@@ -1,7 +1,7 @@
 #include "core/masters/MasterWrites.h"
 
 #include "core/db/Dialect.h"
-#include "core/db/ServerFunctions.h"
+#include "core/sessions/Session.h"
 
 namespace tiravo {
 

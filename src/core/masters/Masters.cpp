@@ -1,9 +1,9 @@
 #include "core/masters/Masters.h"
 
 #include "core/db/Dialect.h"
-#include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
 #include "core/masters/MasterWrites.h"
+#include "core/sessions/Session.h"
 
 #include <QCoreApplication>
 #include <QSet>

@@ -1,10 +1,10 @@
 #include "core/masters/Schedule.h"
 
-#include "core/db/Common.h"
 #include "core/db/Dialect.h"
-#include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
 #include "core/masters/MasterWrites.h"
+#include "core/program/Dates.h"
+#include "core/sessions/Session.h"
 
 #include <QCoreApplication>
 #include <QSet>

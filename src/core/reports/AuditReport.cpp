@@ -1,12 +1,12 @@
 #include "core/reports/AuditReport.h"
 
-#include "core/db/Common.h"
 #include "core/db/Dialect.h"
-#include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
 #include "core/reports/ReportBands.h"
 #include "core/reports/ReportData.h"
 #include "core/reports/ReportTemplate.h"
+#include "core/sessions/Session.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #include "core/reports/ReportBands.h"
 
-#include "core/db/Common.h"
-#include "core/db/Language.h"
 #include "core/masters/Schedule.h"
+#include "core/program/Dates.h"
+#include "core/program/Language.h"
 #include "core/reports/ReportTemplate.h"
 
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/db/Common.h"
+#include "core/program/Dates.h"
 #include "core/reports/CompiledBands.h"
 #include "core/reports/RenderedReport.h"
 #include "core/reports/ReportTicket.h"

@@ -1,8 +1,8 @@
 #include "core/reports/ReportData.h"
 
-#include "core/db/Common.h"
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
 #include "core/reports/ReportBands.h"
 #include "core/reports/ReportTemplate.h"
 

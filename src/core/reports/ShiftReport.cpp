@@ -1,9 +1,9 @@
 #include "core/reports/ShiftReport.h"
 
-#include "core/db/Common.h"
 #include "core/db/Dialect.h"
 #include "core/db/Payment.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
 #include "core/reports/ReportBands.h"
 
 #include <QMap>

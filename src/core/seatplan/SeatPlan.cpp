@@ -1,8 +1,8 @@
 #include "core/seatplan/SeatPlan.h"
 
-#include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
 #include "core/masters/Masters.h"
+#include "core/sessions/Session.h"
 
 #include <QCoreApplication>
 #include <QSet>

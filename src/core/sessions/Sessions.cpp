@@ -1,10 +1,11 @@
 #include "core/sessions/Sessions.h"
 
-#include "core/db/Common.h"
 #include "core/db/Dialect.h"
 #include "core/db/ServerFunctions.h"
 #include "core/db/Sql.h"
-#include "core/sessions/Password.h"
+#include "core/passwords/Password.h"
+#include "core/program/Dates.h"
+#include "core/program/Typing.h"
 
 #include <QCoreApplication>
 
@@ -189,9 +190,7 @@ QString AdminPasswordFromSetting(QString* refusal)
             *refusal = QStringLiteral("TIRAVO_ADMIN_PASSWORD: ") + PasswordTooLongMessage();
         return {};
     }
-    for (QChar& c : password)
-        c = QChar(static_cast<char16_t>(UpperKey(c.unicode())));
-    return password;
+    return UpperCased(password);
 }
 
 LoginResult LogIn(const QString& userName, const QString& password)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/Sql.h"
+#include "core/sessions/Session.h"
 #include "core/sessions/SessionPlace.h"
 
 #include <QDateTime>
@@ -10,9 +11,6 @@
 #include <optional>
 
 namespace tiravo {
-
-// The user who gets the administrator menus and may always log in again.
-inline const QString AdminUser = QStringLiteral("ADMIN");
 
 // The longest password, without leading and trailing blanks: every box that
 // asks for a password takes this many characters, so a password that is set

@@ -1,7 +1,7 @@
 #include "ui/masters/FrmClass.h"
 
-#include "core/db/Messages.h"
 #include "core/masters/Masters.h"
+#include "core/program/Messages.h"
 #include "ui/widgets/FormHelpers.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "ui/masters/FrmMovie.h"
 
-#include "core/db/Common.h"
-#include "core/db/Messages.h"
 #include "core/masters/Schedule.h"
+#include "core/program/Dates.h"
+#include "core/program/Messages.h"
 #include "ui/widgets/FormHelpers.h"
 
 #include <QCheckBox>

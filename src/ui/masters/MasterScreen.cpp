@@ -1,6 +1,6 @@
 #include "ui/masters/MasterScreen.h"
 
-#include "core/db/Messages.h"
+#include "core/program/Messages.h"
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/ScreenHost.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/db/Messages.h"
 #include "core/masters/Masters.h"
+#include "core/program/Messages.h"
 
 #include <QHash>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "ui/reports/FrmShift.h"
 
-#include "core/db/Common.h"
-#include "core/db/Locations.h"
-#include "core/db/Messages.h"
+#include "core/program/Dates.h"
+#include "core/program/Locations.h"
+#include "core/program/Messages.h"
 #include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"
 #include "ui/reports/ReportControl.h"

@@ -1,6 +1,6 @@
 #include "ui/reports/ReportPreview.h"
 
-#include "core/db/Messages.h"
+#include "core/program/Messages.h"
 #include "core/reports/PrintFile.h"
 #include "core/reports/ReportTemplate.h"
 #include "ui/reports/ReportControl.h"

@@ -1,7 +1,7 @@
 #include "ui/reports/SpanDialog.h"
 
-#include "core/db/Common.h"
-#include "core/db/Messages.h"
+#include "core/program/Dates.h"
+#include "core/program/Messages.h"
 #include "core/sessions/Sessions.h"
 #include "ui/reports/ReportControl.h"
 #include "ui/widgets/ScreenHost.h"

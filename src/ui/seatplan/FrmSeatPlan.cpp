@@ -1,7 +1,7 @@
 #include "ui/seatplan/FrmSeatPlan.h"
 
-#include "core/db/Messages.h"
 #include "core/masters/Masters.h"
+#include "core/program/Messages.h"
 #include "core/seatplan/SeatPlan.h"
 #include "ui/widgets/BusyPointer.h"
 #include "ui/widgets/FormHelpers.h"

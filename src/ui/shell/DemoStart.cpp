@@ -1,7 +1,7 @@
 #include "ui/shell/DemoStart.h"
 
-#include "core/db/Messages.h"
 #include "core/db/Sql.h"
+#include "core/program/Messages.h"
 
 #include <QApplication>
 #include <QCoreApplication>

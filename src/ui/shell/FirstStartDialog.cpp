@@ -1,7 +1,7 @@
 #include "ui/shell/FirstStartDialog.h"
 
 #include "core/db/Database.h"
-#include "core/db/Messages.h"
+#include "core/program/Messages.h"
 #include "core/sessions/Sessions.h"
 #include "ui/widgets/FormHelpers.h"
 

@@ -1,7 +1,7 @@
 #include "ui/shell/FrmCloseSession.h"
 
-#include "core/db/Common.h"
-#include "core/db/Messages.h"
+#include "core/program/Dates.h"
+#include "core/program/Messages.h"
 #include "core/sessions/SessionPlace.h"
 #include "core/sessions/Sessions.h"
 #include "ui/shell/FrmChangePwd.h"

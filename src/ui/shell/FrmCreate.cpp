@@ -1,6 +1,6 @@
 #include "ui/shell/FrmCreate.h"
 
-#include "core/db/Messages.h"
+#include "core/program/Messages.h"
 #include "core/sessions/Sessions.h"
 #include "ui/shell/ShellWidgets.h"
 #include "ui/widgets/FormHelpers.h"

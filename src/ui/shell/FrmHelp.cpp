@@ -1,6 +1,6 @@
 #include "ui/shell/FrmHelp.h"
 
-#include "core/db/Language.h"
+#include "core/program/Language.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "ui/shell/FrmSettings.h"
 
 #include "core/db/Backup.h"
-#include "core/db/Language.h"
-#include "core/db/Locations.h"
-#include "core/db/Messages.h"
+#include "core/db/Database.h"
+#include "core/program/Language.h"
+#include "core/program/Messages.h"
 #include "core/reports/PrintSettings.h"
 #include "ui/reports/ReportControl.h"
 #include "ui/shell/ShellWidgets.h"

@@ -6,24 +6,12 @@
 
 namespace tiravo {
 
-namespace {
-
-// Texts break their lines with a carriage return, as the messages are written.
-QString boxText(const QString& text)
-{
-    return QString(text)
-        .replace(QLatin1String("\r\n"), QLatin1String("\n"))
-        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
-
-} // namespace
-
 MsgAnswer MessageBoxMessenger::show(const QString& text, const QString& title, MsgIcon icon,
                                     MsgButtons buttons)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
-    box.setText(boxText(text));
+    box.setText(text);
     // A reason or a path can be copied from the box.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     switch (icon) {
@@ -58,7 +46,7 @@ int MessageBoxMessenger::choose(const QString& text, const QString& title,
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
-    box.setText(boxText(text));
+    box.setText(text);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.setIcon(QMessageBox::Question);
     QList<QAbstractButton*> buttons;

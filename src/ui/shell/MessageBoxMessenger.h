@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/db/Messages.h"
+#include "core/program/Messages.h"
 
 namespace tiravo {
 

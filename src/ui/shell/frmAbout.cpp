@@ -1,6 +1,6 @@
 #include "ui/shell/frmAbout.h"
 
-#include "core/db/Messages.h"
+#include "core/program/Messages.h"
 #include "core/sessions/Shell.h"
 #include "ui/shell/ShellWidgets.h"
 #include "ui/widgets/ScreenHost.h"

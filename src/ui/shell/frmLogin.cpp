@@ -1,7 +1,7 @@
 #include "ui/shell/frmLogin.h"
 
-#include "core/db/Common.h"
-#include "core/db/Messages.h"
+#include "core/program/Dates.h"
+#include "core/program/Messages.h"
 #include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"
 #include "ui/shell/ShellWidgets.h"
@@ -132,7 +132,8 @@ void frmLogin::cmdOK_Click()
         break;
     }
 
-    SetCurrentSession({name, result.userId});
+    // LogIn has opened the server's session (its token) already.
+    SetCurrentSession({name, result.userId, SessionToken()});
     // The window shows whose session it is and what the user may use.
     if (ScreenHost* host = ScreenHost::current())
         host->sessionStarted();

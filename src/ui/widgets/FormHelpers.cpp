@@ -1,10 +1,11 @@
 #include "ui/widgets/FormHelpers.h"
 
-#include "core/db/Common.h"
 #include "core/db/Dialect.h"
-#include "core/db/Locations.h"
-#include "core/db/Messages.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
+#include "core/program/Locations.h"
+#include "core/program/Messages.h"
+#include "core/program/Typing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -168,6 +169,13 @@ void FillStates(QComboBox* combo)
                                          "WEST BENGAL"};
     for (const char* state : states)
         combo->addItem(QString::fromLatin1(state));
+}
+
+int UpperKey(int keyCode)
+{
+    if (keyCode < 0 || keyCode > 0xFFFF)
+        return keyCode;
+    return UpperCased(QString(QChar(static_cast<char16_t>(keyCode)))).at(0).unicode();
 }
 
 void InstallUpperKey(QWidget* screen)

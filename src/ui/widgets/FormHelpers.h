@@ -38,6 +38,10 @@ void ClearForm(QWidget* screen);
 // Appends the 34 state names, without clearing the combo box first.
 void FillStates(QComboBox* combo);
 
+// The upper-case form of a typed character code (UpperCased); codes that are
+// not letters (digits, signs, Backspace, Enter) come back unchanged.
+int UpperKey(int keyCode);
+
 // Turns every letter typed anywhere in the screen into upper case before the
 // focused control sees it.
 void InstallUpperKey(QWidget* screen);

@@ -2,9 +2,9 @@
 // what a refresh keeps, midnight, and answers that come long after their
 // question, on a clock of the test's own. Once per engine.
 #include "core/booking/Counter.h"
-#include "core/db/Common.h"
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
 #include "core/sessions/Session.h"
 #include "support/BookingFixture.h"
 #include "support/ScriptedMessenger.h"
@@ -304,7 +304,7 @@ void TestCounter::answerComesLater()
     QVERIFY(counter);
     counter->click(gold('G', 1));
     counter->click(gold('G', 2));
-    QCOMPARE(counter->askSale().box, QStringLiteral("Book Seat(s) = 2\rAmount = 250"));
+    QCOMPARE(counter->askSale().box, QStringLiteral("Book Seat(s) = 2\nAmount = 250"));
     // Meanwhile G3 joins the selection: the answer sells what was asked.
     counter->click(gold('G', 3));
     now_ = at(Today, answered);
@@ -341,25 +341,25 @@ void TestCounter::cancellationShowsWhatItCancels_data()
     // told which.
     QTest::newRow("a counter ticket")
         << qint64(1) << "CASH"
-        << "Cancel Ticket No 1?\rSCREEN 1, THE LONG QUEUE\rEVENING 19:00 on " + day +
-               "\rGOLD E5, E6, E7\rRefund: 375, paid by Cash"
+        << "Cancel Ticket No 1?\nSCREEN 1, THE LONG QUEUE\nEVENING 19:00 on " + day +
+               "\nGOLD E5, E6, E7\nRefund: 375, paid by Cash"
         << "Ticket No 1 cancelled. Refund 375 in cash.";
     QTest::newRow("a ticket paid by card")
         << qint64(1) << "CARD"
-        << "Cancel Ticket No 1?\rSCREEN 1, THE LONG QUEUE\rEVENING 19:00 on " + day +
-               "\rGOLD E5, E6, E7\rRefund: 375, paid by Card"
+        << "Cancel Ticket No 1?\nSCREEN 1, THE LONG QUEUE\nEVENING 19:00 on " + day +
+               "\nGOLD E5, E6, E7\nRefund: 375, paid by Card"
         << "Ticket No 1 cancelled. Refund 375 to the card it was paid with.";
     // Given away: nothing goes back.
     QTest::newRow("a complimentary ticket")
         << qint64(70) << "CASH"
-        << "Cancel Ticket No 70?\rSCREEN 1, THE LONG QUEUE\rEVENING 19:00 on " + day +
-               "\rBALCONY J1, J2\rRefund: 0"
+        << "Cancel Ticket No 70?\nSCREEN 1, THE LONG QUEUE\nEVENING 19:00 on " + day +
+               "\nBALCONY J1, J2\nRefund: 0"
         << "Ticket No 70 cancelled. Nothing to refund.";
     // Any counter cancels any hall's ticket: the question and the line name the hall.
     QTest::newRow("a ticket of another hall, paid otherwise")
         << qint64(71) << "OTHER"
-        << "Cancel Ticket No 71?\rSCREEN 2, SECOND FEATURE\rEVENING 19:00 on " + day +
-               "\rSTALLS A1, A2\rRefund: 110, paid by Other"
+        << "Cancel Ticket No 71?\nSCREEN 2, SECOND FEATURE\nEVENING 19:00 on " + day +
+               "\nSTALLS A1, A2\nRefund: 110, paid by Other"
         << "Ticket No 71 of SCREEN 2 cancelled. Refund 110 the way it was paid (not in cash).";
 }
 
@@ -391,7 +391,7 @@ void TestCounter::cancellationShowsWhatItCancels()
     QCOMPARE(cancelled.kind, Kind::Done);
     QCOMPARE(cancelled.line.value_or(QString()), line);
     // The box says the same as the line, the hall left out.
-    QCOMPARE(cancelled.box, QStringLiteral("Ticket No %1 cancelled.\r").arg(ticket) +
+    QCOMPARE(cancelled.box, QStringLiteral("Ticket No %1 cancelled.\n").arg(ticket) +
                                 line.section(QLatin1String("cancelled. "), 1));
     QCOMPARE(counter->selection().cells(), goldCells({"G1"}));
     QCOMPARE(counter->askCancel(ticket).box,
@@ -503,8 +503,8 @@ void TestCounter::reservationOnTheMap()
     CounterOutcome asked = counter->click(gold('H', 11));
     QCOMPARE(asked.kind, Kind::Ask);
     QCOMPARE(asked.box,
-             QStringLiteral("This seat is reserved for MARY SMITH (555-0142) \r He has 2 "
-                            "seats reserved!\r Sell its seats (GOLD H10, H11, amount "
+             QStringLiteral("This seat is reserved for MARY SMITH (555-0142) \n He has 2 "
+                            "seats reserved!\n Sell its seats (GOLD H10, H11, amount "
                             "250), cancel the reservation, or leave it?"));
     QCOMPARE(asked.choices.size(), 3);
     // Left alone: nothing changes, the selection stays.
@@ -516,7 +516,7 @@ void TestCounter::reservationOnTheMap()
     counter->click(gold('H', 10));
     const CounterOutcome pickUp = counter->askPickUp();
     QCOMPARE(pickUp.kind, Kind::Ask);
-    QCOMPARE(pickUp.box, QStringLiteral("Reservation 101: Book Seat(s) = 2\rAmount = 250"));
+    QCOMPARE(pickUp.box, QStringLiteral("Reservation 101: Book Seat(s) = 2\nAmount = 250"));
     QCOMPARE(pickUp.choices, Counter::PaymentChoices());
     counter->choosePayment(Payment::Other);
     const CounterOutcome picked = counter->answerReservation(Counter::SellReservation);
@@ -567,7 +567,7 @@ void TestCounter::reservationChangedOrIncomplete_data()
     QTest::newRow("no caller") << "delete from callerinfo where ticketid=101"
                                << int(Counter::LeaveReservation) << ""
                                << "This seat is reserved on reservation 101, but its caller is not "
-                                  "recorded!\r Sell its seats (GOLD H10, H11, amount 250), cancel "
+                                  "recorded!\n Sell its seats (GOLD H10, H11, amount 250), cancel "
                                   "the reservation, or leave it?"
                                << "reserved"
                                << "free"

@@ -2,8 +2,8 @@
 // show through the core sale, on one database, and no seat is ever sold twice.
 #include "core/booking/Counter.h"
 #include "core/booking/Sale.h"
-#include "core/db/Common.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
 #include "core/sessions/Session.h"
 #include "support/BookingFixture.h"
 #include "support/TestDb.h"

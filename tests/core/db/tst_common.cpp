@@ -1,6 +1,6 @@
-#include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
 
 #include <QTest>
 
@@ -15,8 +15,6 @@ private Q_SLOTS:
     void timeKeyFromText_data();
     void timeKeyFromText();
     void timeKeyFromTime();
-    void upperKey_data();
-    void upperKey();
     void dates();
     void quoteSql_data();
     void quoteSql();
@@ -56,26 +54,6 @@ void TestCommon::timeKeyFromTime()
     QCOMPARE(TimeKey(QTime(0, 5)), QStringLiteral("0:05"));
     QCOMPARE(TimeKey(QTime(23, 59, 59)), QStringLiteral("23:59"));
     QCOMPARE(ParseTimeKey(TimeKey(QTime(9, 7))), QTime(9, 7));
-}
-
-void TestCommon::upperKey_data()
-{
-    QTest::addColumn<int>("code");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("q") << int('q') << int('Q');
-    QTest::newRow("Q stays") << int('Q') << int('Q');
-    QTest::newRow("backspace") << 8 << 8;
-    QTest::newRow("enter") << 13 << 13;
-    QTest::newRow("digit") << int('7') << int('7');
-    QTest::newRow("apostrophe") << int('\'') << int('\'');
-    QTest::newRow("e acute") << 0xE9 << 0xC9;
-}
-
-void TestCommon::upperKey()
-{
-    QFETCH(int, code);
-    QFETCH(int, expected);
-    QCOMPARE(UpperKey(code), expected);
 }
 
 void TestCommon::dates()

@@ -78,12 +78,7 @@ bool createOldDatabase(const DataSource& source, int version)
 // Opens the database as it is, without creating or upgrading anything.
 bool openAsItIs(const DataSource& source)
 {
-    const bool pg = source.engine == Engine::PostgreSQL;
-    return ConfigureDataSource(pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
-                               {QStringLiteral("DSN=") + DataSourceName,
-                                pg ? QStringLiteral("URL=") + source.url.toString()
-                                   : QStringLiteral("DBQ=") + source.path}) &&
-           DbConnection().open();
+    return ConfigureDataSource(DataSourceName, source) && DbConnection().open();
 }
 
 // An upgraded database has the layout of a new one, but for what the upgrade
@@ -508,11 +503,7 @@ void TestDatabase::failedUpgradeChangesNothing()
     CloseDatabase();
 
     // Looked at as the first release would: the same columns, no version.
-    const bool pg = source.engine == Engine::PostgreSQL;
-    QVERIFY(ConfigureDataSource(pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
-                                {QStringLiteral("DSN=") + DataSourceName,
-                                 pg ? QStringLiteral("URL=") + source.url.toString()
-                                    : QStringLiteral("DBQ=") + source.path}));
+    QVERIFY(ConfigureDataSource(DataSourceName, source));
     QVERIFY(DbConnection().open());
     QCOMPARE(columnsOf(QStringLiteral("bookinghdr")), before);
     QCOMPARE(*StoredSchemaVersion(), 1);

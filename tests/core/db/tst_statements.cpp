@@ -220,20 +220,6 @@ void TestStatements::recordset()
     QCOMPARE(rs.value(QStringLiteral("DtFrom")).typeId(), QMetaType::QDate);
     QCOMPARE(rs.value(QStringLiteral("dtfrom")).toDate(), QDate(2026, 1, 10));
     QVERIFY(rs.value(QStringLiteral("dtto")).isNull());
-
-    QVERIFY(
-        rs.Find([](const Recordset& r) { return r.value(1).toString() == QLatin1String("B"); }));
-    QCOMPARE(rs.AbsolutePosition(), 1);
-    QVERIFY(
-        !rs.Find([](const Recordset& r) { return r.value(1).toString() == QLatin1String("A"); }));
-    QVERIFY(rs.eof());
-
-    QVERIFY(ExecuteSql(QStringLiteral("insert into movie (movid,name,hallid,did,noofshows,dtfrom) "
-                                      "values (3,'C',1,1,5,#?#)"),
-                       {QDate(2026, 3, 1)}));
-    QVERIFY(rs.Requery());
-    QCOMPARE(rs.RecordCount(), 3);
-    QCOMPARE(rs.AbsolutePosition(), 0);
 }
 
 void TestStatements::retryOnDuplicateId_data()

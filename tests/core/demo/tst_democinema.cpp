@@ -52,8 +52,9 @@ QStringList cinema()
 QStringList texts(const QString& query, const QVariantList& values = {})
 {
     QStringList out;
-    for (Recordset r = OpenRecordset(query, values); !r.eof(); r.MoveNext())
-        out.append(r.value(0).toString());
+    const Recordset rs = OpenRecordset(query, values);
+    for (int row = 0; row < rs.RecordCount(); ++row)
+        out.append(rs.rowValue(row, 0).toString());
     return out;
 }
 
@@ -110,17 +111,17 @@ void TestDemoCinema::cinemaOfTheWeek()
     QSet<QString> balconyRows;
     int expectedNo = 0;
     QString lastRow;
-    for (Recordset r = seats; !r.eof(); r.MoveNext()) {
-        const QString row = r.value(1).toString();
-        const int position = r.value(2).toInt();
+    for (int r = 0; r < seats.RecordCount(); ++r) {
+        const QString row = seats.rowValue(r, 1).toString();
+        const int position = seats.rowValue(r, 2).toInt();
         QCOMPARE(RowLetterOfCell(position), row);
-        const QString rowKey = r.value(0).toString() + row;
+        const QString rowKey = seats.rowValue(r, 0).toString() + row;
         expectedNo = rowKey == lastRow ? expectedNo + 1 : 1;
         lastRow = rowKey;
-        QCOMPARE(r.value(3).toInt(), expectedNo);
-        if (r.value(0).toInt() == 2) {
+        QCOMPARE(seats.rowValue(r, 3).toInt(), expectedNo);
+        if (seats.rowValue(r, 0).toInt() == 2) {
             QVERIFY(row != QLatin1String("N"));
-            if (r.value(4).toString() == QLatin1String("BALCONY"))
+            if (seats.rowValue(r, 4).toString() == QLatin1String("BALCONY"))
                 balconyRows.insert(row);
             else
                 QVERIFY(PlaceOfCell(position) != 13 && PlaceOfCell(position) != 14);
@@ -170,11 +171,11 @@ void TestDemoCinema::cinemaOfTheWeek()
         "select h.hallid, h.showid, sum(h.noofseats) from bookinghdr h where h.status<>'CANCEL' "
         "group by h.hallid, h.showid"));
     QCOMPARE(shows.RecordCount(), 15);
-    for (Recordset r = shows; !r.eof(); r.MoveNext()) {
-        const qint64 inHall =
-            count(QStringLiteral("select count(*) from seat where hallid=?"), {r.value(0)});
-        QVERIFY(r.value(2).toLongLong() > 0);
-        QVERIFY(r.value(2).toLongLong() < inHall * 4 / 5);
+    for (int r = 0; r < shows.RecordCount(); ++r) {
+        const qint64 inHall = count(QStringLiteral("select count(*) from seat where hallid=?"),
+                                    {shows.rowValue(r, 0)});
+        QVERIFY(shows.rowValue(r, 2).toLongLong() > 0);
+        QVERIFY(shows.rowValue(r, 2).toLongLong() < inHall * 4 / 5);
     }
 
     // Every ticket whole: its seats, in its hall and class; the fare of its class.

@@ -1,4 +1,4 @@
-#include "core/db/Common.h"
+#include "core/program/Dates.h"
 #include "core/reports/PrintFile.h"
 #include "core/reports/ReportData.h"
 

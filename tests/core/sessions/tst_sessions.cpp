@@ -1,6 +1,6 @@
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
-#include "core/sessions/Password.h"
+#include "core/passwords/Password.h"
 #include "core/sessions/Sessions.h"
 #include "support/RefuseWrites.h"
 #include "support/ScriptedMessenger.h"

@@ -10,11 +10,11 @@
 // CTest runs it twice: as it is, and under a German desktop (LANGUAGE=de),
 // where libpq's own messages are German.
 #include "core/booking/Sale.h"
-#include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Database.h"
 #include "core/db/DriverHandle.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
 #include "core/sessions/Session.h"
 #include "support/BookingFixture.h"
 #include "support/MainWindow.h"
@@ -446,7 +446,7 @@ void TestBadNetwork::counterSurvivesTheFault()
             const QString ticket = seats.first().section(QLatin1Char('|'), 0, 0);
             QCOMPARE(seats, (QStringList{ticket + "|G1", ticket + "|G2"}));
             QCOMPARE(messenger_.texts(),
-                     QStringList{QStringLiteral("Seats Booked \r Ticket No is ") + ticket});
+                     QStringList{QStringLiteral("Seats Booked \n Ticket No is ") + ticket});
         } else {
             QCOMPARE(seats, QStringList());
             QCOMPARE(messenger_.texts(),
@@ -583,7 +583,7 @@ void TestBadNetwork::cancellationCutOff()
     screen->CmdOk->click();
     QCOMPARE(messenger_.texts().last(),
              cancelled ? QStringLiteral("Ticket No 72 is already cancelled!")
-                       : QStringLiteral("Ticket No 72 cancelled.\rRefund 125 to the card it was "
+                       : QStringLiteral("Ticket No 72 cancelled.\nRefund 125 to the card it was "
                                         "paid with."));
     QCOMPARE(status(), QStringLiteral("CANCEL"));
 }

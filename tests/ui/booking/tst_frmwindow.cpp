@@ -1,10 +1,10 @@
 // The booking screen driven as a cashier drives it, offscreen.
 #include "core/booking/BookingWatcher.h"
-#include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
-#include "core/db/Language.h"
 #include "core/db/Sql.h"
 #include "core/demo/DemoCinema.h"
+#include "core/program/Dates.h"
+#include "core/program/Language.h"
 #include "core/sessions/Session.h"
 #include "support/BookingFixture.h"
 #include "support/MainWindow.h"
@@ -422,7 +422,7 @@ void TestFrmWindow::reservationDialogue()
     chooseShow(*screen, QStringLiteral("EVENING"));
     clickCell(*screen, gold('G', 1));
     const QString question = QStringLiteral(
-        "This seat is reserved for MARY SMITH (555-0142) \r He has 2 seats reserved!\r Sell its "
+        "This seat is reserved for MARY SMITH (555-0142) \n He has 2 seats reserved!\n Sell its "
         "seats (GOLD H10, H11, amount 250), cancel the reservation, or leave it?");
     // Enter or Esc leaves the reservation alone.
     clickCell(*screen, gold('H', 10));
@@ -452,8 +452,8 @@ void TestFrmWindow::reservationDialogue()
     messenger_.answerChoice(Counter::SellReservation);
     messenger_.answerChoice(int(Payment::Card));
     clickCell(*screen, gold('H', 11));
-    const QString pickUp = QStringLiteral("Reservation 101: Book Seat(s) = 2\rAmount = 250");
-    QCOMPARE(messenger_.texts(), (QStringList{question, pickUp, "Seats Booked \r Ticket No is 6"}));
+    const QString pickUp = QStringLiteral("Reservation 101: Book Seat(s) = 2\nAmount = 250");
+    QCOMPARE(messenger_.texts(), (QStringList{question, pickUp, "Seats Booked \n Ticket No is 6"}));
     QCOMPARE(messenger_.shown.at(1).choices, (QStringList{"&Cash", "C&ard", "&Other", "&No"}));
     QCOMPARE(messenger_.shown.at(1).defaultChoice, int(Payment::Cash));
     QCOMPARE(
@@ -482,7 +482,7 @@ void TestFrmWindow::bookPrintAndCancel()
     messenger_.answerChoice(Counter::NoSale);
     screen->ImgSeat->setFocus();
     QTest::keyClick(screen->ImgSeat, Qt::Key_B, Qt::AltModifier);
-    QCOMPARE(messenger_.texts(), QStringList{"Book Seat(s) = 2\rAmount = 250"});
+    QCOMPARE(messenger_.texts(), QStringList{"Book Seat(s) = 2\nAmount = 250"});
     QCOMPARE(messenger_.shown.last().title, QStringLiteral("Booking Confirmation"));
     QCOMPARE(messenger_.shown.last().icon, MsgIcon::Question);
     // Answered by the way the customer pays; cash unless chosen otherwise.
@@ -495,7 +495,7 @@ void TestFrmWindow::bookPrintAndCancel()
     messenger_.answerChoice(int(Payment::Card));
     screen->CmdBook->click();
     QCOMPARE(messenger_.texts(),
-             (QStringList{"Book Seat(s) = 2\rAmount = 250", "Seats Booked \r Ticket No is 6"}));
+             (QStringList{"Book Seat(s) = 2\nAmount = 250", "Seats Booked \n Ticket No is 6"}));
     QCOMPARE(messenger_.shown.last().title, QStringLiteral("Confirmed"));
     QCOMPARE(QDir(prints_.path()).entryList(QDir::Files).size(), printsBefore.size() + 1);
     QCOMPARE(screen->lastTicket(), qint64(6));
@@ -524,8 +524,8 @@ void TestFrmWindow::bookPrintAndCancel()
     QCOMPARE(screen->TxtTicket->text(), QStringLiteral("6"));
     QTest::keyClick(screen->TxtTicket, Qt::Key_Return);
     const QString question =
-        QStringLiteral("Cancel Ticket No 6?\rSCREEN 1, THE LONG QUEUE\rEVENING "
-                       "19:00 on %1\rGOLD G1, G2\rRefund: 250, paid by Card")
+        QStringLiteral("Cancel Ticket No 6?\nSCREEN 1, THE LONG QUEUE\nEVENING "
+                       "19:00 on %1\nGOLD G1, G2\nRefund: 250, paid by Card")
             .arg(FormatDate(Today));
     QCOMPARE(messenger_.texts(), QStringList{question});
     QCOMPARE(messenger_.shown.last().buttons, MsgButtons::YesNoDefaultNo);
@@ -537,7 +537,7 @@ void TestFrmWindow::bookPrintAndCancel()
     // The money goes back to the card, and the cashier is told so.
     QCOMPARE(messenger_.texts(),
              (QStringList{question,
-                          "Ticket No 6 cancelled.\rRefund 250 to the card it was paid with."}));
+                          "Ticket No 6 cancelled.\nRefund 250 to the card it was paid with."}));
     QCOMPARE(screen->LblStatus->text(),
              QStringLiteral("Ticket No 6 cancelled. Refund 250 to the card it was paid with."));
     messenger_.clear();
@@ -565,7 +565,7 @@ void TestFrmWindow::bookPrintAndCancel()
     clickCell(*screen, gold('G', 1));
     messenger_.answerChoice(int(Payment::Cash));
     screen->CmdBook->click();
-    QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \r Ticket No is 7"));
+    QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \n Ticket No is 7"));
     // The card, chosen last, was the default; cash was chosen this time.
     QCOMPARE(messenger_.shown.first().defaultChoice, int(Payment::Card));
     QCOMPARE(
@@ -643,7 +643,7 @@ void TestFrmWindow::seatSoldMeanwhileIsRefused()
     messenger_.answerChoice(int(Payment::Cash));
     screen->CmdBook->click();
     QCOMPARE(messenger_.texts(),
-             (QStringList{"Book Seat(s) = 2\rAmount = 250", "Seat already booked!"}));
+             (QStringList{"Book Seat(s) = 2\nAmount = 250", "Seat already booked!"}));
     QCOMPARE(messenger_.shown.last().title, QStringLiteral("Booking"));
     QCOMPARE(screen->TxtBook->text(), QStringLiteral("2")); // the selection stays
     QVERIFY(screen->LblStatus->text().contains(QStringLiteral("G 2")));
@@ -666,7 +666,7 @@ void TestFrmWindow::ownSaleIsNoSaleOfAnotherCounter()
     };
     messenger_.answerChoice(int(Payment::Cash));
     screen->CmdBook->click();
-    QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \r Ticket No is 6"));
+    QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \n Ticket No is 6"));
     lines.append(screen->LblStatus->text());
     for (const QString& line : std::as_const(lines))
         QVERIFY2(!line.contains(QStringLiteral("meanwhile")), qPrintable(line));
@@ -827,7 +827,7 @@ void TestFrmWindow::saleWhileAnotherCounterHoldsTheLock()
 
     if (!freed) {
         QCOMPARE(messenger_.texts(),
-                 (QStringList{"Book Seat(s) = 2\rAmount = 250",
+                 (QStringList{"Book Seat(s) = 2\nAmount = 250",
                               "The other counters are busy booking. Please try again."}));
         QCOMPARE(messenger_.shown.last().title, QStringLiteral("Booking"));
         QCOMPARE(messenger_.shown.last().icon, MsgIcon::Information);
@@ -840,7 +840,7 @@ void TestFrmWindow::saleWhileAnotherCounterHoldsTheLock()
         // The other counter ends its sale now.
         other.write("go\n");
     } else {
-        QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \r Ticket No is 7"));
+        QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \n Ticket No is 7"));
         QCOMPARE(pictureOf(*screen, gold('G', 1)), SeatPicture::Booked);
         QCOMPARE(pictureOf(*screen, gold('G', 2)), SeatPicture::Booked);
     }
@@ -946,7 +946,7 @@ void TestFrmWindow::failedPrintIsPrintedAgain()
         QStringLiteral("Cannot print the ticket: the folder %1 cannot be created.").arg(blocked);
     QCOMPARE(
         messenger_.texts(),
-        (QStringList{"Book Seat(s) = 1\rAmount = 125", cannot, "Seats Booked \r Ticket No is 6",
+        (QStringList{"Book Seat(s) = 1\nAmount = 125", cannot, "Seats Booked \n Ticket No is 6",
                      "Ticket No 6 is booked but was not printed. Press Ctrl+P on this "
                      "booking screen to print it again."}));
     QCOMPARE(screen->LblStatus->text(),

@@ -3,9 +3,9 @@
 // cut off by the restart went through. Stops and starts the test server of
 // ./test, so CTest runs it alone.
 #include "core/booking/Sale.h"
-#include "core/db/Common.h"
 #include "core/db/ConnectionKeeper.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
 #include "core/sessions/Session.h"
 #include "support/BookingFixture.h"
 #include "support/MainWindow.h"
@@ -124,7 +124,7 @@ void TestReconnect::idleCounterSellsAfterRestart()
     screen->ImgSeat_Click(gold('G', 1));
     messenger_.answerChoice(int(Payment::Cash));
     screen->CmdBook->click();
-    QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \r Ticket No is 1"));
+    QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \n Ticket No is 1"));
 }
 
 void TestReconnect::saleCutOffIsToldAfterReconnecting()
@@ -153,7 +153,7 @@ void TestReconnect::saleCutOffIsToldAfterReconnecting()
     messenger_.clear();
     messenger_.answerChoice(int(Payment::Cash));
     screen->CmdBook->click();
-    QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \r Ticket No is 1"));
+    QCOMPARE(messenger_.texts().last(), QStringLiteral("Seats Booked \n Ticket No is 1"));
 }
 
 QTEST_MAIN(TestReconnect)

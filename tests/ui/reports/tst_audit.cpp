@@ -2,8 +2,8 @@
 // trail to PDF and saves it as CSV, with the cancellations alone when asked;
 // on SQLite the entry says that no trail is kept. Once per engine.
 #include "core/booking/Sale.h"
-#include "core/db/Common.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
 #include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"
 #include "support/BookingFixture.h"
@@ -69,8 +69,8 @@ void TestAudit::init()
     messenger_.clear();
     QVERIFY(TestDb::openFresh());
     QVERIFY(FillBookingFixture(QDate::currentDate()));
-    QVERIFY(TestDb::logInOnServer());
     SetCurrentSession({AdminUser});
+    QVERIFY(TestDb::logInOnServer());
     main_ = std::make_unique<MDIMain>();
 }
 

@@ -1,6 +1,6 @@
-#include "core/db/Language.h"
-#include "core/db/Locations.h"
 #include "core/db/Sql.h"
+#include "core/program/Language.h"
+#include "core/program/Locations.h"
 #include "core/reports/ReportData.h"
 #include "support/MainWindow.h"
 #include "support/ReportFixture.h"

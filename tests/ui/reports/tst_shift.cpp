@@ -1,7 +1,7 @@
 // The Cashier Shift entry and dialog: the PDF and the CSV of a shift, the
 // cashier each user may choose, and the keys, once per engine.
-#include "core/db/Common.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
 #include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"
 #include "support/MainWindow.h"

@@ -1,8 +1,8 @@
 // Admin > Back Up Database..., Restore... and the daily backup at the first
 // log-in, as ADMIN and the cashiers meet them.
 #include "core/db/Backup.h"
-#include "core/db/Common.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
 #include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"
 #include "support/BookingFixture.h"

@@ -3,7 +3,7 @@
 // leads somewhere, the guide speaks the program's language, and the viewer
 // goes there and back. (Which screen names which page, through F1,
 // is tst_shell's.)
-#include "core/db/Language.h"
+#include "core/program/Language.h"
 #include "ui/shell/FrmHelp.h"
 
 #include <QDir>

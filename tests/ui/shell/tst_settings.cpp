@@ -1,9 +1,9 @@
 // The Settings screen: ADMIN's only, shows the database without a password,
 // writes the settings file and applies the print settings at once.
-#include "core/db/Common.h"
-#include "core/db/Language.h"
-#include "core/db/Locations.h"
+#include "core/db/Database.h"
 #include "core/db/Sql.h"
+#include "core/program/Dates.h"
+#include "core/program/Language.h"
 #include "core/reports/PrintSettings.h"
 #include "core/sessions/Session.h"
 #include "core/sessions/Sessions.h"

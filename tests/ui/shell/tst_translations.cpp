@@ -4,8 +4,8 @@
 // program's own texts, German translates them, and neither changes how dates,
 // times and amounts are written.
 #include "core/booking/SeatMap.h"
-#include "core/db/Common.h"
-#include "core/db/Language.h"
+#include "core/program/Dates.h"
+#include "core/program/Language.h"
 #include "ui/shell/MDIMain.h"
 #include "ui/widgets/FormHelpers.h"
 

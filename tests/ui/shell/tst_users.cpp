@@ -1,7 +1,7 @@
 #include "core/db/Database.h"
 #include "core/db/Dialect.h"
 #include "core/db/Sql.h"
-#include "core/sessions/Password.h"
+#include "core/passwords/Password.h"
 #include "core/sessions/Sessions.h"
 #include "core/sessions/Shell.h"
 #include "support/RefuseWrites.h"

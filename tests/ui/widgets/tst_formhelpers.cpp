@@ -20,6 +20,8 @@ private Q_SLOTS:
     void amountText();
     void clearForm();
     void fillStatesAppends();
+    void upperKey_data();
+    void upperKey();
     void upperKeyOnTyping();
 
 private:
@@ -101,6 +103,26 @@ void TestFormHelpers::fillStatesAppends()
     QCOMPARE(combo.itemText(33), QStringLiteral("WEST BENGAL"));
     FillStates(&combo);
     QCOMPARE(combo.count(), 68);
+}
+
+void TestFormHelpers::upperKey_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("q") << int('q') << int('Q');
+    QTest::newRow("Q stays") << int('Q') << int('Q');
+    QTest::newRow("backspace") << 8 << 8;
+    QTest::newRow("enter") << 13 << 13;
+    QTest::newRow("digit") << int('7') << int('7');
+    QTest::newRow("apostrophe") << int('\'') << int('\'');
+    QTest::newRow("e acute") << 0xE9 << 0xC9;
+}
+
+void TestFormHelpers::upperKey()
+{
+    QFETCH(int, code);
+    QFETCH(int, expected);
+    QCOMPARE(UpperKey(code), expected);
 }
 
 void TestFormHelpers::upperKeyOnTyping()

@@ -21,10 +21,6 @@ QDate ParseDate(const QString& text);
 // new zone of the system is then seen at the next start. Call first thing.
 void ReadSystemTimeZoneOnce();
 
-// The upper-case form of a typed character code; codes that are not letters
-// (digits, signs, Backspace, Enter) come back unchanged.
-int UpperKey(int keyCode);
-
 // The 24-hour show-time text H:MM: hour without a leading zero, two-digit minutes.
 QString TimeKey(const QTime& time);
 // The same text from a time given as text, in the 12-hour form h:mm:ss AM/PM

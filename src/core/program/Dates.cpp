@@ -1,4 +1,4 @@
-#include "core/db/Common.h"
+#include "core/program/Dates.h"
 
 #include <QChar>
 
@@ -48,14 +48,6 @@ QString FormatDate(const QDate& date)
 QDate ParseDate(const QString& text)
 {
     return QDate::fromString(text.trimmed(), shortDateFormat);
-}
-
-int UpperKey(int keyCode)
-{
-    if (keyCode < 0 || keyCode > 0xFFFF)
-        return keyCode;
-    const QChar c(static_cast<char16_t>(keyCode));
-    return c.isLower() ? c.toUpper().unicode() : keyCode;
 }
 
 QString TimeKey(const QTime& time)

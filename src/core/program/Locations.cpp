@@ -1,12 +1,9 @@
-#include "core/db/Locations.h"
-
-#include "core/db/Sql.h"
+#include "core/program/Locations.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QUrl>
 
 #ifndef TIRAVO_DATA_FROM_BIN
 #define TIRAVO_DATA_FROM_BIN "../share/tiravo"
@@ -84,25 +81,6 @@ QString TemplatePath(const QString& name)
     const QString system = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
                                                   QStringLiteral("tiravo/") + file);
     return system.isEmpty() ? beside : system;
-}
-
-QString DatabaseInUse()
-{
-    const QSqlDatabase db = DbConnection();
-    if (!db.isValid())
-        return {};
-    if (db.driverName() != QLatin1String("QPSQL"))
-        return QDir::toNativeSeparators(db.databaseName());
-    QUrl url;
-    url.setScheme(QStringLiteral("postgresql"));
-    url.setUserName(db.userName());
-    url.setHost(db.hostName());
-    if (db.port() > 0)
-        url.setPort(db.port());
-    url.setPath(QLatin1Char('/') + db.databaseName());
-    // Who sells from where, as it was given: the connect options, most of
-    // them the program's own time-outs, say nothing to a cashier.
-    return url.toString(QUrl::RemovePassword);
 }
 
 } // namespace tiravo

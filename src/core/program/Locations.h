@@ -29,9 +29,4 @@ QString DocPage(const QString& name);
 // German where it exists, else the template itself (TemplatePath).
 QString TemplatePathFor(const QString& name, const QString& language);
 
-// The database in use as a person may see it: the SQLite file, or the
-// PostgreSQL server's address (user, host, port, database) without any
-// password or connect option. Empty when none is open.
-QString DatabaseInUse();
-
 } // namespace tiravo

@@ -1,4 +1,4 @@
-#include "core/db/Messages.h"
+#include "core/program/Messages.h"
 
 #include <QTextStream>
 

@@ -1,4 +1,4 @@
-#include "core/db/Language.h"
+#include "core/program/Language.h"
 
 #include <QCoreApplication>
 #include <QDir>

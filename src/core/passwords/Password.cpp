@@ -1,4 +1,4 @@
-#include "core/sessions/Password.h"
+#include "core/passwords/Password.h"
 
 #include <QRegularExpression>
 #include <sodium.h>
