@@ -512,7 +512,7 @@ void TestCounterRole::webRole()
     const QStringList refused{
         QStringLiteral("select tiravo_challenge('ADMIN', null)"),
         QStringLiteral("select * from tiravo_sell(null, 1, '%1', 4, 'EVENING', 1, 1, "
-                       "array['K'], array[1], null, null, 100)")
+                       "array['K'], array[1], null, null, 100, 'CASH')")
             .arg(tomorrow.toString(Qt::ISODate)),
         QStringLiteral("select tiravo_cancel_reservation(null, 1)"),
         QStringLiteral("select tiravo_find_web_code(null, 'AAAAAAAA')"),
