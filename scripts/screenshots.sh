@@ -78,17 +78,17 @@ step 3
 click 406 91 0.5
 xdotool key End Return
 step 2
-click 980 63 0.3
+click 885 60 0.3
 xdotool key ctrl+a
 xdotool type 3
 step 1
 shot "$work/booking.png"
-click 1078 63
+click 978 60
 xdotool key Return # Book Seat(s): paid in cash, the default
 step 3
 xdotool key Return # Confirmed
 step 1
-click 1206 91 # Exit
+click 1096 86 # Exit
 
 # The seat plan designer: SCREEN 2, class SILVER.
 click "$masters" 8 0.7
