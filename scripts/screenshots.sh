@@ -113,6 +113,7 @@ step 1
 # The Window Booking report of the last seven days, printed.
 click "$reports" 8 0.7
 click $((reports + 52)) 53 2
+click 640 321 0.5 # the report screen's title: its keys go to it
 xdotool key "$print"
 step 8
 
