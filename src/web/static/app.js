@@ -312,7 +312,7 @@ async function reserve(e) {
 function startShow(q) {
   etag = ""; show = null; loadShow(q, true);
   clearInterval(poll);
-  poll = setInterval(() => { if (!document.hidden && !holding) loadShow(q, false); }, 5000);
+  poll = setInterval(() => { if (!document.hidden && !holding) loadShow(q, false); }, 1000);
 }
 
 // ---- The cancel link ----
