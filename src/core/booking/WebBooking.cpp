@@ -50,6 +50,17 @@ QString digest(const QString& value)
         QCryptographicHash::hash(value.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
+// The live hold of a browser's token, with the columns asked for (h: its
+// telebookhdr row, w: its webreservation row); empty when it has ended.
+Recordset liveHold(const QString& token, const QString& columns)
+{
+    return OpenRecordset(QStringLiteral("select ") + columns +
+                             QStringLiteral(" from telebookhdr h join webreservation w on "
+                                            "w.ticketno=h.ticketno where w.token='?' and "
+                                            "h.status='HOLD'"),
+                         {digest(token)});
+}
+
 QString newToken()
 {
     QByteArray bytes(32, Qt::Uninitialized);
@@ -447,11 +458,7 @@ WebResult ExtendWebHold(const QString& token, int waitMs)
     WebWrite write(waitMs);
     if (std::optional<WebResult> stopped = write.begin())
         return *stopped;
-    const Recordset held = OpenRecordset(
-        QStringLiteral("select h.ticketno,h.holduntil,w.extensions from telebookhdr h join "
-                       "webreservation w on w.ticketno=h.ticketno where w.token='?' and "
-                       "h.status='HOLD'"),
-        {digest(token)});
+    const Recordset held = liveHold(token, QStringLiteral("h.ticketno,h.holduntil,w.extensions"));
     if (!held.ok())
         return failed(held.error());
     if (held.isEmpty())
@@ -504,11 +511,8 @@ WebResult ReserveWebHold(const QString& token, const QString& name, const QStrin
     WebWrite write(waitMs);
     if (std::optional<WebResult> stopped = write.begin())
         return *stopped;
-    const Recordset held = OpenRecordset(
-        QStringLiteral("select h.ticketno,h.showdt,h.hallid,h.showname from telebookhdr h join "
-                       "webreservation w on w.ticketno=h.ticketno where w.token='?' and "
-                       "h.status='HOLD'"),
-        {digest(token)});
+    const Recordset held =
+        liveHold(token, QStringLiteral("h.ticketno,h.showdt,h.hallid,h.showname"));
     if (!held.ok())
         return failed(held.error());
     if (held.isEmpty())
