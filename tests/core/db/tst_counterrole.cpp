@@ -1111,6 +1111,26 @@ void TestCounterRole::oddArguments_data()
         << "42501";
     QTest::newRow("run: a cashier's deletion") << "select tiravo_delete_master('%T', 'movie', 1)"
                                                << "42501";
+    QTest::newRow("hall: no name") << "select tiravo_put_hall('%A', true, 99, null)::text"
+                                   << "22023";
+    QTest::newRow("class: a price below nothing")
+        << "select tiravo_put_class('%A', true, 99, 'PROBE', 1, 5, -1, 0, 0)::text"
+        << "22023";
+    QTest::newRow("seat plan: a seat twice")
+        << "select tiravo_put_seats('%A', 1, 1, array['K','K'], array[9,9], array[90,91])::text"
+        << "22023";
+    QTest::newRow("seat plan: rows and numbers apart")
+        << "select tiravo_put_seats('%A', 1, 1, array['K','K'], array[9], array[90,91])::text"
+        << "22023";
+    QTest::newRow("shows: a slot twice")
+        << "select tiravo_put_shows('%A', 1, array[4,4], array['19:00','20:00'])::text"
+        << "22023";
+    QTest::newRow("run: no first day")
+        << "select tiravo_put_run('%A', true, 99, 'PROBE', 1, 1, 1, null)::text"
+        << "22023";
+    QTest::newRow("delete: a table that is no master")
+        << "select tiravo_delete_master('%A', 'admin', 1)"
+        << "22023";
     QTest::newRow("ADMIN's password: no proof")
         << "select tiravo_check_admin_password('%T', null, null)::text"
         << "false";
@@ -1122,11 +1142,16 @@ void TestCounterRole::oddArguments()
     QFETCH(QString, refusal);
     {
         QSqlDatabase pc2 = connectAs(QStringLiteral("pc2"), Pc2);
-        const QStringList mary = psqlLogin(pc2, QStringLiteral("MARY"), QStringLiteral("PW3"));
-        QCOMPARE(mary.value(0), QStringLiteral("LOGGEDIN"));
+        // %A: ADMIN's own token, for the master data's functions.
+        const bool admin = call.contains(QLatin1String("%A"));
+        const QStringList user =
+            admin ? psqlLogin(pc2, AdminUser, TestDb::AdminPassword)
+                  : psqlLogin(pc2, QStringLiteral("MARY"), QStringLiteral("PW3"));
+        QCOMPARE(user.value(0), QStringLiteral("LOGGEDIN"));
         QString code;
         const QString answer =
-            valueOn(pc2, call.replace(QLatin1String("%T"), mary.value(1)), &code).toString();
+            valueOn(pc2, call.replace(QLatin1String(admin ? "%A" : "%T"), user.value(1)), &code)
+                .toString();
         QCOMPARE(code.isEmpty() ? answer : code, refusal);
         pc2.close();
     }
